@@ -1,0 +1,55 @@
+#include "radio/ident_state.h"
+
+#include <gtest/gtest.h>
+
+#include "image/address_map.h"
+
+namespace radio {
+namespace {
+
+class IdentStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RD_reset();
+    Status st;
+    image_ = image::PROM_creat(image::kImageSize, image::kImageFill, st);
+    RD_attach_image(image_.get());
+  }
+  void TearDown() override { RD_reset(); }
+  image::PromPtr image_;
+};
+
+TEST_F(IdentStateTest, StartsEmptyWithNoBlock) {
+  EXPECT_FALSE(RD_valid());
+  EXPECT_EQ(RD_block(), nullptr);
+  EXPECT_EQ(RD_rx_offset(), 0);
+  EXPECT_EQ(RD_reference(), 0u);
+  EXPECT_EQ(RD_lower_limit(), 0u);
+  EXPECT_FALSE(RD_dual_modulus());
+  EXPECT_STREQ(RD_model(), "");
+}
+
+TEST_F(IdentStateTest, BlockOnlyWhileValid) {
+  RD_set_valid();
+  EXPECT_EQ(RD_block(), image::PROM_ptr(image_.get(), image::kIdentBase));
+  RD_clear_valid();
+  EXPECT_EQ(RD_block(), nullptr);
+  RD_set_valid();
+  image::PROM_free(image_);  // a released image gives no block either
+  EXPECT_EQ(RD_block(), nullptr);
+}
+
+TEST_F(IdentStateTest, ApplyingValuesKeepsTheFlag) {
+  RD_set_valid();
+  IdentState& s = RD_state();
+  s.rx_offset = -700000;
+  s.reference = 125;
+  s.format = 1;
+  EXPECT_TRUE(RD_valid());
+  EXPECT_EQ(RD_rx_offset(), -700000);
+  EXPECT_EQ(RD_reference(), 125u);
+  EXPECT_TRUE(RD_dual_modulus());
+}
+
+}  // namespace
+}  // namespace radio
