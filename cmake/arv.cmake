@@ -25,3 +25,25 @@ function(arv_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
 endfunction()
+
+# arv_subsystem(<name> [DEPS ...] [GLOB <dir>]): a library made of every .cpp in <dir>
+# (default: the current folder). Several people add files to one folder, so sources are
+# globbed; a folder without sources yet gives an interface library that only carries the
+# include path and the dependencies.
+function(arv_subsystem name)
+  cmake_parse_arguments(A "" "GLOB" "DEPS" ${ARGN})
+  if(NOT A_GLOB)
+    set(A_GLOB "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS "${A_GLOB}/*.cpp")
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_DEPS})
+  endif()
+endfunction()
