@@ -20,8 +20,7 @@ int fail(const shell::StartupFailure& failure) {
 
 int main(int argc, char** argv) {
   shell::RunState run;
-  run.command_line =
-      shell::scan_command_line(std::vector<std::string_view>(argv + 1, argv + argc));
+  run.command_line = shell::scan_command_line(std::vector<std::string_view>(argv + 1, argv + argc));
   shell::Creators creators;
   shell::StartupFailure failure;
   if (!shell::create_tables(run, creators, failure)) return fail(failure);

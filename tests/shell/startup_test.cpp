@@ -17,15 +17,11 @@ TEST(CommandLine, ModelTableSwitch) {
     Args args;
     bool model_table;
   } cases[] = {
-      {{}, false},
-      {{"-m"}, true},
-      {{"-model"}, true},       // only the second character counts
-      {{"x", "-m"}, false},     // the first non-option ends the scan
-      {{"-q", "-m"}, true},     // other options are skipped silently
-      {{"-M"}, false},          // lower-case only
-      {{"-q"}, false},
-      {{"-"}, false},
-      {{"-x", "file", "-m"}, false},
+      {{}, false},          {{"-m"}, true}, {{"-model"}, true},  // only the second character counts
+      {{"x", "-m"}, false},  // the first non-option ends the scan
+      {{"-q", "-m"}, true},  // other options are skipped silently
+      {{"-M"}, false},       // lower-case only
+      {{"-q"}, false},      {{"-"}, false}, {{"-x", "file", "-m"}, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(scan_command_line(c.args).model_table, c.model_table)

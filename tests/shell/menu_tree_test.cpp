@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/menu_tree.h"
+
+namespace shell {
+namespace {
+
+std::vector<std::string> texts(const MenuBarSpec& bar) {
+  std::vector<std::string> out;
+  for (const MenuItemSpec& item : bar.items) out.emplace_back(item.text);
+  return out;
+}
+
+TEST(MenuTree, CommandBarWithAndWithoutModelTable) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(texts(main_menu_tree(false).top()),
+            (V{"Help", "File", "Radio", "Edit", "Printouts", "Setup", "Quit"}));
+  EXPECT_EQ(texts(main_menu_tree(true).top()),
+            (V{"Help", "File", "Radio", "Edit", "Printouts", "Setup", "Model-Table", "Quit"}));
+  const MenuItemSpec& mtab = main_menu_tree(true).top().items[6];
+  EXPECT_EQ(mtab.help, "*MTAB");
+  EXPECT_EQ(mtab.command, Command::ModelTable);
+  EXPECT_EQ(mtab.description, "Configure valid radio model numbers.");
+}
+
+TEST(MenuTree, EveryBarOpensFromItsParent) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* parent;
+    const char* item;
+    const char* bar;
+    V items;
+  } cases[] = {
+      {"Command:", "File", "File:", {"Load", "Save"}},
+      {"Command:", "Radio", "Radio:", {"Upload", "Download/Verify", "Download", "Verify", "Test"}},
+      {"Command:",
+       "Edit",
+       "Edit:",
+       {"Radio-ID", "Channels", "Groups", "Options", "Manual", "Clear"}},
+      {"Command:", "Printouts", "Printouts:", {"Channel", "Group", "Option", "Manual"}},
+      {"Radio:",
+       "Test",
+       "Radio Test:",
+       {"RX-TX", "Mute", "Beep", "DTMF", "Lamp", "Display", "Key"}},
+      {"Radio Test:", "Mute", "Mute Test:", {"Unmute", "Mute"}},
+  };
+  MenuTree tree = main_menu_tree(false);
+  EXPECT_EQ(tree.bars.size(), 7u);
+  for (const Case& c : cases) {
+    const MenuBarSpec* parent = tree.find(c.parent);
+    ASSERT_NE(parent, nullptr) << c.parent;
+    int opened = -1;
+    for (const MenuItemSpec& item : parent->items) {
+      if (item.text == c.item) opened = item.submenu;
+    }
+    ASSERT_GE(opened, 0) << c.item;
+    const MenuBarSpec& bar = tree.bars[static_cast<std::size_t>(opened)];
+    EXPECT_EQ(bar.title, c.bar);
+    EXPECT_EQ(texts(bar), c.items) << c.bar;
+    EXPECT_TRUE(bar.esc_leaves) << c.bar;
+  }
+  EXPECT_FALSE(tree.top().esc_leaves);
+}
+
+TEST(MenuTree, ItemColumnsFollowTitleAndTexts) {
+  MenuTree tree = main_menu_tree(true);
+  // "Command:" is 8 long: Help at 10, File at 16, Radio 22, Edit 29, Printouts 35,
+  // Setup 46, Model-Table 53, Quit 66.
+  std::vector<int> want = {10, 16, 22, 29, 35, 46, 53, 66};
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(item_column(tree.top(), i), want[i]) << i;
+  }
+  EXPECT_EQ(item_column(*tree.find("Radio Test:"), 6), 13 + 7 + 6 + 6 + 6 + 6 + 9);
+  // The widest bar still fits in the 76 columns left of the indicator slot.
+  for (const MenuBarSpec& bar : tree.bars) {
+    std::size_t last = bar.items.size() - 1;
+    EXPECT_LE(item_column(bar, last) + static_cast<int>(bar.items[last].text.size()), 76)
+        << bar.title;
+  }
+}
+
+TEST(MenuTree, EveryCommandItemHasAHelpKeyButHelp) {
+  for (bool mtab : {false, true}) {
+    for (const MenuBarSpec& bar : main_menu_tree(mtab).bars) {
+      for (const MenuItemSpec& item : bar.items) {
+        EXPECT_FALSE(item.description.empty()) << item.text;
+        if (item.text == "Help") {
+          EXPECT_TRUE(item.help.empty());
+        } else {
+          ASSERT_FALSE(item.help.empty()) << item.text;
+          EXPECT_EQ(item.help[0], '*') << item.text;
+        }
+      }
+    }
+  }
+}
+
+TEST(MenuTree, SmallBars) {
+  using V = std::vector<std::string>;
+  MenuBarSpec d = disposition_bar();
+  EXPECT_EQ(d.title, "Disposition:");
+  EXPECT_EQ(texts(d), (V{"Browse", "Print", "File"}));
+  EXPECT_EQ(d.items[1].description, "Print to printer on prn:");
+  EXPECT_EQ(d.items[2].help, "*REP-FILE");
+  EXPECT_TRUE(d.esc_leaves);
+  MenuBarSpec r = rxtx_mode_bar();
+  EXPECT_EQ(r.title, "RX/TX Mode:");
+  EXPECT_EQ(texts(r), (V{"RX", "TX"}));
+  EXPECT_EQ(r.items[1].command, Command::TxMode);
+  EXPECT_TRUE(r.esc_leaves);
+}
+
+}  // namespace
+}  // namespace shell
