@@ -1,0 +1,237 @@
+#include "image/record_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace image {
+namespace {
+
+constexpr int kMaxSkipped = 15;  // characters allowed between one record and the next ':'
+constexpr const char* kLineEnd = "\r\n";
+
+int hex_value(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The next two hexadecimal digits of the file as one byte; everything else on the way (line
+// ends and ':' included) is passed over. False at the end of the file.
+bool read_byte(std::FILE* in, std::uint8_t& value) {
+  int digits = 0, v = 0;
+  while (digits < 2) {
+    const int c = std::getc(in);
+    if (c == EOF) return false;
+    const int h = hex_value(c);
+    if (h < 0) continue;
+    v = (v << 4) | h;
+    ++digits;
+  }
+  value = static_cast<std::uint8_t>(v);
+  return true;
+}
+
+// Finds the next ':' within the first 16 characters.
+bool find_start(std::FILE* in) {
+  for (int skipped = 0;; ++skipped) {
+    const int c = std::getc(in);
+    if (c == ':') return true;
+    if (c == EOF || skipped == kMaxSkipped) return false;
+  }
+}
+
+void put(RecordFile* f, const char* text) {
+  if (std::fputs(text, f->stream) < 0) f->write_failed = true;
+}
+
+}  // namespace
+
+std::uint8_t record_checksum(const Record& r) {
+  unsigned sum = r.count + (r.address >> 8) + (r.address & 0xFF) + r.type;
+  for (int i = 0; i < r.count; ++i) sum += r.data[i];
+  return static_cast<std::uint8_t>(-sum);
+}
+
+void RecordFileDeleter::operator()(RecordFile* f) const {
+  if (!f) return;
+  if (f->owns_stream && f->stream) std::fclose(f->stream);
+  delete f;  // an uncommitted writer removes its new file
+}
+
+RecordFilePtr IH_open(const char* name, const char* mode, int record_length, Status& status) {
+  const bool reading = mode && std::strcmp(mode, "r") == 0;
+  const bool writing = mode && std::strcmp(mode, "w") == 0;
+  if (!reading && !writing) {
+    status = kIhBadMode;
+    return nullptr;
+  }
+  try {
+    RecordFilePtr f(new RecordFile);
+    f->writing = writing;
+    f->record_length = record_length >= kMinRecordLength && record_length <= kMaxRecordLength
+                           ? record_length
+                           : kDefaultRecordLength;
+    int error = 0;
+    if (!name) {
+      f->stream = writing ? stdout : stdin;
+    } else if (writing) {
+      f->writer = SafeWriter::open(name, error);
+      if (!f->writer) {
+        status = kIhCannotOpen;
+        return nullptr;
+      }
+      f->stream = f->writer->stream();
+    } else {
+      f->stream = open_regular_for_reading(name, error);
+      if (!f->stream) {
+        status = kIhCannotOpen;
+        return nullptr;
+      }
+      f->owns_stream = true;
+    }
+    status = kOk;
+    return f;
+  } catch (const std::bad_alloc&) {
+    status = kNoMemory;
+    return nullptr;
+  }
+}
+
+std::uint8_t IH_read_record(RecordFile* f, Status& status) {
+  if (!f || !f->stream) {
+    status = kNotValid;
+    return kRecordEnd;
+  }
+  Record& r = f->record;
+  std::uint8_t hi = 0, lo = 0;
+  if (!find_start(f->stream) || !read_byte(f->stream, r.count) || !read_byte(f->stream, hi) ||
+      !read_byte(f->stream, lo) || !read_byte(f->stream, r.type)) {
+    status = kEndOfFile;
+    return kRecordEnd;
+  }
+  r.address = static_cast<std::uint16_t>(hi << 8 | lo);
+  for (int i = 0; i < r.count; ++i) {
+    if (!read_byte(f->stream, r.data[i])) {
+      status = kEndOfFile;
+      return kRecordEnd;
+    }
+  }
+  if (!read_byte(f->stream, r.checksum)) {
+    status = kEndOfFile;
+    return kRecordEnd;
+  }
+  status = record_checksum(r) == r.checksum ? kOk : kIhChecksum;
+  return r.type;
+}
+
+void IH_write_record(RecordFile* f, Status& status) {
+  if (!f || !f->stream) {
+    status = kNotValid;
+    return;
+  }
+  if (!f->writing) {
+    status = kIhNotWriting;
+    return;
+  }
+  const Record& r = f->record;
+  // One line: ':', 8 digits of header, 2 per byte, 2 of checksum, CR LF and the terminator.
+  char line[1 + 8 + 2 * 255 + 2 + 3];
+  int n = std::snprintf(line, sizeof line, ":%02X%04X%02X", r.count, r.address, r.type);
+  for (int i = 0; i < r.count; ++i) {
+    n += std::snprintf(line + n, sizeof line - n, "%02X", r.data[i]);
+  }
+  std::snprintf(line + n, sizeof line - n, "%02X%s", record_checksum(r), kLineEnd);
+  put(f, line);
+  status = f->write_failed ? kIhWriteFailed : kOk;
+}
+
+void IH_write_block(RecordFile* f, const std::uint8_t* bytes, std::uint16_t address,
+                    std::uint32_t count, int per_record, Status& status) {
+  if (!f || !f->stream) {
+    status = kNotValid;
+    return;
+  }
+  if (!f->writing) {
+    status = kIhNotWriting;
+    return;
+  }
+  if (per_record <= 0) per_record = f->record_length;
+  per_record = std::min(per_record, 255);  // the count field holds one byte
+  status = kOk;
+  while (count > 0) {
+    const auto n = static_cast<std::uint8_t>(std::min<std::uint32_t>(count, per_record));
+    Record& r = f->record;
+    r.count = n;
+    r.address = address;
+    r.type = kRecordData;
+    std::copy(bytes, bytes + n, r.data);
+    IH_write_record(f, status);
+    if (status != kOk) return;
+    address = static_cast<std::uint16_t>(address + n);
+    bytes += n;
+    count -= n;
+  }
+}
+
+void IH_close(RecordFilePtr& f, Status& status) {
+  if (!f) {
+    status = kNotValid;
+    return;
+  }
+  status = kOk;
+  if (f->writing) {
+    put(f.get(), ":00000001FF");
+    put(f.get(), kLineEnd);
+    int error = 0;
+    if (f->writer) {
+      // A file with a failed write is never put in the old one's place, even if the rest
+      // went out cleanly.
+      if (!f->write_failed && !f->writer->commit(error)) f->write_failed = true;
+      f->writer.reset();
+    } else if (std::fflush(f->stream) != 0) {
+      f->write_failed = true;
+    }
+    f->stream = nullptr;
+    if (f->write_failed) status = kIhWriteFailed;
+  }
+  f.reset();
+}
+
+void PR1_lff(Prom* image, const char* name, Status& status) {
+  if (!PROM_valid(image)) {
+    status = kNotValid;
+    return;
+  }
+  RecordFilePtr f = IH_open(name, "r", 0, status);
+  if (!f) return;
+  PROM_fill(image);
+  Status record_status = kOk;
+  while (IH_read_record(f.get(), record_status) != kRecordEnd) {
+    if (record_status != kOk && record_status != kIhChecksum) continue;
+    const Record& r = f->record;
+    if (std::uint32_t{r.address} + r.count > PROM_size(image)) continue;  // past the end
+    Status written = kOk;
+    PROM_write(image, r.data, r.address, r.count, written);
+  }
+  Status closed = kOk;
+  IH_close(f, closed);
+  status = record_status;
+}
+
+void PR1_stf(const Prom* image, const char* name, Status& status) {
+  if (!PROM_valid(image)) {
+    status = kNotValid;
+    return;
+  }
+  RecordFilePtr f = IH_open(name, "w", 0, status);
+  if (!f) return;
+  Status written = kOk;
+  IH_write_block(f.get(), PROM_ptr(image, 0), 0, PROM_extent(image), kSavedRecordLength, written);
+  IH_close(f, status);
+  if (status == kOk && written != kOk) status = written;
+}
+
+}  // namespace image

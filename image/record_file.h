@@ -1,0 +1,89 @@
+// Configuration files: a byte image as lines of hexadecimal records.
+//
+//   :CCAAAATTDD...DDSS     CC count of data bytes, AAAA address (high byte first), TT type
+//                          (01 ends the file, every other type is data), DD the bytes, SS the
+//                          two's complement of the low 8 bits of the sum of all other bytes.
+//
+// The writer puts upper-case digits and CR LF line ends; the reader takes either case and any
+// line end. The record layer (IH_) reads and writes single records; PR1_lff and PR1_stf load
+// and save a whole PROM image.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "image/prom.h"
+#include "image/safe_file.h"
+#include "image/status.h"
+
+namespace image {
+
+constexpr Status kIhChecksum = 0x0202;     // a record's checksum does not match its bytes
+constexpr Status kIhBadMode = 0x0203;      // open mode other than "r" or "w"
+constexpr Status kIhNotWriting = 0x0204;   // writing to a handle opened for reading
+constexpr Status kIhCannotOpen = 0x0205;   // the file cannot be opened (or is not a file)
+constexpr Status kIhWriteFailed = 0x0206;  // a write, flush or close failed; old file kept
+
+constexpr std::uint8_t kRecordData = 0x00;
+constexpr std::uint8_t kRecordEnd = 0x01;
+
+constexpr int kDefaultRecordLength = 32;  // bytes per written record when none valid is given
+constexpr int kMinRecordLength = 16;
+constexpr int kMaxRecordLength = 127;
+constexpr int kSavedRecordLength = 16;  // what PR1_stf writes
+
+struct Record {
+  std::uint8_t count = 0;
+  std::uint16_t address = 0;
+  std::uint8_t type = 0;
+  std::uint8_t data[256] = {};
+  std::uint8_t checksum = 0;
+};
+
+// Checksum of a record: makes the 8-bit sum of count, address bytes, type and data zero.
+std::uint8_t record_checksum(const Record& r);
+
+struct RecordFile {
+  std::FILE* stream = nullptr;  // the open file, or stdin / stdout when no name was given
+  bool writing = false;
+  int record_length = kDefaultRecordLength;
+  Record record;
+  std::unique_ptr<SafeWriter> writer;  // a named file being written; replaces it on close
+  bool owns_stream = false;            // a named file being read
+  bool write_failed = false;           // a write went wrong; the close reports it
+};
+
+struct RecordFileDeleter {
+  // Releasing a handle without IH_close abandons it: a file being written keeps its old text.
+  void operator()(RecordFile* f) const;
+};
+using RecordFilePtr = std::unique_ptr<RecordFile, RecordFileDeleter>;
+
+// `name` null: standard input or output. `mode` "r" or "w". A record length outside 16..127
+// becomes 32.
+RecordFilePtr IH_open(const char* name, const char* mode, int record_length, Status& status);
+// Reads the next record into the handle's buffer and returns its type; 01 also when no record
+// could be read. Status 0, kIhChecksum, or kEndOfFile (the file ended, or 16 characters went
+// by without a ':').
+std::uint8_t IH_read_record(RecordFile* f, Status& status);
+// Writes the record buffer as one line.
+void IH_write_record(RecordFile* f, Status& status);
+// Writes `count` bytes from `address` on as data records of `per_record` bytes (0: the
+// handle's record length).
+void IH_write_block(RecordFile* f, const std::uint8_t* bytes, std::uint16_t address,
+                    std::uint32_t count, int per_record, Status& status);
+// Writes the end record when writing, then closes and releases the handle. A named file being
+// written replaces the old one only here, once every byte is on the disk; any failure on the
+// way is kIhWriteFailed and leaves the old file as it was.
+void IH_close(RecordFilePtr& f, Status& status);
+
+// Loads an image: fills it, then writes every data record (a wrong checksum on a data record
+// does not stop its bytes being used; a record past the image's end is skipped) until the end
+// record. Status: 0, kIhChecksum when the end record's checksum is wrong, kEndOfFile when the
+// file ends without one, or the open status (the image is then untouched).
+void PR1_lff(Prom* image, const char* name, Status& status);
+// Saves bytes 0 up to the image's used extent, 16 per record, and the end record.
+void PR1_stf(const Prom* image, const char* name, Status& status);
+
+}  // namespace image
