@@ -1,0 +1,68 @@
+// Key codes as the program sees them: an ordinary key is its character code, an extended key
+// a negative number, the scan code a PC keyboard reports for it. Every screen compares keys
+// against these names only.
+#pragma once
+
+#include <string>
+
+namespace kit {
+
+namespace key {
+constexpr int kBackspace = 8;
+constexpr int kTab = 9;
+constexpr int kEnter = 13;
+constexpr int kEsc = 27;
+
+constexpr int kShiftTab = -15;
+constexpr int kF1 = -59;  // help
+constexpr int kF2 = -60;  // choice list
+constexpr int kF3 = -61;
+constexpr int kF4 = -62;
+constexpr int kF5 = -63;
+constexpr int kF6 = -64;
+constexpr int kF7 = -65;
+constexpr int kF8 = -66;
+constexpr int kF9 = -67;
+constexpr int kF10 = -68;  // accept
+constexpr int kHome = -71;
+constexpr int kUp = -72;
+constexpr int kPgUp = -73;
+constexpr int kLeft = -75;
+constexpr int kRight = -77;
+constexpr int kEnd = -79;
+constexpr int kDown = -80;
+constexpr int kPgDn = -81;
+constexpr int kInsert = -82;
+constexpr int kDelete = -83;
+
+// Not a key: read_key_for() returns it when its wait ran out.
+constexpr int kNone = -1000;
+}  // namespace key
+
+// Waits for the next key (blocking; poll(2) underneath, never a spin). A terminal resize is
+// handled inside: the screen is laid out and redrawn, and a terminal smaller than 80 x 25
+// shows a notice until it is enlarged; no key is returned for it.
+int read_key();
+// As read_key, but gives up after `ms` milliseconds and returns key::kNone.
+int read_key_for(int ms);
+// True when a key waits to be read (typed ahead or pushed back).
+bool key_waiting();
+// Puts a key back so that the next read_key returns it (a message that leaves its key for
+// the form, for instance). Keys pushed back are read in the order pushed.
+void push_key(int code);
+// Drops every key typed ahead or pushed back.
+void flush_keys();
+
+// The kit code for a value ncurses' getch() returned (KEY_F(1), KEY_PPAGE, 0x7F, '\r', ...).
+// Codes that have no meaning here come back unchanged.
+int from_curses(int ch);
+// A short name for messages and tests: "F1", "PgUp", "Enter", "A", "Ctrl-E".
+std::string key_name(int code);
+
+// Every terminal lacks some key; these control keys do the same job everywhere (the help
+// text "*KEYS" lists them):
+//   Ctrl-A  Home        Ctrl-E  End         Ctrl-P  Shift-Tab (previous field)
+//   Ctrl-R  PgUp        Ctrl-N  PgDn        Ctrl-D  Delete
+// from_curses() already maps them, so screens never see them as characters.
+
+}  // namespace kit

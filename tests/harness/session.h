@@ -1,0 +1,154 @@
+// End-to-end screen tests: a program (the real arv binary by default) runs in a
+// pseudo-terminal of a given size, TERM and working directory; keys are sent as that
+// terminal sends them (their bytes come from the terminfo entry of the TERM set for the
+// program); the screen is read back through a terminal emulator (libvterm).
+//
+//   auto s = harness::Session::start({.term = "linux"});
+//   ASSERT_TRUE(s.wait_for("Command:"));
+//   s.press(harness::Key::F1);
+//   EXPECT_TRUE(s.wait_for(" HELP SCREEN "));
+//
+// Waits return as soon as the screen shows the state (or at the deadline, printing the whole
+// screen on stderr); nothing sleeps a fixed time.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace harness {
+
+using namespace std::chrono_literals;
+
+enum class Key {
+  Enter, Esc, Tab, ShiftTab, Backspace, Delete, Insert,
+  Up, Down, Left, Right, Home, End, PgUp, PgDn,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+};
+// "F1", "PgUp", ...
+const char* key_name(Key key);
+
+// The bytes a terminal of type `term` sends for a key, from its terminfo entry; empty when
+// the terminal has no such key. Enter is "\r", Esc "\x1b", Tab "\t".
+std::string key_bytes(const std::string& term, Key key);
+
+struct Options {
+  std::string program;            // path of the program; empty: the arv binary of this build
+  std::vector<std::string> args;  // arguments after the program name
+  std::string term = "xterm";
+  int rows = 25;
+  int cols = 80;
+  std::string cwd;  // working directory; empty: a fresh temporary directory, removed at the end
+  std::vector<std::pair<std::string, std::string>> env;  // added to (or replacing) the
+                                                         // environment of the test
+  std::chrono::milliseconds timeout = 20s;  // default deadline of every wait
+};
+
+// One screen cell as the emulator holds it.
+struct Cell {
+  std::string text;  // the character (UTF-8), " " for an empty cell
+  int fg = 7;        // palette index 0-15 (8-15: bright), -1 default
+  int bg = 0;        // palette index 0-15, -1 default
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  bool underline = false;
+};
+
+class Session {
+ public:
+  static Session start(Options options);
+  Session(Session&&) noexcept;
+  Session& operator=(Session&&) noexcept;
+  ~Session();  // ends the program if it still runs (SIGTERM, then SIGKILL)
+
+  // --- input ----------------------------------------------------------------------------
+  // Types text as it stands (one byte per character, no key translation).
+  Session& keys(std::string_view text);
+  // Sends a named key `times` times, using the bytes of the session's TERM. Fails the
+  // test loudly (message on stderr, exception) when the terminal has no such key.
+  Session& press(Key key, int times = 1);
+  // True when the session's TERM has the key.
+  bool has_key(Key key) const;
+  // Raw bytes, for anything else.
+  Session& send(std::string_view bytes);
+  // The menu path: for each name, waits for it on row 0, moves the highlight there (Home,
+  // then Right as often as needed) and presses Enter.
+  Session& open(std::initializer_list<std::string_view> items);
+  template <typename... Names>
+  Session& open(Names... names) {
+    return open({std::string_view(names)...});
+  }
+  // Waits for the start-up title box prompt and presses Enter to close it.
+  Session& dismiss_title();
+
+  // --- the screen -----------------------------------------------------------------------
+  // All of it: rows joined by '\n', trailing blanks kept (cols characters per row).
+  std::string screen();
+  std::string row(int r);
+  // len characters from row, col.
+  std::string text(int r, int c, int len);
+  Cell cell(int r, int c);
+  std::pair<int, int> cursor();  // row, col
+  bool cursor_visible();
+  int rows() const;
+  int cols() const;
+  // The screen with a frame of row numbers, for failure messages.
+  std::string dump();
+
+  // --- waiting --------------------------------------------------------------------------
+  // Until the text shows anywhere on the screen.
+  bool wait_for(std::string_view text);
+  bool wait_for(std::string_view text, std::chrono::milliseconds deadline);
+  // Until the text shows at row, col.
+  bool wait_for_at(int r, int c, std::string_view text);
+  bool wait_for_at(int r, int c, std::string_view text, std::chrono::milliseconds deadline);
+  // Until the text is nowhere on the screen.
+  bool wait_gone(std::string_view text);
+  bool wait_gone(std::string_view text, std::chrono::milliseconds deadline);
+  // Until a predicate on the session holds. `what` describes it in the failure message.
+  bool wait_until(const std::function<bool(Session&)>& ok, std::string_view what);
+  bool wait_until(const std::function<bool(Session&)>& ok, std::string_view what,
+                  std::chrono::milliseconds deadline);
+  // Reads whatever the program has written, without waiting.
+  void pump();
+  // Reads until the program has written nothing for `quiet` (bounded by the deadline);
+  // for checks that something did NOT happen after input was answered.
+  void settle(std::chrono::milliseconds quiet = 150ms);
+
+  // --- the process ----------------------------------------------------------------------
+  // Changes the terminal size (the program gets SIGWINCH) and the emulator's.
+  void resize(int rows, int cols);
+  // Waits for the program to end; its exit status (128 + signal when killed), or -1 at the
+  // deadline.
+  int wait_exit();
+  int wait_exit(std::chrono::milliseconds deadline);
+  bool running();
+  pid_t pid() const;
+  const std::string& cwd() const;
+  const std::string& term() const;
+
+  struct Impl;
+
+ private:
+  explicit Session(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// The arv binary of this build.
+std::string arv_binary();
+// A fresh empty directory under the system's temporary directory; the caller removes it
+// (remove_tree) or lets a Session own it.
+std::string make_temp_dir();
+void remove_tree(const std::string& path);
+// Copies the shipped data files (arv.hlp, arv.chl, arv.clr, as far as they exist in the
+// build's data directory) into `dir`.
+void copy_data_files(const std::string& dir);
+
+}  // namespace harness
