@@ -99,6 +99,8 @@ class Session {
   bool cursor_visible();
   int rows() const;
   int cols() const;
+  // How often the program has rung the bell so far.
+  int bell_count();
   // The screen with a frame of row numbers, for failure messages.
   std::string dump();
 

@@ -1,0 +1,608 @@
+#include "tests/harness/session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace harness {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Terminfo lookups live in terminfo.cpp (term.h's macros clash with libvterm's names).
+std::map<std::string, std::string> terminfo_strings(const std::string& term,
+                                                    const std::vector<std::string>& caps);
+
+namespace {
+
+struct KeyCap {
+  Key key;
+  const char* name;
+  const char* cap;    // terminfo capability, or null for a fixed byte string
+  const char* fixed;  // bytes when there is no capability
+};
+
+constexpr KeyCap kKeyCaps[] = {
+    {Key::Enter, "Enter", nullptr, "\r"},     {Key::Esc, "Esc", nullptr, "\x1b"},
+    {Key::Tab, "Tab", nullptr, "\t"},         {Key::ShiftTab, "Shift-Tab", "kcbt", nullptr},
+    {Key::Backspace, "Backspace", "kbs", nullptr},
+    {Key::Delete, "Delete", "kdch1", nullptr}, {Key::Insert, "Insert", "kich1", nullptr},
+    {Key::Up, "Up", "kcuu1", nullptr},        {Key::Down, "Down", "kcud1", nullptr},
+    {Key::Left, "Left", "kcub1", nullptr},    {Key::Right, "Right", "kcuf1", nullptr},
+    {Key::Home, "Home", "khome", nullptr},    {Key::End, "End", "kend", nullptr},
+    {Key::PgUp, "PgUp", "kpp", nullptr},      {Key::PgDn, "PgDn", "knp", nullptr},
+    {Key::F1, "F1", "kf1", nullptr},          {Key::F2, "F2", "kf2", nullptr},
+    {Key::F3, "F3", "kf3", nullptr},          {Key::F4, "F4", "kf4", nullptr},
+    {Key::F5, "F5", "kf5", nullptr},          {Key::F6, "F6", "kf6", nullptr},
+    {Key::F7, "F7", "kf7", nullptr},          {Key::F8, "F8", "kf8", nullptr},
+    {Key::F9, "F9", "kf9", nullptr},          {Key::F10, "F10", "kf10", nullptr},
+};
+
+const KeyCap& cap_of(Key key) {
+  for (const auto& k : kKeyCaps)
+    if (k.key == key) return k;
+  throw std::logic_error("unknown harness key");
+}
+
+std::mutex keys_mutex;
+std::map<std::string, std::map<Key, std::string>> keys_cache;
+
+const std::map<Key, std::string>& terminfo_keys(const std::string& term) {
+  std::lock_guard<std::mutex> lock(keys_mutex);
+  auto it = keys_cache.find(term);
+  if (it != keys_cache.end()) return it->second;
+  std::vector<std::string> caps;
+  for (const auto& k : kKeyCaps)
+    if (k.cap) caps.push_back(k.cap);
+  const auto found = terminfo_strings(term, caps);
+  std::map<Key, std::string> keys;
+  for (const auto& k : kKeyCaps) {
+    if (!k.cap) {
+      keys[k.key] = k.fixed;
+    } else if (auto f = found.find(k.cap); f != found.end()) {
+      keys[k.key] = f->second;
+    }
+  }
+  return keys_cache.emplace(term, std::move(keys)).first->second;
+}
+
+void append_utf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Number of screen cells a UTF-8 text covers (one per code point here).
+int cell_count(std::string_view text) {
+  int n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+int open_pidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+}  // namespace
+
+const char* key_name(Key key) { return cap_of(key).name; }
+
+std::string key_bytes(const std::string& term, Key key) {
+  const auto& keys = terminfo_keys(term);
+  auto it = keys.find(key);
+  return it == keys.end() ? std::string() : it->second;
+}
+
+struct Session::Impl {
+  Options options;
+  pid_t pid = -1;
+  int master = -1;
+  int pidfd = -1;
+  bool exited = false;
+  int exit_status = -1;
+  bool eof = false;
+  bool own_cwd = false;
+  int bells = 0;
+  bool cursor_visible = true;
+  VTerm* vt = nullptr;
+  VTermScreen* vscreen = nullptr;
+  int rows = 25;
+  int cols = 80;
+
+  ~Impl() {
+    stop();
+    if (vt) vterm_free(vt);
+    if (master >= 0) ::close(master);
+    if (pidfd >= 0) ::close(pidfd);
+    if (own_cwd && !options.cwd.empty()) remove_tree(options.cwd);
+  }
+
+  static void output_cb(const char* s, size_t len, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    self->write_all(std::string_view(s, len));
+  }
+  static int bell_cb(void* user) {
+    ++static_cast<Impl*>(user)->bells;
+    return 1;
+  }
+  static int prop_cb(VTermProp prop, VTermValue* val, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Impl*>(user)->cursor_visible = val->boolean;
+    return 1;
+  }
+
+  void write_all(std::string_view bytes) {
+    while (!bytes.empty() && master >= 0) {
+      const ssize_t n = ::write(master, bytes.data(), bytes.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) {
+          pollfd p{master, POLLOUT, 0};
+          ::poll(&p, 1, 100);
+          // The program may be blocked writing to us: drain its output meanwhile.
+          read_available(0);
+          continue;
+        }
+        return;  // the program is gone
+      }
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+
+  // Reads what is there, waiting up to `ms` for the first bytes. True when anything came.
+  bool read_available(int ms) {
+    if (master < 0 || eof) {
+      reap(false);
+      return false;
+    }
+    bool got = false;
+    char buf[8192];
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      const int r = ::poll(&p, 1, got ? 0 : ms);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n > 0) {
+        vterm_input_write(vt, buf, static_cast<size_t>(n));
+        got = true;
+        continue;
+      }
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      eof = true;  // EIO: every slave descriptor closed, the program has ended
+      break;
+    }
+    if (got) vterm_screen_flush_damage(vscreen);
+    if (eof) reap(false);
+    return got;
+  }
+
+  // Collects the exit status; with `block`, waits for it.
+  void reap(bool block) {
+    if (exited || pid < 0) return;
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, block ? 0 : WNOHANG);
+    if (r == pid) {
+      exited = true;
+      exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+  }
+
+  // Waits until the program has ended or `deadline` passed, reading its output meanwhile.
+  bool wait_end(Clock::time_point deadline) {
+    while (!exited) {
+      reap(false);
+      if (exited) break;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      const int ms = static_cast<int>(std::min<long long>(left.count(), 1000));
+      pollfd fds[2];
+      int n = 0;
+      if (master >= 0 && !eof) fds[n++] = {master, POLLIN, 0};
+      if (pidfd >= 0) fds[n++] = {pidfd, POLLIN, 0};
+      if (n == 0 || pidfd < 0) {
+        // Without a process descriptor, look again every 20 ms.
+        if (n) ::poll(fds, static_cast<nfds_t>(n), std::min(ms, 20));
+        else ::poll(nullptr, 0, std::min(ms, 20));
+      } else {
+        ::poll(fds, static_cast<nfds_t>(n), ms);
+      }
+      read_available(0);
+    }
+    return true;
+  }
+
+  void stop() {
+    if (pid < 0 || exited) return;
+    ::kill(pid, SIGTERM);
+    if (!wait_end(Clock::now() + 3s)) {
+      ::kill(pid, SIGKILL);
+      reap(true);
+    }
+  }
+
+  Cell cell(int r, int c) const {
+    Cell out;
+    VTermScreenCell vc{};
+    if (r < 0 || r >= rows || c < 0 || c >= cols ||
+        !vterm_screen_get_cell(vscreen, VTermPos{r, c}, &vc)) {
+      out.text = " ";
+      return out;
+    }
+    if (vc.chars[0] == 0 || vc.chars[0] == static_cast<uint32_t>(-1)) {
+      out.text = " ";
+    } else {
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; ++i)
+        append_utf8(out.text, vc.chars[i]);
+    }
+    out.bold = vc.attrs.bold;
+    out.blink = vc.attrs.blink;
+    out.reverse = vc.attrs.reverse;
+    out.underline = vc.attrs.underline != 0;
+    out.fg = VTERM_COLOR_IS_DEFAULT_FG(&vc.fg) ? -1
+             : VTERM_COLOR_IS_INDEXED(&vc.fg)  ? vc.fg.indexed.idx
+                                               : -2;
+    out.bg = VTERM_COLOR_IS_DEFAULT_BG(&vc.bg) ? -1
+             : VTERM_COLOR_IS_INDEXED(&vc.bg)  ? vc.bg.indexed.idx
+                                               : -2;
+    return out;
+  }
+
+  std::string row(int r) const {
+    std::string out;
+    for (int c = 0; c < cols; ++c) out += cell(r, c).text;
+    return out;
+  }
+  std::string text(int r, int c, int len) const {
+    std::string out;
+    for (int i = 0; i < len; ++i) out += cell(r, c + i).text;
+    return out;
+  }
+  std::string screen() const {
+    std::string out;
+    for (int r = 0; r < rows; ++r) {
+      out += row(r);
+      if (r + 1 < rows) out += '\n';
+    }
+    return out;
+  }
+};
+
+Session::Session(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Session::Session(Session&&) noexcept = default;
+Session& Session::operator=(Session&&) noexcept = default;
+Session::~Session() = default;
+
+Session Session::start(Options options) {
+  auto impl = std::make_unique<Impl>();
+  if (options.program.empty()) options.program = arv_binary();
+  if (options.cwd.empty()) {
+    options.cwd = make_temp_dir();
+    impl->own_cwd = true;
+  }
+  impl->rows = options.rows;
+  impl->cols = options.cols;
+  impl->options = options;
+
+  impl->vt = vterm_new(options.rows, options.cols);
+  vterm_set_utf8(impl->vt, 1);
+  vterm_output_set_callback(impl->vt, &Impl::output_cb, impl.get());
+  impl->vscreen = vterm_obtain_screen(impl->vt);
+  static const VTermScreenCallbacks callbacks = {
+      nullptr, nullptr, nullptr, &Impl::prop_cb, &Impl::bell_cb, nullptr, nullptr, nullptr};
+  vterm_screen_set_callbacks(impl->vscreen, &callbacks, impl.get());
+  vterm_screen_enable_altscreen(impl->vscreen, 1);
+  vterm_screen_reset(impl->vscreen, 1);
+
+  // Everything the child needs is prepared before fork: only async-signal-safe calls after.
+  std::vector<std::string> args_s{options.program};
+  args_s.insert(args_s.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  for (auto& a : args_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string_view kv(*e);
+    const auto eq = kv.find('=');
+    if (eq == std::string_view::npos) continue;
+    env[std::string(kv.substr(0, eq))] = std::string(kv.substr(eq + 1));
+  }
+  env.erase("LINES");  // curses would believe these over the terminal's own size
+  env.erase("COLUMNS");
+  env.erase("TERMINFO");
+  env["TERM"] = options.term;
+  for (const auto& [k, v] : options.env) env[k] = v;
+  std::vector<std::string> env_s;
+  for (const auto& [k, v] : env) env_s.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& e : env_s) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(options.rows);
+  ws.ws_col = static_cast<unsigned short>(options.cols);
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
+  if (pid < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+  if (pid == 0) {
+    if (::chdir(options.cwd.c_str()) != 0) _exit(126);
+    ::execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  impl->pid = pid;
+  impl->master = master;
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  impl->pidfd = open_pidfd(pid);
+  return Session(std::move(impl));
+}
+
+Session& Session::keys(std::string_view text) {
+  impl_->write_all(text);
+  impl_->read_available(0);
+  return *this;
+}
+
+Session& Session::send(std::string_view bytes) { return keys(bytes); }
+
+bool Session::has_key(Key key) const { return !key_bytes(impl_->options.term, key).empty(); }
+
+Session& Session::press(Key key, int times) {
+  const std::string bytes = key_bytes(impl_->options.term, key);
+  if (bytes.empty()) {
+    const std::string msg = std::string("harness: TERM=") + impl_->options.term +
+                            " has no key " + key_name(key);
+    std::fprintf(stderr, "%s\n", msg.c_str());
+    throw std::runtime_error(msg);
+  }
+  for (int i = 0; i < times; ++i) keys(bytes);
+  return *this;
+}
+
+Session& Session::open(std::initializer_list<std::string_view> items) {
+  for (std::string_view name : items) {
+    // Items of row 0: after the title (up to its ':'), separated by two or more blanks.
+    int target = -1, lit = -1, count = 0;
+    const bool found = wait_until(
+        [&](Session& s) {
+          const std::string r0 = s.row(0);
+          const auto colon = r0.find(':');
+          if (colon == std::string::npos) return false;
+          std::vector<std::pair<int, std::string>> tokens;
+          size_t i = colon + 1;
+          while (i < r0.size()) {
+            while (i < r0.size() && r0[i] == ' ') ++i;
+            if (i >= r0.size()) break;
+            size_t j = i;
+            while (j < r0.size() && !(r0[j] == ' ' && (j + 1 >= r0.size() || r0[j + 1] == ' ')))
+              ++j;
+            tokens.emplace_back(static_cast<int>(i), r0.substr(i, j - i));
+            i = j;
+          }
+          target = lit = -1;
+          count = static_cast<int>(tokens.size());
+          const Cell title = s.cell(0, 0);
+          for (int t = 0; t < count; ++t) {
+            if (tokens[t].second == name) target = t;
+            const Cell c = s.cell(0, tokens[t].first);
+            if (c.reverse != title.reverse || c.bg != title.bg || c.fg != title.fg) lit = t;
+          }
+          return target >= 0 && lit >= 0;
+        },
+        std::string("menu item \"") + std::string(name) + "\" on row 0");
+    if (!found) throw std::runtime_error("harness: no menu item " + std::string(name));
+    const int steps = ((target - lit) % count + count) % count;
+    if (steps) press(Key::Right, steps);
+    press(Key::Enter);
+  }
+  return *this;
+}
+
+Session& Session::dismiss_title() {
+  constexpr std::string_view prompt = "Press ANY KEY to Continue";
+  if (!wait_for(prompt)) throw std::runtime_error("harness: the title box did not ask for a key");
+  press(Key::Enter);
+  wait_gone(prompt);
+  return *this;
+}
+
+std::string Session::screen() {
+  impl_->read_available(0);
+  return impl_->screen();
+}
+std::string Session::row(int r) {
+  impl_->read_available(0);
+  return impl_->row(r);
+}
+std::string Session::text(int r, int c, int len) {
+  impl_->read_available(0);
+  return impl_->text(r, c, len);
+}
+Cell Session::cell(int r, int c) {
+  impl_->read_available(0);
+  return impl_->cell(r, c);
+}
+std::pair<int, int> Session::cursor() {
+  impl_->read_available(0);
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
+  return {pos.row, pos.col};
+}
+bool Session::cursor_visible() {
+  impl_->read_available(0);
+  return impl_->cursor_visible;
+}
+int Session::rows() const { return impl_->rows; }
+int Session::cols() const { return impl_->cols; }
+int Session::bell_count() {
+  impl_->read_available(0);
+  return impl_->bells;
+}
+
+std::string Session::dump() {
+  impl_->read_available(0);
+  std::ostringstream out;
+  const auto [cr, cc] = cursor();
+  out << "screen " << impl_->cols << "x" << impl_->rows << ", TERM=" << impl_->options.term
+      << ", cursor " << cr << "," << cc << (impl_->cursor_visible ? "" : " (hidden)") << "\n";
+  out << "    ";
+  for (int c = 0; c < impl_->cols; ++c) out << (c % 10 == 0 ? char('0' + (c / 10) % 10) : ' ');
+  out << "\n    ";
+  for (int c = 0; c < impl_->cols; ++c) out << char('0' + c % 10);
+  out << "\n";
+  for (int r = 0; r < impl_->rows; ++r) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%2d |", r);
+    out << num << impl_->row(r) << "|\n";
+  }
+  return out.str();
+}
+
+bool Session::wait_until(const std::function<bool(Session&)>& ok, std::string_view what,
+                         std::chrono::milliseconds deadline) {
+  const auto end = Clock::now() + deadline;
+  for (;;) {
+    impl_->read_available(0);
+    if (ok(*this)) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0 || impl_->eof) break;
+    // Sleeps in poll(2) until the program writes something (or the deadline).
+    impl_->read_available(static_cast<int>(left.count()));
+  }
+  impl_->read_available(0);
+  if (ok(*this)) return true;
+  std::fprintf(stderr, "harness: gave up waiting for %.*s%s\n%s\n", static_cast<int>(what.size()),
+               what.data(), impl_->eof ? " (the program has ended)" : "", dump().c_str());
+  return false;
+}
+bool Session::wait_until(const std::function<bool(Session&)>& ok, std::string_view what) {
+  return wait_until(ok, what, impl_->options.timeout);
+}
+
+bool Session::wait_for(std::string_view text, std::chrono::milliseconds deadline) {
+  const std::string t(text);
+  return wait_until([&](Session& s) { return s.impl_->screen().find(t) != std::string::npos; },
+                    "\"" + t + "\"", deadline);
+}
+bool Session::wait_for(std::string_view text) { return wait_for(text, impl_->options.timeout); }
+
+bool Session::wait_for_at(int r, int c, std::string_view text, std::chrono::milliseconds deadline) {
+  const std::string t(text);
+  const int n = cell_count(t);
+  char where[64];
+  std::snprintf(where, sizeof where, " at row %d, column %d", r, c);
+  return wait_until([&](Session& s) { return s.impl_->text(r, c, n) == t; },
+                    "\"" + t + "\"" + where, deadline);
+}
+bool Session::wait_for_at(int r, int c, std::string_view text) {
+  return wait_for_at(r, c, text, impl_->options.timeout);
+}
+
+bool Session::wait_gone(std::string_view text, std::chrono::milliseconds deadline) {
+  const std::string t(text);
+  return wait_until([&](Session& s) { return s.impl_->screen().find(t) == std::string::npos; },
+                    "\"" + t + "\" to go away", deadline);
+}
+bool Session::wait_gone(std::string_view text) { return wait_gone(text, impl_->options.timeout); }
+
+void Session::pump() { impl_->read_available(0); }
+
+void Session::settle(std::chrono::milliseconds quiet) {
+  const auto end = Clock::now() + impl_->options.timeout;
+  while (Clock::now() < end && impl_->read_available(static_cast<int>(quiet.count()))) {
+  }
+}
+
+void Session::resize(int rows, int cols) {
+  impl_->read_available(0);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ::ioctl(impl_->master, TIOCSWINSZ, &ws);
+  vterm_set_size(impl_->vt, rows, cols);
+  impl_->rows = rows;
+  impl_->cols = cols;
+}
+
+int Session::wait_exit(std::chrono::milliseconds deadline) {
+  if (!impl_->wait_end(Clock::now() + deadline)) {
+    std::fprintf(stderr, "harness: the program did not end\n%s\n", dump().c_str());
+    return -1;
+  }
+  impl_->read_available(0);
+  return impl_->exit_status;
+}
+int Session::wait_exit() { return wait_exit(impl_->options.timeout); }
+
+bool Session::running() {
+  impl_->read_available(0);
+  impl_->reap(false);
+  return !impl_->exited;
+}
+pid_t Session::pid() const { return impl_->pid; }
+const std::string& Session::cwd() const { return impl_->options.cwd; }
+const std::string& Session::term() const { return impl_->options.term; }
+
+std::string arv_binary() {
+  if (const char* env = std::getenv("ARV_BINARY"); env && *env) return env;
+  return ARV_HARNESS_ARV;
+}
+
+std::string make_temp_dir() {
+  fs::path base = fs::temp_directory_path();
+  std::string templ = (base / "arv-test-XXXXXX").string();
+  if (!::mkdtemp(templ.data()))
+    throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+  return templ;
+}
+
+void remove_tree(const std::string& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+void copy_data_files(const std::string& dir) {
+  for (const char* name : {"arv.hlp", "arv.chl", "arv.clr"}) {
+    const fs::path from = fs::path(ARV_HARNESS_DATA_DIR) / name;
+    std::error_code ec;
+    if (fs::exists(from, ec))
+      fs::copy_file(from, fs::path(dir) / name, fs::copy_options::overwrite_existing, ec);
+  }
+}
+
+}  // namespace harness
