@@ -1,33 +1,103 @@
 // arv: programs the configuration PROM of a land-mobile FM radio from a text terminal.
+//
+// Start-up builds the run's objects in a fixed order (the numbered steps below), shows the
+// title box, then hands the screen to the main menu until Quit; shutdown releases everything
+// in nearly the reverse order. A fatal failure at start-up shows the ATTENTION box with its
+// message and status, gives the terminal back and exits with status 1.
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "image/change_flags.h"
+#include "kit/help.h"
+#include "shell/app/handlers.h"
+#include "shell/boxes.h"
+#include "shell/menu.h"
 #include "shell/run.h"
+#include "shell/screen.h"
+#include "shell/status_panel.h"
+#include "shell/test_hooks.h"
+#include "shell/trace.h"
 
 namespace {
 
-constexpr const char* kRelease = "Release 1.11   6 April, 1990";
-
-int fail(const shell::StartupFailure& failure) {
-  std::fprintf(stderr, "arv: %s\n%04X\n", failure.message.c_str(),
-               static_cast<unsigned>(failure.status));
+// A fatal start-up failure once the screen exists: the message and "%04X", a key, the
+// terminal given back.
+int fatal(const std::string& message, Status status) {
+  char code[8];
+  std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(status));
+  shell::UI_attention(message, code);
+  shell::UI_end_screen();
   return 1;
+}
+
+int fatal(const shell::StartupFailure& failure) {
+  return fatal(failure.message, failure.status);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  shell::RunState run;
-  run.command_line = shell::scan_command_line(std::vector<std::string_view>(argv + 1, argv + argc));
-  shell::Creators creators;
+  shell::RunState& run = shell::the_run();
+  const shell::Creators creators = shell::test_creators();
   shell::StartupFailure failure;
-  if (!shell::create_tables(run, creators, failure)) return fail(failure);
-  if (!shell::create_configuration(run, creators, failure)) return fail(failure);
+
+  // 1. The command line.
+  run.command_line = shell::scan_command_line(std::vector<std::string_view>(argv + 1, argv + argc));
+  // 2. The release text, for the title box.
+  shell::set_trace(shell::kRelease);
+  // 3. The screen, monochrome until the settings say otherwise. Before it exists a failure
+  //    can only be told on stderr.
+  std::string why;
+  if (shell::UI_init_screen(false, why) != kOk) {
+    std::fprintf(stderr, "arv: %s\n", why.c_str());
+    return 1;
+  }
+  // 4. The title box.
+  shell::UI_title(1, shell::trace());
+  // 5. Help texts and choice lists.
+  if (Status st = shell::UI_init_help("arv.hlp"); st != kOk) {
+    return fatal("Problem initializing Help System.", st);
+  }
+  if (Status st = shell::UI_init_choices("arv.chl"); st != kOk) {
+    return fatal("Problem initializing Choice Lists.", st);
+  }
+  // 6. The default form windows and the report window.
+  shell::UI_default_form1();
+  shell::UI_default_form2();
+  if (Status st = shell::UI_init_report(); st != kOk) {
+    return fatal("Problem initializing Reports.", st);
+  }
+  // 7. The activity indicators and the PLEASE WAIT box.
+  shell::UI_init_indicators();
+  // 8. [setup] The settings object with its defaults, then arv.cfg ("Problem with Settings."
+  //    when the object cannot be made; a missing arv.cfg is silent).
+  // 9. [setup] The colour table and the bell from the settings.
+  // 10. The model table, then the CTCSS table.
+  if (!shell::create_tables(run, creators, failure)) return fatal(failure);
+  // 11. The configuration image, its extent the whole image.
+  if (!shell::create_configuration(run, creators, failure)) return fatal(failure);
+  // 12. [files] The defaults file arv.clr into the configuration image with PR1_lff; on
+  //     failure the ATTENTION box 'Unable to initialize with "arv.clr"' / "PR1_lff".
+  // 13. All five change flags false.
   image::note(image::FlagEvent::StartUp);
-  if (!shell::create_rxtx(run, creators, failure)) return fail(failure);
-  std::printf("arv %s: the screens are not built yet.\n", kRelease);
-  shell::release(run);
+  // 14. The RX/TX test image; the test channel not defined.
+  if (!shell::create_rxtx(run, creators, failure)) return fatal(failure);
+  // 15. [link] The serial port object and its port from the settings; comm_ready tells
+  //     whether it opened. Until then there is no port and no message.
+  run.comm_ready = false;
+  shell::apply_test_state();
+  // 16. The title box goes; the main screen with its foot lines.
+  shell::UI_title(0, shell::kRelease);
+  // 17. The status panel.
+  shell::UI_status();
+  // 18. The main menu, until Quit.
+  shell::UI_main_menu(run.command_line.model_table, app::command_handlers());
+
+  // Shutdown. [link] Close the serial port and release its object.
+  shell::release(run);  // RX/TX image, configuration image, CTCSS and model tables
+  // [setup] Release the settings object (they are not written back here).
+  shell::UI_end_screen();  // report window, form windows, boxes, main window; the terminal
   return 0;
 }

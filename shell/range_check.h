@@ -6,18 +6,23 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/field.h"
+
+namespace kit {
+class Form;
+}
+
 namespace shell {
 
-// The limits of one numeric field, owned by the form that defines the field.
-struct fld_limits {
-  std::int32_t minimum = 0;
-  std::int32_t maximum = 0;
-  std::int32_t fallback = 0;  // the default: put back when a limit is broken and that side's
-                              // clamp flag is off; always accepted, even outside the range
-  std::int16_t decimals = 0;  // implied decimal places, used to print the limits
-  bool clamp_low = false;     // below the minimum: true gives the minimum, false the default
-  bool clamp_high = false;    // above the maximum: true gives the maximum, false the default
-};
+// The limits of one numeric field, owned by the form that defines the field and hung on it
+// (FieldSpec::limits):
+//   minimum, maximum  the accepted range
+//   fallback          the default: put back when a limit is broken and that side's clamp flag
+//                     is off; always accepted, even outside the range
+//   decimals          implied decimal places, used to print the limits
+//   clamp_low         below the minimum: true gives the minimum, false the default
+//   clamp_high        above the maximum: true gives the maximum, false the default
+using fld_limits = kit::Limits;
 
 // How much of the field's value and limits take part: a 16-bit field compares its value as a
 // signed 16-bit number with the low 16 bits of the limits and the default.
@@ -32,6 +37,13 @@ struct RangeOutcome {
 
 // The check of one value against `limits`. A value equal to the default is always accepted.
 RangeOutcome check_range(std::int32_t value, const fld_limits& limits, FieldWidth width);
+
+// Check routines for a field's FieldSpec::check, for 16-bit and 32-bit number fields. A field
+// without limits is accepted. A value outside its limits is replaced and redisplayed, the
+// message window says which limit it broke and waits for a key, and the cursor stays on the
+// field (Check::Stay: an accept still ends the form, with the replaced value).
+kit::Check chk_int_range(kit::Form& form, int field);
+kit::Check chk_long_range(kit::Form& form, int field);
 
 // Enough for any value with up to 18 decimals, the sign and the point.
 constexpr std::size_t kFixedTextSize = 32;

@@ -5,6 +5,11 @@
 
 namespace shell {
 
+RunState& the_run() {
+  static RunState run;
+  return run;
+}
+
 bool create_tables(RunState& run, const Creators& creators, StartupFailure& failure) {
   Status status = kOk;
   run.model_table = creators.model_table(status);

@@ -25,7 +25,11 @@ struct RunState {
   image::PromPtr configuration;  // 0x2000 bytes, fill 0xFF, extent the whole image
   image::PromPtr rxtx_prom;      // 0x20 bytes, fill 0xFF: the RX/TX test channel
   bool rxtx_defined = false;
+  bool comm_ready = false;  // the serial port object exists and its port opened
 };
+
+// The run's objects, for the menu handlers (which take nothing). Built by main at start-up.
+RunState& the_run();
 
 // Steps of start-up that create objects. Each returns false with `failure` filled when the
 // run cannot go on. Creators are injectable so that tests can make any step fail.

@@ -3,7 +3,6 @@
 // identification state.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,12 +32,8 @@ struct PanelIdent {
 std::vector<PanelLine> status_panel_lines(const image::ChangeFlags& flags,
                                           std::string_view file_name, const PanelIdent* ident);
 
-// Where the panel takes the current disk file name from; the file commands own that name.
-// Until a source is set the name is empty.
-void UI_set_file_name_source(std::function<std::string()> source);
-
 // Blanks rows 5 to 17 of the main window and draws the panel from the run's change flags,
-// the current file name and the identification state.
+// the current disk file name (image/file_name.h) and the identification state.
 void UI_status();
 
 }  // namespace shell

@@ -1,0 +1,54 @@
+// The one place that wires menu commands to their handlers. A command whose screens are not
+// built yet runs shell::not_yet_implemented; wiring one is a change of its line here (and an
+// include of the header that declares its handler).
+#include "shell/app/handlers.h"
+
+#include "kit/menu.h"
+#include "shell/menu.h"
+#include "shell/quit.h"
+
+namespace app {
+
+using shell::Command;
+
+shell::HandlerTable command_handlers() {
+  const shell::Handler todo = shell::not_yet_implemented;
+  return {
+      // Command:
+      {Command::Help, kit::help_command},
+      {Command::Setup, todo},
+      {Command::ModelTable, shell::model_table_command},
+      {Command::Quit, shell::UI_quit},
+      // File:
+      {Command::Load, todo},
+      {Command::Save, todo},
+      // Radio:
+      {Command::Upload, todo},
+      {Command::DownloadVerify, todo},
+      {Command::Download, todo},
+      {Command::Verify, todo},
+      // Edit:
+      {Command::RadioId, todo},
+      {Command::Channels, todo},
+      {Command::Groups, todo},
+      {Command::Options, todo},
+      {Command::Manual, todo},
+      {Command::Clear, todo},
+      // Printouts:
+      {Command::ChannelReport, todo},
+      {Command::GroupReport, todo},
+      {Command::OptionReport, todo},
+      {Command::DumpReport, todo},
+      // Radio Test: and Mute Test:
+      {Command::RxTxTest, todo},
+      {Command::BeepTest, todo},
+      {Command::DtmfTest, todo},
+      {Command::LampTest, todo},
+      {Command::DisplayTest, todo},
+      {Command::KeyTest, todo},
+      {Command::Unmute, todo},
+      {Command::Mute, todo},
+  };
+}
+
+}  // namespace app
