@@ -11,6 +11,9 @@ namespace image {
 
 constexpr std::size_t kFileNameSize = 80;
 
+// The defaults image, loaded at start-up, by Clear and after a failed upload.
+constexpr const char* kDefaultsFileName = "arv.clr";
+
 const std::string& current_file_name();
 // Keeps at most kFileNameSize characters.
 void set_current_file_name(std::string_view name);

@@ -1,0 +1,174 @@
+#include "image/ui/file_commands.h"
+
+#include <string>
+
+#include "image/change_flags.h"
+#include "image/file_name.h"
+#include "image/record_file.h"
+#include "image/ui/ident_refresh.h"
+#include "kit/data_files.h"
+#include "kit/field.h"
+#include "kit/form.h"
+#include "radio/ident_state.h"
+#include "shell/boxes.h"
+#include "shell/menu_tree.h"
+#include "shell/run.h"
+#include "shell/screen.h"
+#include "shell/status_panel.h"
+#include "shell/trace.h"
+
+namespace image::ui {
+namespace {
+
+constexpr const char* kFormTitle = " FILE NAME FORM ";
+constexpr const char* kFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
+constexpr const char* kNamePrompt = "Please enter a valid filename with optional path.";
+constexpr int kNameWidth = 60;
+
+// Asks a question in the PLEASE ADVISE box; true for OK.
+bool advise(const char* question) {
+  return shell::UI_advise(question);
+}
+
+// "Unable to load file (IH-0205)" / the file name.
+void report_file_failure(const char* what, Status status, const std::string& name) {
+  shell::format_trace("%s (IH-%04X)", what, static_cast<unsigned>(status));
+  shell::UI_attention(shell::trace(), name);
+}
+
+// Asks for the file name in the shared buffer; false when the user left with Esc.
+bool ask_file_name(const char* label) {
+  std::string name = current_file_name();
+  if (!file_name_form(shell::form_window1(), name, label)) return false;
+  set_current_file_name(name);
+  return true;
+}
+
+}  // namespace
+
+bool file_name_form(kit::Window& window, std::string& name, std::string_view label) {
+  std::string working = name;
+  const kit::FieldSpec fields[] = {
+      {.row = 2,
+       .label_col = 10,
+       .input_col = 10,
+       .input_row = 1,
+       .label = std::string(label),
+       .picture = std::string(kNameWidth, 'X'),
+       .kind = kit::Kind::Text,
+       .data = &working,
+       .prompt = kNamePrompt},
+  };
+  kit::Form form(window, fields);
+  form.set_title(kFormTitle);
+  form.text(window.inner_rows() - 2, -1, kFooter);
+  // Enter in the one field moves past the last field, which accepts like F10.
+  form.set_accept_past_last(true);
+  const int code = form.run();
+  form.set_accept_past_last(false);
+  form.clear();
+  if (code != kit::form_code::kAccepted) return false;
+  name = working;
+  return true;
+}
+
+int save_command() {
+  Prom* configuration = shell::the_run().configuration.get();
+  const ChangeFlags flags = change_flags();
+  bool proceed = true;
+  if (!flags.prom_has_data) proceed = advise("Prom does not contain any data!  Save anyway?");
+  // This answer replaces the one before: the later question wins.
+  if (flags.file_in_use && flags.file_current) {
+    proceed = advise("File is current with PROM data!  Save anyway?");
+  }
+  if (proceed && !radio::RD_valid()) proceed = advise("Model Number is not valid!  Save anyway?");
+  if (!proceed) return shell::kToTop;
+
+  shell::UI_indicator(shell::IndicatorKind::Form, true);
+  if (!ask_file_name("Save to disk using filename:")) {
+    shell::UI_indicator(shell::IndicatorKind::Form, false);
+    return shell::kToTop;
+  }
+  Status status = kOk;
+  shell::UI_indicator(shell::IndicatorKind::Disk, true);
+  PR1_stf(configuration, current_file_name().c_str(), status);
+  shell::UI_indicator(shell::IndicatorKind::Disk, false);
+
+  int result = shell::kToTop;
+  if (status != kOk) {
+    report_file_failure("Can't save to file", status, current_file_name());
+    note(FlagEvent::SaveFailed);
+    result = shell::kStay;
+  } else {
+    note(FlagEvent::SaveSucceeded);
+  }
+  shell::UI_status();
+  shell::UI_indicator(shell::IndicatorKind::Form, false);
+  return result;
+}
+
+int load_command() {
+  Prom* configuration = shell::the_run().configuration.get();
+  if (unsaved_edits(change_flags()) &&
+      !advise("Loading from disk now will overwrite edits.  Load anyway?")) {
+    return shell::kToTop;
+  }
+  shell::UI_indicator(shell::IndicatorKind::Form, true);
+  if (!ask_file_name("Load from disk using filename:")) {
+    shell::UI_indicator(shell::IndicatorKind::Form, false);
+    return shell::kToTop;
+  }
+  Status status = kOk;
+  shell::UI_indicator(shell::IndicatorKind::Disk, true);
+  PR1_lff(configuration, current_file_name().c_str(), status);
+  shell::UI_indicator(shell::IndicatorKind::Disk, false);
+
+  int result = shell::kToTop;
+  if (status != kOk) {
+    // The image keeps whatever the failed load left in it.
+    report_file_failure("Unable to load file", status, current_file_name());
+    note(FlagEvent::LoadFailed);
+    result = shell::kStay;
+  } else {
+    note(FlagEvent::LoadSucceeded);
+    if (refresh_identification(true) && !radio::RD_valid()) {
+      shell::UI_attention("Warning:  Unknown Model Number", "from file.  Assuming Valid.");
+      radio::RD_set_valid();
+    }
+  }
+  shell::UI_status();
+  shell::UI_indicator(shell::IndicatorKind::Form, false);
+  return result;
+}
+
+int clear_command() {
+  Prom* configuration = shell::the_run().configuration.get();
+  if (unsaved_edits(change_flags()) &&
+      !advise("Clearing PROM now will overwrite edits.  Clear anyway?")) {
+    return shell::kStay;
+  }
+  PROM_fill(configuration);
+  Status status = kOk;
+  shell::UI_indicator(shell::IndicatorKind::Disk, true);
+  PR1_lff(configuration, kit::data_file_path(kDefaultsFileName).c_str(), status);
+  shell::UI_indicator(shell::IndicatorKind::Disk, false);
+  if (status != kOk) {
+    shell::UI_attention("Unable to initialize defaults using",
+                        std::string("\"") + kDefaultsFileName + "\"");
+  }
+  if (refresh_identification(true)) shell::UI_attention("PROM Clear Complete.");
+  note(FlagEvent::Clear);
+  shell::UI_status();
+  return shell::kStay;
+}
+
+bool load_defaults_at_startup(Prom* configuration) {
+  Status status = kOk;
+  PR1_lff(configuration, kit::data_file_path(kDefaultsFileName).c_str(), status);
+  if (status == kOk) return true;
+  shell::UI_attention(std::string("Unable to initialize with \"") + kDefaultsFileName + "\"",
+                      "PR1_lff");
+  return false;
+}
+
+}  // namespace image::ui

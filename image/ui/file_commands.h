@@ -1,0 +1,29 @@
+// The File menu's Load and Save, the Edit menu's Clear, and the FILE NAME FORM they ask the
+// file name in.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "image/prom.h"
+#include "kit/window.h"
+
+namespace image::ui {
+
+// The FILE NAME FORM in `window` (the first default form window): `label` over one field of
+// 60 characters holding `name`. Enter or F10 copies the field into `name` and returns true;
+// Esc returns false and leaves `name` as it was.
+bool file_name_form(kit::Window& window, std::string& name, std::string_view label);
+
+// Menu handlers over the run's configuration image. Load and Save return 0 (stay on the File
+// bar) after a failed load or save and -1 otherwise; Clear returns 0 (the Edit bar stays open).
+int load_command();
+int save_command();
+int clear_command();
+
+// Start-up: loads the defaults file into the configuration image. False when the load failed,
+// after the ATTENTION box "Unable to initialize with "arv.clr"" / "PR1_lff"; the image then
+// holds whatever the file supplied before the failure.
+bool load_defaults_at_startup(Prom* configuration);
+
+}  // namespace image::ui

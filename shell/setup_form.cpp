@@ -1,0 +1,160 @@
+#include <string>
+#include <vector>
+
+#include "kit/field.h"
+#include "kit/form.h"
+#include "kit/screen.h"
+#include "port/com_ports.h"
+#include "shell/boxes.h"
+#include "shell/menu_tree.h"
+#include "shell/screen.h"
+#include "shell/setup.h"
+
+namespace shell {
+namespace {
+
+constexpr const char* kFormTitle = " SETUP FORM ";
+constexpr const char* kFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
+constexpr int kLabelCol = 10;
+constexpr int kInputCol = 52;
+constexpr int kDeviceCol = kInputCol + 7;  // two columns after the port's five
+constexpr const char* kYesNo = "  !  ";
+
+// The run's settings, from start-up to shutdown.
+SettingsPtr& owned() {
+  static SettingsPtr settings;
+  return settings;
+}
+
+// Closes the radio's serial port and opens the one the settings name. The serial link does
+// not exist yet, so there is no port to reopen: this does nothing until the link is wired.
+void reopen_radio_port_when_linked(int /*port_index*/) {}
+
+}  // namespace
+
+bool setup_start(Status& status) {
+  owned() = SET_creat(status);
+  if (!owned()) return false;
+  SET_set_current(owned().get());
+  Status ignored = kOk;
+  SET_load(owned().get(), kSetupFileName, ignored);  // a missing arv.cfg leaves the defaults
+  status = kOk;
+  return true;
+}
+
+void apply_settings(const Settings* settings) {
+  UI_set_colour(SET_colour(settings));
+  kit::set_bell(SET_bell(settings));
+}
+
+void setup_end() {
+  SET_free(owned());
+}
+
+std::string port_text(int port_index) {
+  std::string text = "COM1:";
+  text[3] = static_cast<char>('1' + port_index);
+  return text;
+}
+
+std::string port_device_text(int port_index) {
+  const port::PortTarget target = port::resolve_com(port_index + 1);
+  if (target.simulated) return "(simulated radio)";
+  if (target.device.empty()) return "(no device)";
+  return "(" + target.device + ")";
+}
+
+bool setup_form(Settings* settings, kit::Window& window) {
+  bool bell = SET_bell(settings);
+  std::string port = port_text(SET_port(settings));
+  bool colour = SET_colour(settings);
+  bool save = SET_save_on_exit(settings);
+  const bool colour_display = kit::terminal_has_colour();
+
+  std::vector<kit::FieldSpec> fields;
+  int row = 2;
+  fields.push_back({.row = row++,
+                    .label_col = kLabelCol,
+                    .input_col = kInputCol,
+                    .label = "Ring Bell on Error? [Y,N]",
+                    .picture = kYesNo,
+                    .kind = kit::Kind::YesNo,
+                    .data = &bell,
+                    .help = "*SET-BELL",
+                    .prompt = "Y = Bell rings on error,  N = Quiet.  Press <F1> for help."});
+  const int port_row = row;
+  fields.push_back({.row = row++,
+                    .label_col = kLabelCol,
+                    .input_col = kInputCol,
+                    .label = "Serial Port connected to Radio:",
+                    .picture = "!!!!!",
+                    .kind = kit::Kind::Text,
+                    .data = &port,
+                    .protection = kit::Protection::ChoiceOnly,
+                    .help = "*SET-COMM",
+                    .choices = "*PORTS",
+                    .prompt = "Press <F2> for COMM PORT choices.  Press <F1> for help.",
+                    .after = [&](kit::Form& form, int field) {
+                      // Beside the port, the device it stands for.
+                      const std::string text = form.input(field);
+                      form.window().clear_row(port_row);
+                      form.window().write(port_row, kLabelCol, "Serial Port connected to Radio:");
+                      form.window().write(port_row, kDeviceCol,
+                                          port_device_text(text.size() > 3 ? text[3] - '1' : 0));
+                      form.redisplay(field);
+                    }});
+  if (colour_display) {
+    fields.push_back(
+        {.row = row++,
+         .label_col = kLabelCol,
+         .input_col = kInputCol,
+         .label = "Are you using a color monitor? [Y,N]",
+         .picture = kYesNo,
+         .kind = kit::Kind::YesNo,
+         .data = &colour,
+         .help = "*SET-COLOR",
+         .prompt =
+             "Y = Use color attributes, N = Use monochrome attributes.  Press <F1> for help."});
+  }
+  fields.push_back({.row = row++,
+                    .label_col = kLabelCol,
+                    .input_col = kInputCol,
+                    .label = "Save SETUP to file on Exit? [Y,N]",
+                    .picture = kYesNo,
+                    .kind = kit::Kind::YesNo,
+                    .data = &save,
+                    .help = "*SET-SAVE",
+                    .prompt = "Y = Make changes permanent,  N = Changes affect this session only"});
+
+  kit::Form form(window, fields);
+  form.set_title(kFormTitle);
+  form.text(window.inner_rows() - 2, -1, kFooter);
+  form.text(port_row, kDeviceCol, port_device_text(SET_port(settings)));
+  const int code = form.run();
+  form.clear();
+  if (code != kit::form_code::kAccepted) return false;
+  SET_store(settings, bell, port.size() > 3 ? port[3] - '1' : 0, colour, save);
+  return true;
+}
+
+int setup_command() {
+  Settings* settings = SET_current();
+  UI_indicator(IndicatorKind::Form, true);
+  if (!setup_form(settings, form_window1())) {
+    UI_indicator(IndicatorKind::Form, false);
+    return kToTop;
+  }
+  apply_settings(settings);
+  if (SET_save_on_exit(settings)) {
+    Status status = kOk;
+    UI_indicator(IndicatorKind::Disk, true);
+    SET_save(settings, kSetupFileName, status);
+    UI_indicator(IndicatorKind::Disk, false);
+    if (status != kOk) UI_attention("Unable to save SETUP configuration file!");
+  }
+  reopen_radio_port_when_linked(SET_port(settings));
+  UI_indicator(IndicatorKind::Form, false);
+  return kToTop;
+}
+
+}  // namespace shell
