@@ -1,0 +1,206 @@
+// A serial driver in memory, for the termios backend's tests: modem lines, a transmitter that
+// takes one character time per byte, a receive queue, error counters, and a poll that moves a
+// virtual clock instead of sleeping. Each call can be made to fail with a chosen errno.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "port/clock.h"
+#include "port/sys.h"
+
+namespace porttest {
+
+using port::Clock;
+
+class FakeSys : public port::Sys {
+ public:
+  explicit FakeSys(port::VirtualClock& clock) : clock_(clock) {}
+
+  // Errors to return, by call name ("open", "lock", "modem_clear", "modem_get",
+  // "set_attr", "error_counts", "transmitter_empty", ...): minus an errno value.
+  std::map<std::string, int> fail;
+  std::vector<std::string> calls;     // every call in order, with its argument where it matters
+  termios attr{};                     // what the device holds
+  bool ignore_speed = false;          // set_attr keeps the old speed, as some drivers do
+  int lines = TIOCM_DTR | TIOCM_RTS;  // opening raises DTR and RTS
+  Clock::duration char_time = std::chrono::microseconds(4167);
+  std::vector<std::pair<Clock::time_point, std::uint8_t>> wire;  // bytes that left, and when
+  std::deque<std::uint8_t> rx;                                   // bytes waiting to be read
+  port::LineCounts counts;
+  Clock::duration queue_hold{0};  // how long a written byte stays in the driver's queue
+  short hangup = 0;               // revents poll reports instead of waiting (POLLHUP ...)
+  int polls = 0;
+  int shortest_poll_ms = 1 << 30;
+  bool is_open = false;
+  port::FileInfo info{.char_device = true, .owner = 0, .group = 20, .mode = 020660};
+  bool member = false;
+  // CTS changes at given times, applied as the clock passes them.
+  std::vector<std::pair<Clock::time_point, bool>> cts_script;
+
+  void set_cts(bool on) { lines = on ? (lines | TIOCM_CTS) : (lines & ~TIOCM_CTS); }
+  bool dtr() const { return lines & TIOCM_DTR; }
+  bool rts() const { return lines & TIOCM_RTS; }
+  std::string sent() const {
+    std::string s;
+    for (const auto& w : wire) s.push_back(static_cast<char>(w.second));
+    return s;
+  }
+  int count(const std::string& call) const {
+    int n = 0;
+    for (const auto& c : calls) n += c == call;
+    return n;
+  }
+
+  int open(const std::string& path, int flags) override {
+    calls.push_back("open");
+    open_flags = flags;
+    opened_path = path;
+    if (int e = failure("open")) return e;
+    is_open = true;
+    return 7;
+  }
+  void close(int) override {
+    calls.push_back("close");
+    is_open = false;
+  }
+  int lock(int) override { return note("lock"); }
+  int set_exclusive(int) override { return note("set_exclusive"); }
+  int get_attr(int, termios& t) override {
+    if (int e = note("get_attr")) return e;
+    t = attr;
+    return 0;
+  }
+  int set_attr(int, const termios& t) override {
+    if (int e = note("set_attr")) return e;
+    const speed_t old = cfgetospeed(&attr);
+    attr = t;
+    if (ignore_speed) {
+      cfsetospeed(&attr, old);
+      cfsetispeed(&attr, old);
+    }
+    return 0;
+  }
+  int flush(int, int queue) override {
+    calls.push_back(queue == TCIFLUSH ? "flush rx" : queue == TCOFLUSH ? "flush tx" : "flush both");
+    if (queue != TCOFLUSH) rx.clear();
+    return 0;
+  }
+  int modem_get(int, int& bits) override {
+    run_script();
+    if (int e = note("modem_get")) return e;
+    bits = lines;
+    return 0;
+  }
+  int modem_set(int, int bits) override {
+    calls.push_back("modem_set " + names(bits));
+    if (int e = failure("modem_set")) return e;
+    lines |= bits;
+    return 0;
+  }
+  int modem_clear(int, int bits) override {
+    calls.push_back("modem_clear " + names(bits));
+    if (int e = failure("modem_clear")) return e;
+    lines &= ~bits;
+    return 0;
+  }
+  int output_queue(int, int& n) override {
+    if (int e = failure("output_queue")) return e;
+    n = 0;
+    for (const auto& w : wire) n += clock_.now() < w.first - char_time;
+    return 0;
+  }
+  int transmitter_empty(int, bool& empty) override {
+    if (int e = failure("transmitter_empty")) return e;
+    empty = wire.empty() || clock_.now() >= wire.back().first;
+    return 0;
+  }
+  int error_counts(int, port::LineCounts& c) override {
+    if (int e = failure("error_counts")) return e;
+    c = counts;
+    return 0;
+  }
+  long read(int, std::uint8_t* buffer, std::size_t size) override {
+    if (int e = failure("read")) return e;
+    if (rx.empty()) return -EAGAIN;
+    std::size_t n = 0;
+    while (n < size && !rx.empty()) {
+      buffer[n++] = rx.front();
+      rx.pop_front();
+    }
+    return static_cast<long>(n);
+  }
+  long write(int, const std::uint8_t* bytes, std::size_t size) override {
+    if (int e = failure("write")) return e;
+    const Clock::time_point start =
+        wire.empty() ? clock_.now() : std::max(clock_.now(), wire.back().first);
+    Clock::time_point t = start;
+    for (std::size_t i = 0; i < size; ++i) {
+      t += char_time;
+      wire.emplace_back(t + queue_hold, bytes[i]);
+    }
+    return static_cast<long>(size);
+  }
+  int poll(int, short, int timeout_ms, short& revents) override {
+    ++polls;
+    shortest_poll_ms = std::min(shortest_poll_ms, timeout_ms);
+    revents = 0;
+    if (hangup) {
+      revents = hangup;
+      return 1;
+    }
+    if (!rx.empty()) {
+      revents = POLLIN;
+      return 1;
+    }
+    Clock::time_point until = clock_.now() + std::chrono::milliseconds(timeout_ms);
+    for (const auto& c : cts_script) {
+      if (c.first > clock_.now()) until = std::min(until, c.first);
+    }
+    clock_.sleep_until(until);
+    run_script();
+    return 0;
+  }
+  int stat(const std::string&, port::FileInfo& out) override {
+    if (int e = failure("stat")) return e;
+    out = info;
+    return 0;
+  }
+  bool in_group(gid_t) override { return member; }
+  std::string group_name(gid_t g) override { return g == 20 ? "dialout" : std::to_string(g); }
+
+  int open_flags = 0;
+  std::string opened_path;
+
+ private:
+  int failure(const std::string& name) {
+    auto it = fail.find(name);
+    return it == fail.end() ? 0 : it->second;
+  }
+  int note(const std::string& name) {
+    calls.push_back(name);
+    return failure(name);
+  }
+  void run_script() {
+    for (const auto& c : cts_script) {
+      if (c.first <= clock_.now()) set_cts(c.second);
+    }
+  }
+  static std::string names(int bits) {
+    std::string s;
+    if (bits & TIOCM_DTR) s += "DTR";
+    if (bits & TIOCM_RTS) s += s.empty() ? "RTS" : "|RTS";
+    return s;
+  }
+
+  port::VirtualClock& clock_;
+};
+
+}  // namespace porttest

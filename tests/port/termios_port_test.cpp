@@ -1,0 +1,325 @@
+#include "port/termios_port.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "tests/port/fake_sys.h"
+
+namespace port {
+namespace {
+
+using porttest::FakeSys;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+struct Rig {
+  VirtualClock clock;
+  FakeSys sys{clock};
+  TermiosPort port{"/dev/ttyUSB0", sys, clock};
+
+  bool open(std::string* why = nullptr) {
+    std::string reason;
+    const bool ok = port.open(2400, reason);
+    if (why) *why = reason;
+    return ok;
+  }
+  // Lets virtual time run until `t`, as the link's waits do.
+  void run_until(Clock::time_point t) {
+    while (clock.now() < t) port.wait_event(t);
+  }
+};
+
+TEST(TermiosOpen, ClearsTheLinesAtOnceAndSetsRaw2400EightNOne) {
+  Rig r;
+  ASSERT_TRUE(r.open());
+  EXPECT_EQ(r.sys.opened_path, "/dev/ttyUSB0");
+  EXPECT_EQ(r.sys.open_flags & O_ACCMODE, O_RDWR);
+  EXPECT_TRUE(r.sys.open_flags & O_NOCTTY);
+  EXPECT_TRUE(r.sys.open_flags & O_NONBLOCK);
+  // open, then the lock, then DTR and RTS cleared before anything else touches the device.
+  ASSERT_GE(r.sys.calls.size(), 3u);
+  EXPECT_EQ(r.sys.calls[0], "open");
+  EXPECT_EQ(r.sys.calls[1], "lock");
+  EXPECT_EQ(r.sys.calls[2], "modem_clear DTR|RTS");
+  EXPECT_FALSE(r.sys.dtr());
+  EXPECT_FALSE(r.sys.rts());
+  EXPECT_EQ(r.sys.count("set_exclusive"), 1);
+
+  const termios& t = r.sys.attr;
+  EXPECT_EQ(cfgetospeed(&t), B2400);
+  EXPECT_EQ(cfgetispeed(&t), B2400);
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_FALSE(t.c_cflag & (PARENB | CSTOPB | CRTSCTS));
+  EXPECT_TRUE(t.c_cflag & CLOCAL);
+  EXPECT_TRUE(t.c_cflag & CREAD);
+  EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | ISTRIP));
+  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_FALSE(t.c_oflag & OPOST);
+  EXPECT_EQ(t.c_cc[VMIN], 0);
+  EXPECT_TRUE(r.port.is_open());
+}
+
+TEST(TermiosOpen, FailuresSayWhyAndLeaveThePortClosed) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeSys&)> setup;
+    std::string reason;
+    bool lines_touched;  // whether DTR/RTS were cleared before giving up
+  } cases[] = {
+      {"missing", [](FakeSys& s) { s.fail["open"] = -ENOENT; }, "/dev/ttyUSB0 does not exist",
+       false},
+      {"busy", [](FakeSys& s) { s.fail["open"] = -EBUSY; },
+       "/dev/ttyUSB0 is in use by another program", false},
+      {"locked by another program", [](FakeSys& s) { s.fail["lock"] = -EWOULDBLOCK; },
+       "/dev/ttyUSB0 is in use by another program", false},
+      {"not in the owning group",
+       [](FakeSys& s) {
+         s.fail["open"] = -EACCES;
+         s.member = false;
+       },
+       "/dev/ttyUSB0 needs membership of group dialout, which owns it", false},
+      {"in the group but still refused",
+       [](FakeSys& s) {
+         s.fail["open"] = -EACCES;
+         s.member = true;
+       },
+       "/dev/ttyUSB0: permission denied", false},
+      {"no uart", [](FakeSys& s) { s.fail["open"] = -EIO; },
+       "/dev/ttyUSB0 has no serial hardware behind it", false},
+      {"no modem lines to clear", [](FakeSys& s) { s.fail["modem_clear"] = -ENOTTY; },
+       "/dev/ttyUSB0 is not a serial device with modem lines", true},
+      {"no modem lines to read", [](FakeSys& s) { s.fail["modem_get"] = -ENOTTY; },
+       "/dev/ttyUSB0 is not a serial device with modem lines", true},
+      {"not a terminal", [](FakeSys& s) { s.fail["get_attr"] = -ENOTTY; },
+       "/dev/ttyUSB0 is not a serial device with modem lines", true},
+      {"speed ignored", [](FakeSys& s) { s.ignore_speed = true; },
+       "/dev/ttyUSB0 does not accept 2400 baud 8N1", true},
+      {"settings refused", [](FakeSys& s) { s.fail["set_attr"] = -EINVAL; },
+       "/dev/ttyUSB0 does not accept 2400 baud 8N1", true},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    cfsetospeed(&r.sys.attr, B9600);
+    c.setup(r.sys);
+    std::string reason;
+    EXPECT_FALSE(r.open(&reason)) << c.name;
+    EXPECT_EQ(reason, c.reason) << c.name;
+    EXPECT_FALSE(r.port.is_open()) << c.name;
+    EXPECT_FALSE(r.sys.is_open) << c.name << ": descriptor left open";
+    const bool touched = std::any_of(r.sys.calls.begin(), r.sys.calls.end(),
+                                     [](auto& s) { return s.starts_with("modem_clear"); });
+    EXPECT_EQ(touched, c.lines_touched) << c.name;
+  }
+}
+
+TEST(TermiosOpen, UnsupportedSpeedIsRefusedBeforeOpening) {
+  Rig r;
+  std::string reason;
+  EXPECT_FALSE(r.port.open(2401, reason));
+  EXPECT_EQ(reason, "/dev/ttyUSB0: line speed 2401 not supported");
+  EXPECT_EQ(r.sys.count("open"), 0);
+}
+
+TEST(TermiosClose, DropsTheLinesAndReleasesTheDevice) {
+  Rig r;
+  ASSERT_TRUE(r.open());
+  r.port.set_dtr(true);
+  r.port.set_rts(true);
+  EXPECT_TRUE(r.sys.dtr() && r.sys.rts());
+  r.port.close();
+  EXPECT_FALSE(r.sys.dtr());
+  EXPECT_FALSE(r.sys.rts());
+  EXPECT_FALSE(r.sys.is_open);
+  EXPECT_FALSE(r.port.is_open());
+}
+
+// With CTS flow control on, a byte goes to the driver only while CTS is high and after the
+// previous one has left, so when CTS drops mid-frame at most the byte under way still goes.
+TEST(TermiosTransmit, GatedOnCtsOneByteAtATime) {
+  for (bool has_lsr : {true, false}) {
+    Rig r;
+    if (!has_lsr) r.sys.fail["transmitter_empty"] = -ENOTTY;
+    ASSERT_TRUE(r.open());
+    EXPECT_EQ(r.port.has_line_status(), has_lsr);
+    r.port.set_cts_flow(true);
+    r.sys.set_cts(true);
+    const Clock::time_point t0 = r.clock.now();
+    const Clock::time_point drop = t0 + milliseconds(30);
+    const Clock::time_point rise = t0 + milliseconds(2500);
+    r.sys.cts_script = {{drop, false}, {rise, true}};
+
+    const std::string text = "T1230000FFFFFFFF";
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    EXPECT_EQ(r.port.write_some(bytes), text.size());
+    EXPECT_EQ(r.sys.wire.size(), 1u) << "only one byte goes to the driver at a time";
+
+    r.run_until(drop + milliseconds(100));
+    const std::size_t before_drop = std::count_if(r.sys.wire.begin(), r.sys.wire.end(),
+                                                  [&](auto& w) { return w.first <= drop; });
+    EXPECT_LE(r.sys.wire.size(), before_drop + 1) << "at most one byte under way at the drop";
+    EXPECT_EQ(r.port.tx_state(), TxState::Held);
+
+    r.run_until(rise + seconds(1));
+    EXPECT_EQ(r.sys.sent(), text) << has_lsr;
+    EXPECT_EQ(r.port.tx_state(), TxState::Empty) << has_lsr;
+    // Bytes never overlap on the line.
+    for (std::size_t i = 1; i < r.sys.wire.size(); ++i) {
+      EXPECT_GE(r.sys.wire[i].first - r.sys.wire[i - 1].first, r.sys.char_time);
+    }
+  }
+}
+
+TEST(TermiosTransmit, EmptyOnlyOnceTheLastByteHasLeftTheLine) {
+  struct Case {
+    const char* name;
+    bool has_lsr;
+    Clock::duration empty_after;  // after the write
+  } cases[] = {
+      // The UART's transmitter-empty bit: exactly one character time.
+      {"line status register", true, std::chrono::microseconds(4167)},
+      // No such bit: the driver's queue is empty at once, then two character times.
+      {"queue plus two characters", false, std::chrono::microseconds(8333)},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    if (!c.has_lsr) r.sys.fail["transmitter_empty"] = -ENOTTY;
+    ASSERT_TRUE(r.open());
+    const std::uint8_t byte = 'T';
+    const Clock::time_point t0 = r.clock.now();
+    ASSERT_EQ(r.port.write_some(std::span(&byte, 1)), 1u);
+    EXPECT_EQ(r.port.tx_state(), TxState::Sending) << c.name;
+    r.clock.set(t0 + c.empty_after - milliseconds(1));
+    EXPECT_EQ(r.port.tx_state(), TxState::Sending) << c.name;
+    r.clock.set(t0 + c.empty_after + std::chrono::microseconds(10));
+    EXPECT_EQ(r.port.tx_state(), TxState::Empty) << c.name;
+  }
+}
+
+TEST(TermiosTransmit, AByteThatNeverLeavesCountsAsHeld) {
+  Rig r;
+  r.sys.queue_hold = std::chrono::hours(1);  // the driver sits on it (adapter unplugged, say)
+  ASSERT_TRUE(r.open());
+  const std::uint8_t byte = 'T';
+  r.port.write_some(std::span(&byte, 1));
+  EXPECT_EQ(r.port.tx_state(), TxState::Sending);
+  r.clock.advance(TermiosPort::kStuck + milliseconds(1));
+  EXPECT_EQ(r.port.tx_state(), TxState::Held);
+}
+
+TEST(TermiosReceive, LineErrorsFromTheDriversCounters) {
+  Rig r;
+  ASSERT_TRUE(r.open());
+  ASSERT_TRUE(r.port.has_error_counts());
+  EXPECT_FALSE(r.sys.attr.c_iflag & PARMRK);
+  EXPECT_FALSE(r.port.take_line_error());
+  r.sys.counts.frame = 1;
+  EXPECT_TRUE(r.port.take_line_error());
+  EXPECT_FALSE(r.port.take_line_error()) << "reported once";
+  r.sys.counts.overrun = 2;
+  r.sys.counts.brk = 1;
+  EXPECT_TRUE(r.port.take_line_error());
+  r.sys.rx = {0xFF, 0x00, 'A'};  // without markers these are plain bytes
+  EXPECT_EQ(r.port.take_byte(), 0xFF);
+  EXPECT_EQ(r.port.take_byte(), 0x00);
+  EXPECT_EQ(r.port.take_byte(), 'A');
+  EXPECT_EQ(r.port.take_byte(), -1);
+}
+
+TEST(TermiosReceive, WithoutCountersTheDriversMarkersTellErrors) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> in;
+    std::vector<int> out;
+    bool error;
+  } cases[] = {
+      {"plain", {'R', '1', '0'}, {'R', '1', '0'}, false},
+      {"escaped 0xFF", {'A', 0xFF, 0xFF, 'B'}, {'A', 0xFF, 'B'}, false},
+      {"framing error on a byte", {'A', 0xFF, 0x00, 'x', 'B'}, {'A', 'B'}, true},
+      {"break", {0xFF, 0x00, 0x00, 'C'}, {'C'}, true},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    r.sys.fail["error_counts"] = -ENOTTY;
+    ASSERT_TRUE(r.open());
+    EXPECT_TRUE(r.sys.attr.c_iflag & PARMRK) << c.name;
+    // Deliver one byte per read so that markers split across reads are handled too.
+    std::vector<int> got;
+    for (std::uint8_t b : c.in) {
+      r.sys.rx.push_back(b);
+      for (int x = r.port.take_byte(); x >= 0; x = r.port.take_byte()) got.push_back(x);
+    }
+    EXPECT_EQ(got, c.out) << c.name;
+    EXPECT_EQ(r.port.take_line_error(), c.error) << c.name;
+    EXPECT_FALSE(r.port.take_line_error()) << c.name;
+  }
+}
+
+TEST(TermiosPurge, EmptiesEitherBuffer) {
+  Rig r;
+  ASSERT_TRUE(r.open());
+  r.port.set_cts_flow(true);  // CTS low: everything stays queued
+  const std::string text = "T7030000FC";
+  r.port.write_some(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  r.sys.rx = {'R', '7'};
+  EXPECT_FALSE(r.port.rx_empty());
+  r.port.purge(Direction::Rx);
+  EXPECT_TRUE(r.port.rx_empty());
+  EXPECT_EQ(r.port.tx_state(), TxState::Held);
+  r.port.purge(Direction::Tx);
+  EXPECT_EQ(r.port.tx_state(), TxState::Empty);
+  r.sys.set_cts(true);
+  r.run_until(r.clock.now() + milliseconds(100));
+  EXPECT_EQ(r.sys.sent(), "") << "nothing purged may go out later";
+}
+
+// No wait burns the CPU: waiting on CTS polls the modem lines every couple of milliseconds,
+// waiting for data sleeps in poll(2) up to the deadline.
+TEST(TermiosWait, SleepsInPollWithTimeouts) {
+  struct Case {
+    const char* name;
+    bool rts;
+    int max_polls;  // over three seconds
+  } cases[] = {
+      {"handshake: CTS awaited", true, 1600},
+      {"idle: only data awaited", false, 4},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    ASSERT_TRUE(r.open());
+    r.port.set_rts(c.rts);
+    const Clock::time_point deadline = r.clock.now() + seconds(3);
+    r.run_until(deadline);
+    EXPECT_LE(r.sys.polls, c.max_polls) << c.name;
+    EXPECT_GE(r.sys.shortest_poll_ms, 1) << c.name;
+    EXPECT_GE(r.clock.now(), deadline) << c.name;
+  }
+}
+
+TEST(TermiosWait, HangUpEndsPollingButNotTheWaitLimit) {
+  Rig r;
+  ASSERT_TRUE(r.open());
+  r.sys.hangup = POLLHUP;
+  const Clock::time_point deadline = r.clock.now() + seconds(3);
+  r.run_until(deadline);
+  EXPECT_TRUE(r.port.lost());
+  EXPECT_LE(r.sys.polls, 1) << "a hung-up device must not be polled in a loop";
+  const std::uint8_t byte = 'T';
+  r.port.write_some(std::span(&byte, 1));
+  EXPECT_EQ(r.port.tx_state(), TxState::Held);
+  EXPECT_FALSE(r.port.cts());
+}
+
+TEST(TermiosWait, ReturnsAtOnceWhenDataArrives) {
+  Rig r;
+  ASSERT_TRUE(r.open());
+  const Clock::time_point t0 = r.clock.now();
+  r.sys.rx = {'R'};
+  r.port.wait_event(t0 + seconds(3));
+  EXPECT_EQ(r.clock.now(), t0);
+  EXPECT_EQ(r.port.take_byte(), 'R');
+}
+
+}  // namespace
+}  // namespace port
