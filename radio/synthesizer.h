@@ -1,0 +1,37 @@
+// The synthesizer's divide value: how a channel frequency becomes the 19-bit value the radio
+// loads into its synthesizer, and back. It depends on the reference frequency (the channel step)
+// and on the divide-value format of the model; the injection offset is passed per call, the
+// receive offset for receive frequencies and the transmit offset for transmit frequencies.
+#pragma once
+
+#include <cstdint>
+
+#include "image/layout.h"
+
+namespace radio {
+
+// Synthesizer format code 1: dual-modulus (64/65 prescaler) divide values. Any other code means
+// the divide value is the plain binary division ratio.
+constexpr std::uint16_t kDualModulusFormat = 1;
+
+// Dual-modulus divide value: bits 18-7 the N count, bit 6 zero, bits 5-0 the A count; the
+// division ratio is N x 64 + A.
+constexpr image::Bits kNCount{18, 7};
+constexpr image::Bits kACount{5, 0};
+constexpr std::uint32_t kPrescaler = 64;
+
+struct Synthesizer {
+  std::int32_t reference = 0;  // channel step, 100 Hz units (125 = 12.5 kHz)
+  bool dual_modulus = false;
+};
+
+// The synthesizer of the identification state last applied.
+Synthesizer current_synthesizer();
+
+// Frequency (100 Hz units) = division ratio x reference - offset.
+std::int32_t synth_frequency(std::uint32_t divide, std::int32_t offset, const Synthesizer& s);
+// The divide value of the ratio nearest to frequency + offset: ratio = (frequency + offset +
+// reference / 2) / reference. A reference of 0 or less converts nothing and gives 0.
+std::uint32_t synth_divide(std::int32_t frequency, std::int32_t offset, const Synthesizer& s);
+
+}  // namespace radio

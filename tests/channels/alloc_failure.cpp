@@ -1,0 +1,75 @@
+#include "tests/channels/alloc_failure.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace test_support {
+namespace {
+
+std::atomic<long> countdown{-1};
+std::atomic<long> live{0};
+
+void* allocate(std::size_t size) {
+  long n = countdown.load();
+  while (n >= 0) {
+    if (countdown.compare_exchange_weak(n, n - 1)) {
+      if (n == 0) throw std::bad_alloc();
+      break;
+    }
+  }
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  ++live;
+  return p;
+}
+
+void release(void* p) noexcept {
+  if (!p) return;
+  --live;
+  std::free(p);
+}
+
+}  // namespace
+
+void fail_allocation(long n) {
+  countdown = n;
+}
+bool failure_pending() {
+  return countdown.load() >= 0;
+}
+long live_blocks() {
+  return live.load();
+}
+
+void ReportLog::record(std::string_view m, std::string_view t) {
+  ++count;
+  const std::size_t ml = m.size() < sizeof message ? m.size() : sizeof message - 1;
+  const std::size_t tl = t.size() < sizeof trace ? t.size() : sizeof trace - 1;
+  std::memcpy(message, m.data(), ml);
+  message[ml] = '\0';
+  std::memcpy(trace, t.data(), tl);
+  trace[tl] = '\0';
+}
+
+}  // namespace test_support
+
+void* operator new(std::size_t size) {
+  return test_support::allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return test_support::allocate(size);
+}
+void operator delete(void* p) noexcept {
+  test_support::release(p);
+}
+void operator delete[](void* p) noexcept {
+  test_support::release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  test_support::release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  test_support::release(p);
+}
