@@ -119,12 +119,14 @@ class Form {
 
  private:
   bool visitable(int field) const;
+  bool accepts_past_last() const;
   void draw_field(int field);
   void draw_texts();
   void show_prompt();
   int run_loop();
-  bool leave_current(bool& stay);
-  bool accept_pass();
+  Check leave_current();
+  int finish_accept();
+  void move(int direction);
   void enter_field(int field, int direction);
   int next_field(int from, int direction) const;
   void type_char(int ch);
@@ -146,6 +148,7 @@ class Form {
   int ending_ = -1;
   bool running_ = false;
   bool shown_ = false;
+  bool current_left_ = false;  // the current field has been left (checked) already
 };
 
 }  // namespace kit

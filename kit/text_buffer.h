@@ -46,7 +46,7 @@ class TextView {
   void draw();
   // A scroll key (Up, Down, PgUp, PgDn, Home, End, and Left/Right as Up/Down) moves the view
   // and redraws it: true. Any other key: false, nothing changes.
-  bool scroll(int key);
+  bool scroll_key(int key);
   // Draws, then reads keys until Esc; every key that is not a scroll key is ignored.
   void browse();
 

@@ -16,14 +16,22 @@ struct KeyCase {
 
 TEST(KeyBytes, ComeFromTheTerminfoEntryOfEachTerminal) {
   const KeyCase cases[] = {
-      {"xterm", Key::F1, "\x1bOP"},         {"xterm", Key::F10, "\x1b[21~"},
-      {"xterm", Key::PgUp, "\x1b[5~"},      {"xterm", Key::Home, "\x1bOH"},
-      {"xterm-256color", Key::Up, "\x1bOA"}, {"screen", Key::Home, "\x1b[1~"},
-      {"tmux-256color", Key::End, "\x1b[4~"}, {"linux", Key::F1, "\x1b[[A"},
-      {"linux", Key::F2, "\x1b[[B"},        {"linux", Key::ShiftTab, "\x1b\t"},
-      {"vt220", Key::Backspace, "\b"},      {"vt220", Key::Home, ""},
-      {"vt220", Key::ShiftTab, ""},         {"vt100", Key::PgDn, ""},
-      {"vt220", Key::Enter, "\r"},          {"linux", Key::Esc, "\x1b"},
+      {"xterm", Key::F1, "\x1bOP"},
+      {"xterm", Key::F10, "\x1b[21~"},
+      {"xterm", Key::PgUp, "\x1b[5~"},
+      {"xterm", Key::Home, "\x1bOH"},
+      {"xterm-256color", Key::Up, "\x1bOA"},
+      {"screen", Key::Home, "\x1b[1~"},
+      {"tmux-256color", Key::End, "\x1b[4~"},
+      {"linux", Key::F1, "\x1b[[A"},
+      {"linux", Key::F2, "\x1b[[B"},
+      {"linux", Key::ShiftTab, "\x1b\t"},
+      {"vt220", Key::Backspace, "\b"},
+      {"vt220", Key::Home, ""},
+      {"vt220", Key::ShiftTab, ""},
+      {"vt100", Key::PgDn, ""},
+      {"vt220", Key::Enter, "\r"},
+      {"linux", Key::Esc, "\x1b"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(key_bytes(c.term, c.key), c.bytes) << c.term << " " << key_name(c.key);
@@ -34,9 +42,10 @@ Options shell(const std::string& script) {
 }
 
 TEST(Session, ReadsTheScreenSendsKeysAndCollectsTheExitStatus) {
-  auto s = Session::start(shell("printf 'hello\\n\\033[1;31mred\\033[0m\\n'; "
-                                "stty raw -echo; x=$(dd bs=1 count=3 2>/dev/null); "
-                                "printf 'got:%s' \"$x\"; exit 3"));
+  auto s =
+      Session::start(shell("printf 'hello\\n\\033[1;31mred\\033[0m\\n'; "
+                           "stty raw -echo; x=$(dd bs=1 count=3 2>/dev/null); "
+                           "printf 'got:%s' \"$x\"; exit 3"));
   ASSERT_TRUE(s.wait_for("hello"));
   EXPECT_EQ(s.row(0).substr(0, 5), "hello");
   ASSERT_TRUE(s.wait_for_at(1, 0, "red"));
@@ -64,8 +73,9 @@ TEST(Session, RunsInItsOwnDirectoryWithTheGivenTermAndSize) {
 }
 
 TEST(Session, ResizeReachesTheProgram) {
-  auto s = Session::start(shell("trap 'printf \"size:%s;\" \"$(stty size)\"' WINCH; "
-                                "echo ready; while :; do sleep 0.05; done"));
+  auto s =
+      Session::start(shell("trap 'printf \"size:%s;\" \"$(stty size)\"' WINCH; "
+                           "echo ready; while :; do sleep 0.05; done"));
   ASSERT_TRUE(s.wait_for("ready"));
   s.resize(40, 120);
   EXPECT_TRUE(s.wait_for("size:40 120;"));

@@ -40,19 +40,33 @@ struct KeyCap {
 };
 
 constexpr KeyCap kKeyCaps[] = {
-    {Key::Enter, "Enter", nullptr, "\r"},     {Key::Esc, "Esc", nullptr, "\x1b"},
-    {Key::Tab, "Tab", nullptr, "\t"},         {Key::ShiftTab, "Shift-Tab", "kcbt", nullptr},
+    {Key::Enter, "Enter", nullptr, "\r"},
+    {Key::Esc, "Esc", nullptr, "\x1b"},
+    {Key::Tab, "Tab", nullptr, "\t"},
+    {Key::ShiftTab, "Shift-Tab", "kcbt", nullptr},
     {Key::Backspace, "Backspace", "kbs", nullptr},
-    {Key::Delete, "Delete", "kdch1", nullptr}, {Key::Insert, "Insert", "kich1", nullptr},
-    {Key::Up, "Up", "kcuu1", nullptr},        {Key::Down, "Down", "kcud1", nullptr},
-    {Key::Left, "Left", "kcub1", nullptr},    {Key::Right, "Right", "kcuf1", nullptr},
-    {Key::Home, "Home", "khome", nullptr},    {Key::End, "End", "kend", nullptr},
-    {Key::PgUp, "PgUp", "kpp", nullptr},      {Key::PgDn, "PgDn", "knp", nullptr},
-    {Key::F1, "F1", "kf1", nullptr},          {Key::F2, "F2", "kf2", nullptr},
-    {Key::F3, "F3", "kf3", nullptr},          {Key::F4, "F4", "kf4", nullptr},
-    {Key::F5, "F5", "kf5", nullptr},          {Key::F6, "F6", "kf6", nullptr},
-    {Key::F7, "F7", "kf7", nullptr},          {Key::F8, "F8", "kf8", nullptr},
-    {Key::F9, "F9", "kf9", nullptr},          {Key::F10, "F10", "kf10", nullptr},
+    {Key::Delete, "Delete", "kdch1", nullptr},
+    {Key::Insert, "Insert", "kich1", nullptr},
+    {Key::Up, "Up", "kcuu1", nullptr},
+    {Key::Down, "Down", "kcud1", nullptr},
+    {Key::Left, "Left", "kcub1", nullptr},
+    {Key::Right, "Right", "kcuf1", nullptr},
+    {Key::Home, "Home", "khome", nullptr},
+    {Key::End, "End", "kend", nullptr},
+    {Key::PgUp, "PgUp", "kpp", nullptr},
+    {Key::PgDn, "PgDn", "knp", nullptr},
+    {Key::F1, "F1", "kf1", nullptr},
+    {Key::F2, "F2", "kf2", nullptr},
+    {Key::F3, "F3", "kf3", nullptr},
+    {Key::F4, "F4", "kf4", nullptr},
+    {Key::F5, "F5", "kf5", nullptr},
+    {Key::F6, "F6", "kf6", nullptr},
+    {Key::F7, "F7", "kf7", nullptr},
+    {Key::F8, "F8", "kf8", nullptr},
+    {Key::F9, "F9", "kf9", nullptr},
+    {Key::F10, "F10", "kf10", nullptr},
+    {Key::Find, "Find", "kfnd", nullptr},
+    {Key::Select, "Select", "kslt", nullptr},
 };
 
 const KeyCap& cap_of(Key key) {
@@ -120,7 +134,9 @@ int open_pidfd(pid_t pid) {
 
 }  // namespace
 
-const char* key_name(Key key) { return cap_of(key).name; }
+const char* key_name(Key key) {
+  return cap_of(key).name;
+}
 
 std::string key_bytes(const std::string& term, Key key) {
   const auto& keys = terminfo_keys(term);
@@ -237,8 +253,10 @@ struct Session::Impl {
       if (pidfd >= 0) fds[n++] = {pidfd, POLLIN, 0};
       if (n == 0 || pidfd < 0) {
         // Without a process descriptor, look again every 20 ms.
-        if (n) ::poll(fds, static_cast<nfds_t>(n), std::min(ms, 20));
-        else ::poll(nullptr, 0, std::min(ms, 20));
+        if (n)
+          ::poll(fds, static_cast<nfds_t>(n), std::min(ms, 20));
+        else
+          ::poll(nullptr, 0, std::min(ms, 20));
       } else {
         ::poll(fds, static_cast<nfds_t>(n), ms);
       }
@@ -323,8 +341,8 @@ Session Session::start(Options options) {
   vterm_set_utf8(impl->vt, 1);
   vterm_output_set_callback(impl->vt, &Impl::output_cb, impl.get());
   impl->vscreen = vterm_obtain_screen(impl->vt);
-  static const VTermScreenCallbacks callbacks = {
-      nullptr, nullptr, nullptr, &Impl::prop_cb, &Impl::bell_cb, nullptr, nullptr, nullptr};
+  static const VTermScreenCallbacks callbacks = {nullptr,        nullptr, nullptr, &Impl::prop_cb,
+                                                 &Impl::bell_cb, nullptr, nullptr, nullptr};
   vterm_screen_set_callbacks(impl->vscreen, &callbacks, impl.get());
   vterm_screen_enable_altscreen(impl->vscreen, 1);
   vterm_screen_reset(impl->vscreen, 1);
@@ -378,15 +396,19 @@ Session& Session::keys(std::string_view text) {
   return *this;
 }
 
-Session& Session::send(std::string_view bytes) { return keys(bytes); }
+Session& Session::send(std::string_view bytes) {
+  return keys(bytes);
+}
 
-bool Session::has_key(Key key) const { return !key_bytes(impl_->options.term, key).empty(); }
+bool Session::has_key(Key key) const {
+  return !key_bytes(impl_->options.term, key).empty();
+}
 
 Session& Session::press(Key key, int times) {
   const std::string bytes = key_bytes(impl_->options.term, key);
   if (bytes.empty()) {
-    const std::string msg = std::string("harness: TERM=") + impl_->options.term +
-                            " has no key " + key_name(key);
+    const std::string msg =
+        std::string("harness: TERM=") + impl_->options.term + " has no key " + key_name(key);
     std::fprintf(stderr, "%s\n", msg.c_str());
     throw std::runtime_error(msg);
   }
@@ -467,8 +489,12 @@ bool Session::cursor_visible() {
   impl_->read_available(0);
   return impl_->cursor_visible;
 }
-int Session::rows() const { return impl_->rows; }
-int Session::cols() const { return impl_->cols; }
+int Session::rows() const {
+  return impl_->rows;
+}
+int Session::cols() const {
+  return impl_->cols;
+}
 int Session::bell_count() {
   impl_->read_available(0);
   return impl_->bells;
@@ -519,7 +545,9 @@ bool Session::wait_for(std::string_view text, std::chrono::milliseconds deadline
   return wait_until([&](Session& s) { return s.impl_->screen().find(t) != std::string::npos; },
                     "\"" + t + "\"", deadline);
 }
-bool Session::wait_for(std::string_view text) { return wait_for(text, impl_->options.timeout); }
+bool Session::wait_for(std::string_view text) {
+  return wait_for(text, impl_->options.timeout);
+}
 
 bool Session::wait_for_at(int r, int c, std::string_view text, std::chrono::milliseconds deadline) {
   const std::string t(text);
@@ -538,9 +566,13 @@ bool Session::wait_gone(std::string_view text, std::chrono::milliseconds deadlin
   return wait_until([&](Session& s) { return s.impl_->screen().find(t) == std::string::npos; },
                     "\"" + t + "\" to go away", deadline);
 }
-bool Session::wait_gone(std::string_view text) { return wait_gone(text, impl_->options.timeout); }
+bool Session::wait_gone(std::string_view text) {
+  return wait_gone(text, impl_->options.timeout);
+}
 
-void Session::pump() { impl_->read_available(0); }
+void Session::pump() {
+  impl_->read_available(0);
+}
 
 void Session::settle(std::chrono::milliseconds quiet) {
   const auto end = Clock::now() + impl_->options.timeout;
@@ -567,16 +599,24 @@ int Session::wait_exit(std::chrono::milliseconds deadline) {
   impl_->read_available(0);
   return impl_->exit_status;
 }
-int Session::wait_exit() { return wait_exit(impl_->options.timeout); }
+int Session::wait_exit() {
+  return wait_exit(impl_->options.timeout);
+}
 
 bool Session::running() {
   impl_->read_available(0);
   impl_->reap(false);
   return !impl_->exited;
 }
-pid_t Session::pid() const { return impl_->pid; }
-const std::string& Session::cwd() const { return impl_->options.cwd; }
-const std::string& Session::term() const { return impl_->options.term; }
+pid_t Session::pid() const {
+  return impl_->pid;
+}
+const std::string& Session::cwd() const {
+  return impl_->options.cwd;
+}
+const std::string& Session::term() const {
+  return impl_->options.term;
+}
 
 std::string arv_binary() {
   if (const char* env = std::getenv("ARV_BINARY"); env && *env) return env;

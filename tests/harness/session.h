@@ -27,9 +27,33 @@ namespace harness {
 using namespace std::chrono_literals;
 
 enum class Key {
-  Enter, Esc, Tab, ShiftTab, Backspace, Delete, Insert,
-  Up, Down, Left, Right, Home, End, PgUp, PgDn,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+  Enter,
+  Esc,
+  Tab,
+  ShiftTab,
+  Backspace,
+  Delete,
+  Insert,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  Find,
+  Select,  // the VT220's keys where a PC keyboard has Home and End
 };
 // "F1", "PgUp", ...
 const char* key_name(Key key);
@@ -47,7 +71,7 @@ struct Options {
   std::string cwd;  // working directory; empty: a fresh temporary directory, removed at the end
   std::vector<std::pair<std::string, std::string>> env;  // added to (or replacing) the
                                                          // environment of the test
-  std::chrono::milliseconds timeout = 20s;  // default deadline of every wait
+  std::chrono::milliseconds timeout = 20s;               // default deadline of every wait
 };
 
 // One screen cell as the emulator holds it.

@@ -1,0 +1,277 @@
+#include "kit/keys.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <string>
+
+#include "kit/detail.h"
+#include "kit/screen.h"
+
+namespace kit {
+
+namespace detail {
+extern int g_winch_pipe[2];
+void run_resize_hook();
+}  // namespace detail
+
+namespace {
+
+std::deque<int> g_pushed;   // keys put back, read first
+std::deque<int> g_queue;    // keys read ahead of the screens
+WINDOW* g_input = nullptr;  // never drawn: reading from it never repaints anything
+
+constexpr int ctrl(char c) {
+  return c & 0x1F;
+}
+
+// Sequences that terminals send for keys their terminfo entry may not name (an emulator
+// that claims to be a vt220 still sends its own Home and End, for instance).
+struct ExtraKey {
+  const char* seq;
+  int code;
+};
+constexpr ExtraKey kExtraKeys[] = {
+    {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME}, {"\033[1~", KEY_HOME},  {"\033[7~", KEY_HOME},
+    {"\033[F", KEY_END},  {"\033OF", KEY_END},  {"\033[4~", KEY_END},   {"\033[8~", KEY_END},
+    {"\033[Z", KEY_BTAB}, {"\033[3~", KEY_DC},  {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+};
+
+void drain() {
+  wtimeout(g_input, 0);
+  for (;;) {
+    const int ch = wgetch(g_input);
+    if (ch == ERR) break;
+    const int code = from_curses(ch);
+    if (code != key::kNone) g_queue.push_back(code);
+  }
+}
+
+bool size_now(int& rows, int& cols) {
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0) return false;
+  rows = ws.ws_row;
+  cols = ws.ws_col;
+  return true;
+}
+
+// Writes straight to the terminal while it is too small for the screen: curses is told
+// nothing, so none of its windows is ever cut down to the small size.
+void show_too_small(int rows, int cols) {
+  if (const char* cl = tigetstr(const_cast<char*>("clear")); cl && cl != (char*)-1) putp(cl);
+  std::fflush(stdout);
+  const std::string text = too_small_message(cols, rows) + "\r\nPlease enlarge it.";
+  [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+}
+
+// After SIGWINCH: a big enough terminal gets the whole screen redrawn; a smaller one a notice
+// until it is enlarged (keys typed meanwhile are dropped).
+void handle_resize() {
+  char buf[64];
+  while (::read(detail::g_winch_pipe[0], buf, sizeof buf) > 0) {
+  }
+  int rows = 0, cols = 0;
+  if (!size_now(rows, cols)) return;
+  bool noticed = false;
+  while (rows < kScreenRows || cols < kScreenCols) {
+    show_too_small(rows, cols);
+    noticed = true;
+    pollfd p[2] = {{detail::g_winch_pipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0) continue;
+    if (p[1].revents & POLLIN) {
+      drain();
+      g_queue.clear();
+    }
+    if (p[0].revents & POLLIN) {
+      while (::read(detail::g_winch_pipe[0], buf, sizeof buf) > 0) {
+      }
+      if (!size_now(rows, cols)) return;
+    }
+  }
+  (void)noticed;
+  resize_term(rows, cols);
+  detail::run_resize_hook();
+  redraw_all();
+}
+
+}  // namespace
+
+namespace detail {
+void keys_start() {
+  g_input = newwin(1, 1, 0, 0);
+  keypad(g_input, TRUE);
+  untouchwin(g_input);
+  for (const auto& k : kExtraKeys)
+    if (key_defined(k.seq) == 0) define_key(k.seq, k.code);
+  g_queue.clear();
+  g_pushed.clear();
+}
+void keys_stop() {
+  if (g_input) delwin(g_input);
+  g_input = nullptr;
+  g_queue.clear();
+}
+}  // namespace detail
+
+int from_curses(int ch) {
+  switch (ch) {
+    case '\r':
+    case '\n':
+    case KEY_ENTER:
+      return key::kEnter;
+    case 0x7F:
+    case 0x08:
+    case KEY_BACKSPACE:
+      return key::kBackspace;
+    case ctrl('A'):
+    case KEY_HOME:
+    case KEY_A1:
+    case KEY_FIND:
+      return key::kHome;
+    case ctrl('E'):
+    case KEY_END:
+    case KEY_C1:
+    case KEY_SELECT:
+      return key::kEnd;
+    case ctrl('P'):
+    case KEY_BTAB:
+      return key::kShiftTab;
+    case ctrl('R'):
+    case KEY_PPAGE:
+    case KEY_A3:
+      return key::kPgUp;
+    case ctrl('N'):
+    case KEY_NPAGE:
+    case KEY_C3:
+      return key::kPgDn;
+    case ctrl('D'):
+    case KEY_DC:
+      return key::kDelete;
+    case KEY_IC:
+      return key::kInsert;
+    case KEY_UP:
+      return key::kUp;
+    case KEY_DOWN:
+      return key::kDown;
+    case KEY_LEFT:
+      return key::kLeft;
+    case KEY_RIGHT:
+      return key::kRight;
+    case KEY_RESIZE:
+      return key::kNone;
+    default:
+      break;
+  }
+  if (ch >= KEY_F(1) && ch <= KEY_F(10)) return key::kF1 - (ch - KEY_F(1));
+  return ch;
+}
+
+std::string key_name(int code) {
+  switch (code) {
+    case key::kBackspace:
+      return "Backspace";
+    case key::kTab:
+      return "Tab";
+    case key::kEnter:
+      return "Enter";
+    case key::kEsc:
+      return "Esc";
+    case key::kShiftTab:
+      return "Shift-Tab";
+    case key::kHome:
+      return "Home";
+    case key::kUp:
+      return "Up";
+    case key::kPgUp:
+      return "PgUp";
+    case key::kLeft:
+      return "Left";
+    case key::kRight:
+      return "Right";
+    case key::kEnd:
+      return "End";
+    case key::kDown:
+      return "Down";
+    case key::kPgDn:
+      return "PgDn";
+    case key::kInsert:
+      return "Insert";
+    case key::kDelete:
+      return "Delete";
+    case key::kNone:
+      return "none";
+    default:
+      break;
+  }
+  if (code <= key::kF1 && code >= key::kF10) return "F" + std::to_string(key::kF1 - code + 1);
+  if (code > 0 && code < 0x20) return std::string("Ctrl-") + static_cast<char>('@' + code);
+  if (code >= 0x20 && code < 0x7F) return std::string(1, static_cast<char>(code));
+  return "key " + std::to_string(code);
+}
+
+int read_key_for(int ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+  for (;;) {
+    if (!g_pushed.empty()) {
+      const int k = g_pushed.front();
+      g_pushed.pop_front();
+      return k;
+    }
+    if (!g_queue.empty()) {
+      const int k = g_queue.front();
+      g_queue.pop_front();
+      return k;
+    }
+    if (!g_input) return ms < 0 ? key::kEsc : key::kNone;  // no screen: nothing to read
+    drain();
+    if (!g_queue.empty()) continue;
+    int wait = -1;
+    if (ms >= 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (left <= 0) return key::kNone;
+      wait = static_cast<int>(left);
+    }
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {detail::g_winch_pipe[0], POLLIN, 0}};
+    const int r = ::poll(p, detail::g_winch_pipe[0] >= 0 ? 2 : 1, wait);
+    if (r < 0) continue;  // EINTR: a signal, look again
+    if (r > 0 && (p[1].revents & POLLIN)) handle_resize();
+    if (r > 0 && (p[0].revents & (POLLHUP | POLLERR)) && !(p[0].revents & POLLIN)) {
+      // The terminal has gone: end as a hang-up ends a terminal program.
+      signal(SIGHUP, SIG_DFL);
+      raise(SIGHUP);
+      _exit(129);
+    }
+  }
+}
+
+int read_key() {
+  return read_key_for(-1);
+}
+
+bool key_waiting() {
+  if (!g_pushed.empty() || !g_queue.empty()) return true;
+  if (!g_input) return false;
+  drain();
+  return !g_queue.empty();
+}
+
+void push_key(int code) {
+  g_pushed.push_back(code);
+}
+
+void flush_keys() {
+  if (g_input) flushinp();
+  g_pushed.clear();
+  g_queue.clear();
+}
+
+}  // namespace kit

@@ -1,0 +1,190 @@
+#include <cstdarg>
+#include <cstdio>
+
+#include "kit/detail.h"
+#include "kit/screen.h"
+#include "kit/window.h"
+
+namespace kit {
+
+namespace detail {
+void put(WINDOW* win, int y, int x, const std::string& text, int logical) {
+  if (!win) return;
+  const int maxx = getmaxx(win);
+  if (y < 0 || y >= getmaxy(win) || x >= maxx) return;
+  std::string t = text;
+  if (x < 0) {
+    t.erase(0, static_cast<size_t>(-x));
+    x = 0;
+  }
+  if (static_cast<int>(t.size()) > maxx - x) t.resize(static_cast<size_t>(maxx - x));
+  const chtype a = static_cast<chtype>(logical_attr(logical));
+  wmove(win, y, x);
+  for (unsigned char c : t) waddch(win, (c < 0x20 ? ' ' : c) | a);
+}
+}  // namespace detail
+
+Window::Window() : Window(WindowSpec{}) {}
+
+Window::Window(const WindowSpec& spec) : impl_(new Impl) {
+  define(spec);
+}
+
+Window::~Window() {
+  if (!impl_) return;
+  if (impl_->panel) del_panel(impl_->panel);
+  if (impl_->win) delwin(impl_->win);
+  delete impl_;
+}
+
+Window::Window(Window&& other) noexcept : spec_(std::move(other.spec_)), impl_(other.impl_) {
+  other.impl_ = nullptr;
+  accept_past_last = other.accept_past_last;
+}
+
+Window& Window::operator=(Window&& other) noexcept {
+  if (this != &other) {
+    this->~Window();
+    spec_ = std::move(other.spec_);
+    impl_ = other.impl_;
+    accept_past_last = other.accept_past_last;
+    other.impl_ = nullptr;
+  }
+  return *this;
+}
+
+void Window::define(const WindowSpec& spec) {
+  spec_ = spec;
+  if (spec_.rows < 1) spec_.rows = 1;
+  if (spec_.cols < 1) spec_.cols = 1;
+  if (!screen_running()) return;  // kept for when it is placed on a running screen
+  const bool was_shown = impl_->shown;
+  if (impl_->panel) del_panel(impl_->panel);
+  if (impl_->win) delwin(impl_->win);
+  impl_->win = newwin(spec_.rows, spec_.cols, spec_.top, spec_.left);
+  impl_->panel = impl_->win ? new_panel(impl_->win) : nullptr;
+  if (impl_->panel) hide_panel(impl_->panel);
+  impl_->shown = false;
+  if (impl_->win) {
+    wbkgdset(impl_->win, ' ' | static_cast<chtype>(logical_attr(spec_.attr)));
+    werase(impl_->win);
+  }
+  redraw_frame();
+  if (was_shown) show();
+}
+
+void Window::place(int top, int left, int rows, int cols) {
+  WindowSpec s = spec_;
+  s.top = top;
+  s.left = left;
+  s.rows = rows;
+  s.cols = cols;
+  define(s);
+}
+
+void Window::set_title(std::string_view title) {
+  spec_.title = std::string(title);
+  redraw_frame();
+}
+
+void Window::set_attr(int logical) {
+  spec_.attr = logical;
+  if (!impl_->win) return;
+  wbkgdset(impl_->win, ' ' | static_cast<chtype>(logical_attr(logical)));
+  werase(impl_->win);
+  redraw_frame();
+}
+
+void Window::redraw_frame() {
+  WINDOW* w = impl_ ? impl_->win : nullptr;
+  if (!w || !spec_.border) return;
+  wattrset(w, static_cast<int>(logical_attr(spec_.attr)));
+  box(w, 0, 0);
+  wattrset(w, A_NORMAL);
+  if (!spec_.title.empty()) {
+    const int width = spec_.cols - 2;
+    std::string t = spec_.title.substr(0, static_cast<size_t>(width > 0 ? width : 0));
+    const int x = 1 + (width - static_cast<int>(t.size())) / 2;
+    detail::put(w, 0, x, t, spec_.attr);
+  }
+}
+
+void Window::show() {
+  if (!impl_->panel && screen_running()) define(spec_);
+  if (!impl_->panel) return;
+  show_panel(impl_->panel);
+  top_panel(impl_->panel);
+  impl_->shown = true;
+}
+
+void Window::hide() {
+  if (!impl_->panel || !impl_->shown) return;
+  hide_panel(impl_->panel);
+  impl_->shown = false;
+}
+
+bool Window::shown() const {
+  return impl_ && impl_->shown;
+}
+
+int Window::inner_rows() const {
+  return spec_.border ? spec_.rows - 2 : spec_.rows;
+}
+int Window::inner_cols() const {
+  return spec_.border ? spec_.cols - 2 : spec_.cols;
+}
+int Window::screen_row(int row) const {
+  return spec_.top + (spec_.border ? 1 : 0) + row;
+}
+int Window::screen_col(int col) const {
+  return spec_.left + (spec_.border ? 1 : 0) + col;
+}
+
+void Window::clear() {
+  for (int r = 0; r < inner_rows(); ++r) clear_row(r);
+}
+
+void Window::clear_row(int row) {
+  WINDOW* w = impl_->win;
+  if (!w || row < 0 || row >= inner_rows()) return;
+  const int off = spec_.border ? 1 : 0;
+  detail::put(w, row + off, off, std::string(static_cast<size_t>(inner_cols()), ' '), spec_.attr);
+}
+
+void Window::write(int row, int col, std::string_view text, int attr) {
+  WINDOW* w = impl_->win;
+  if (!w || row < 0 || row >= inner_rows()) return;
+  std::string t(text);
+  if (static_cast<int>(t.size()) > inner_cols()) t.resize(static_cast<size_t>(inner_cols()));
+  if (col < 0) col = (inner_cols() - static_cast<int>(t.size())) / 2;
+  if (col >= inner_cols()) return;
+  if (static_cast<int>(t.size()) > inner_cols() - col)
+    t.resize(static_cast<size_t>(inner_cols() - col));
+  const int off = spec_.border ? 1 : 0;
+  detail::put(w, row + off, col + off, t, attr < 0 ? spec_.attr : attr);
+}
+
+void Window::print(int row, int col, const char* format, ...) {
+  char text[256];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  write(row, col, text);
+}
+
+void Window::move_cursor(int row, int col) {
+  detail::set_cursor_at(screen_row(row), screen_col(col));
+}
+
+std::string Window::row_text(int row) const {
+  std::string out;
+  WINDOW* w = impl_ ? impl_->win : nullptr;
+  if (!w || row < 0 || row >= inner_rows()) return out;
+  const int off = spec_.border ? 1 : 0;
+  for (int c = 0; c < inner_cols(); ++c)
+    out += static_cast<char>(mvwinch(w, row + off, c + off) & A_CHARTEXT);
+  return out;
+}
+
+}  // namespace kit
