@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "image/change_flags.h"
+#include "image/ui/file_commands.h"
 #include "kit/help.h"
 #include "shell/app/handlers.h"
 #include "shell/boxes.h"
 #include "shell/menu.h"
 #include "shell/run.h"
 #include "shell/screen.h"
+#include "shell/setup.h"
 #include "shell/status_panel.h"
 #include "shell/test_hooks.h"
 #include "shell/trace.h"
@@ -71,15 +73,19 @@ int main(int argc, char** argv) {
   }
   // 7. The activity indicators and the PLEASE WAIT box.
   shell::UI_init_indicators();
-  // 8. [setup] The settings object with its defaults, then arv.cfg ("Problem with Settings."
+  // 8. The settings object with its defaults, then arv.cfg ("Problem with Settings."
   //    when the object cannot be made; a missing arv.cfg is silent).
-  // 9. [setup] The colour table and the bell from the settings.
+  if (Status st = kOk; !shell::setup_start(st)) return fatal("Problem with Settings.", st);
+  // 9. The colour table and the bell from the settings.
+  shell::apply_settings(shell::SET_current());
   // 10. The model table, then the CTCSS table.
   if (!shell::create_tables(run, creators, failure)) return fatal(failure);
   // 11. The configuration image, its extent the whole image.
   if (!shell::create_configuration(run, creators, failure)) return fatal(failure);
-  // 12. [files] The defaults file arv.clr into the configuration image with PR1_lff; on
-  //     failure the ATTENTION box 'Unable to initialize with "arv.clr"' / "PR1_lff".
+  // 12. The defaults file arv.clr into the configuration image with PR1_lff; on failure the
+  //     ATTENTION box 'Unable to initialize with "arv.clr"' / "PR1_lff", and the run goes on
+  //     with whatever the image now holds.
+  image::ui::load_defaults_at_startup(run.configuration.get());
   // 13. All five change flags false.
   image::note(image::FlagEvent::StartUp);
   // 14. The RX/TX test image; the test channel not defined.
@@ -97,7 +103,7 @@ int main(int argc, char** argv) {
 
   // Shutdown. [link] Close the serial port and release its object.
   shell::release(run);  // RX/TX image, configuration image, CTCSS and model tables
-  // [setup] Release the settings object (they are not written back here).
+  shell::setup_end();  // the settings object (the settings are not written back here)
   shell::UI_end_screen();  // report window, form windows, boxes, main window; the terminal
   return 0;
 }

@@ -3,9 +3,11 @@
 // include of the header that declares its handler).
 #include "shell/app/handlers.h"
 
+#include "image/ui/file_commands.h"
 #include "kit/menu.h"
 #include "shell/menu.h"
 #include "shell/quit.h"
+#include "shell/setup.h"
 
 namespace app {
 
@@ -16,12 +18,12 @@ shell::HandlerTable command_handlers() {
   return {
       // Command:
       {Command::Help, kit::help_command},
-      {Command::Setup, todo},
+      {Command::Setup, shell::setup_command},
       {Command::ModelTable, shell::model_table_command},
       {Command::Quit, shell::UI_quit},
       // File:
-      {Command::Load, todo},
-      {Command::Save, todo},
+      {Command::Load, image::ui::load_command},
+      {Command::Save, image::ui::save_command},
       // Radio:
       {Command::Upload, todo},
       {Command::DownloadVerify, todo},
@@ -33,7 +35,7 @@ shell::HandlerTable command_handlers() {
       {Command::Groups, todo},
       {Command::Options, todo},
       {Command::Manual, todo},
-      {Command::Clear, todo},
+      {Command::Clear, image::ui::clear_command},
       // Printouts:
       {Command::ChannelReport, todo},
       {Command::GroupReport, todo},
