@@ -1,0 +1,271 @@
+#include "link/transfer_commands.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "image/change_flags.h"
+#include "image/file_name.h"
+#include "image/record_file.h"
+#include "link/connection.h"
+#include "link/port_setup.h"
+#include "link/transfer.h"
+#include "radio/ident_codec.h"
+#include "radio/ident_state.h"
+
+namespace comm {
+namespace {
+
+using image::FlagEvent;
+
+constexpr int kStayOnBar = 0;
+constexpr int kBackToTop = -1;
+
+// Talking to the user through whatever the caller bound; a question nobody can answer counts
+// as OK, as it would if it had not been asked.
+struct Talk {
+  const TransferUi& ui;
+
+  void attention(std::string_view message, std::string_view second = {}) const {
+    if (ui.attention) ui.attention(message, second);
+  }
+  // A failure: its trace line goes into the trace buffer and under the message.
+  void failure(std::string_view message, const std::string& line) const {
+    if (ui.trace) ui.trace(line);
+    attention(message, line);
+  }
+  bool ask(std::string_view question) const { return ui.advise ? ui.advise(question) : true; }
+  void status_panel() const {
+    if (ui.status_panel) ui.status_panel();
+  }
+  ConnectionUi connection() const {
+    return {.attention =
+                [this](const std::string& message, const std::string& second) {
+                  if (!second.empty() && ui.trace) ui.trace(second);
+                  attention(message, second);
+                },
+            .comm_indicator = ui.comm_indicator};
+  }
+};
+
+// The PLEASE WAIT box with the transfer's progress inside it, up for the life of the object
+// unless removed earlier.
+class WaitBox {
+ public:
+  WaitBox(const TransferUi& ui, std::string_view text, const Link* link)
+      : ui_(ui), meter_(link && link->clock ? *link->clock : port::real_clock()) {
+    if (ui_.wait_begin) ui_.wait_begin(text);
+  }
+  ~WaitBox() { remove(); }
+  WaitBox(const WaitBox&) = delete;
+  WaitBox& operator=(const WaitBox&) = delete;
+
+  void remove() {
+    if (up_ && ui_.wait_end) ui_.wait_end();
+    up_ = false;
+  }
+  TransferProgress progress() {
+    return [this](std::uint32_t done, std::uint32_t total) {
+      if (meter_.update(done, total) && ui_.wait_progress) ui_.wait_progress(meter_.lines());
+    };
+  }
+
+ private:
+  const TransferUi& ui_;
+  ProgressMeter meter_;
+  bool up_ = true;
+};
+
+// Rebuilds the identification state from the configuration image, as after any change of the
+// image as a whole: the model-valid flag is cleared and set again when the model table knows
+// the image's model number. False when the identification data could not be made (the user
+// has been told).
+bool refresh_identification(const TransferSetup& setup, const Talk& talk) {
+  radio::IdentStorePtr store;
+  radio::IdentRecordPtr record;
+  radio::IdentFieldsPtr fields;
+  const image::Reporter report = [&talk](std::string_view message, std::string_view line) {
+    talk.failure(message, std::string(line));
+  };
+  if (!radio::RD_creat(setup.configuration, store, record, fields, report)) return false;
+  radio::RD_clear_valid();
+  radio::RD_apply(*record, setup.models);
+  radio::RD_free_fld(fields);
+  radio::RD_free_data(record);
+  radio::RD_free(store);
+  return true;
+}
+
+// The first step of every transfer command: without a port nothing else happens.
+bool port_ready(const TransferSetup& setup, const Talk& talk) {
+  if (comm_ready() && setup.link) return true;
+  talk.attention(kNoRadioMessage, "");
+  return false;
+}
+
+}  // namespace
+
+int download_command(const TransferSetup& setup, const TransferUi& ui) {
+  const Talk talk{ui};
+  if (!port_ready(setup, talk)) return kStayOnBar;
+  bool go = true;
+  if (!image::change_flags().prom_has_data) {
+    go = talk.ask("Prom does not contain any data!  Download anyway?");
+  }
+  if (go && !radio::RD_valid()) go = talk.ask("Model Number is not valid!  Download anyway?");
+  if (!go) return kBackToTop;
+
+  return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
+    Status status = kOk;
+    {
+      WaitBox box(ui, kDownloadWait, link);
+      PR1_download(setup.configuration, link, status, box.progress());
+    }
+    int code = kBackToTop;
+    if (status == kOk) {
+      image::note(FlagEvent::DownloadSucceeded);
+    } else {
+      talk.failure(kNoRadioMessage, trace_line("PR1_download", status));
+      image::note(FlagEvent::DownloadFailed);
+      code = kStayOnBar;
+    }
+    talk.status_panel();
+    return code;
+  });
+}
+
+int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
+  const Talk talk{ui};
+  if (!port_ready(setup, talk)) return kStayOnBar;
+  if (!image::change_flags().prom_has_data &&
+      !talk.ask("Prom does not contain any data!  Download anyway?")) {
+    return kBackToTop;
+  }
+
+  return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
+    Status status = kOk;
+    std::uint16_t at = 0;
+    {
+      WaitBox box(ui, kDlVerifyWait, link);
+      at = PR1_dl_verify(setup.configuration, link, kMaxUnits, status, box.progress());
+    }
+    int code = kBackToTop;
+    if (status == kOk) {
+      image::note(FlagEvent::DownloadSucceeded);
+    } else if (status == kBlockNeverEqual) {
+      char line[80];
+      std::snprintf(line, sizeof line, "%s %04X (PR1-%04X)",
+                    "Unable to write to radio near address", static_cast<unsigned>(at),
+                    static_cast<unsigned>(status));
+      talk.failure("Partial Download!", line);
+      image::note(FlagEvent::DownloadFailed);
+      code = kStayOnBar;
+    } else {
+      talk.failure("Problem talking to radio.", trace_line("PR1_dl_verify", status));
+      image::note(FlagEvent::DownloadFailed);
+    }
+    talk.status_panel();
+    return code;
+  });
+}
+
+int verify_command(const TransferSetup& setup, const TransferUi& ui) {
+  const Talk talk{ui};
+  if (!port_ready(setup, talk)) return kStayOnBar;
+  if (!image::change_flags().prom_has_data &&
+      !talk.ask("Prom does not contain any data!  Verify anyway?")) {
+    return kBackToTop;
+  }
+
+  return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
+    const image::Prom* configuration = setup.configuration;
+    Status status = kOk;
+    bool differed = false;
+    bool cancelled = false;
+    {
+      // The question about a difference is asked while the box is still up.
+      WaitBox box(ui, kVerifyWait, link);
+      std::uint16_t start = 0;
+      for (;;) {
+        std::uint8_t radio_byte = 0;
+        const std::uint16_t at =
+            PR1_verify(configuration, link, start, kMaxUnits, radio_byte, status, box.progress());
+        if (status != kVerifyDiffers) break;
+        differed = true;
+        Status peek = kOk;
+        const std::uint8_t prom_byte = image::PROM_peek(configuration, at, peek);
+        char question[80];
+        std::snprintf(question, sizeof question,
+                      "Verify fails at %04X.  Prom = %02X, Radio = %02X.  Continue?",
+                      static_cast<unsigned>(at), static_cast<unsigned>(prom_byte),
+                      static_cast<unsigned>(radio_byte));
+        if (!talk.ask(question)) {
+          cancelled = true;
+          break;
+        }
+        start = static_cast<std::uint16_t>(at + 1);
+      }
+    }
+    if (cancelled) {
+      image::note(FlagEvent::VerifyDiffered);
+    } else if (status == kOk && differed) {
+      talk.attention("Local configuration is NOT same as Radio.", "Rest of verify passed.");
+      image::note(FlagEvent::VerifyDiffered);
+    } else if (status == kOk) {
+      talk.attention("Local configuration same as in Radio.", "Verify PASS!");
+      image::note(FlagEvent::VerifyMatched);
+    } else {
+      talk.failure("Problem talking to Radio.", trace_line("PR1_verify", status));
+      // The radio was shown to differ before the line failed: it is not current, whatever the
+      // rest of it holds.
+      if (differed) image::note(FlagEvent::VerifyDiffered);
+    }
+    talk.status_panel();
+    return kStayOnBar;
+  });
+}
+
+int upload_command(const TransferSetup& setup, const TransferUi& ui) {
+  const Talk talk{ui};
+  if (!port_ready(setup, talk)) return kStayOnBar;
+  if (image::unsaved_edits(image::change_flags()) &&
+      !talk.ask("Uploading from radio now will overwrite edits.  Upload anyway?")) {
+    return kBackToTop;
+  }
+
+  return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
+    image::Prom* configuration = setup.configuration;
+    Status status = kOk;
+    {
+      WaitBox box(ui, kUploadWait, link);
+      PR1_upload(configuration, link, status, box.progress());
+    }
+    int code = kBackToTop;
+    if (status != kOk) {
+      talk.failure(kNoRadioMessage, trace_line("PR1_upload", status));
+      // The image holds part of the radio's memory by now: wipe it and start again from the
+      // defaults, so that it is never a mixture of the two.
+      image::PROM_fill(configuration);
+      Status load = kOk;
+      image::PR1_lff(configuration, setup.defaults_file.c_str(), load);
+      if (load != kOk) {
+        talk.attention(
+            std::string("Unable to initialize with \"") + image::kDefaultsFileName + "\"",
+            "PR1lff");
+      }
+      // The identification state follows the image it now describes.
+      refresh_identification(setup, talk);
+      image::note(FlagEvent::UploadFailed);
+      code = kStayOnBar;
+    } else {
+      image::note(FlagEvent::UploadSucceeded);
+      if (refresh_identification(setup, talk) && !radio::RD_valid()) {
+        talk.attention("Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
+        radio::RD_set_valid();
+      }
+    }
+    talk.status_panel();
+    return code;
+  });
+}
+
+}  // namespace comm

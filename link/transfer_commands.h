@@ -1,0 +1,53 @@
+// The Radio menu's Upload, Download/Verify, Download and Verify: their questions, the PLEASE
+// WAIT box with the transfer's progress, the messages, the change flags and the menu codes.
+// Each runs inside the connection procedure (RC1_connection). The screen is reached only
+// through TransferUi, so every path runs without a terminal, in virtual time, in tests; the
+// menu handlers of link/ui bind it to the shell's boxes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "image/model_table.h"
+#include "image/prom.h"
+#include "link/link.h"
+#include "link/progress.h"
+
+namespace comm {
+
+struct TransferUi {
+  // The ATTENTION box: message and second line; waits for a key.
+  std::function<void(std::string_view message, std::string_view second)> attention;
+  // The PLEASE ADVISE box: true for OK.
+  std::function<bool(std::string_view question)> advise;
+  // Puts a failure's trace line into the shared trace buffer.
+  std::function<void(std::string_view line)> trace;
+  // The PLEASE WAIT box with its text; the progress lines drawn inside it; its removal.
+  std::function<void(std::string_view text)> wait_begin;
+  std::function<void(const ProgressLines& lines)> wait_progress;
+  std::function<void()> wait_end;
+  std::function<void()> status_panel;  // redraws the status panel
+  std::function<void(bool on)> comm_indicator;
+};
+
+struct TransferSetup {
+  Link* link = nullptr;                  // the run's link (none: no port)
+  image::Prom* configuration = nullptr;  // the configuration image
+  image::ModelTable* models = nullptr;   // for the model number of an uploaded image
+  std::string defaults_file;             // where the defaults image is read after a failed Upload
+};
+
+// The texts of the PLEASE WAIT boxes, with the durations at 2400 baud.
+constexpr const char* kDownloadWait = " Download to radio will take about 85 seconds. ";
+constexpr const char* kDlVerifyWait = "Download/Verify will take about 3 minutes, 10 seconds.";
+constexpr const char* kVerifyWait = " Verify will take about 95 seconds. ";
+constexpr const char* kUploadWait = " Upload from radio will take about 95 seconds. ";
+
+// Menu codes: 0 stay on the Radio bar, -1 back to the top bar.
+int download_command(const TransferSetup& setup, const TransferUi& ui);
+int dl_verify_command(const TransferSetup& setup, const TransferUi& ui);
+int verify_command(const TransferSetup& setup, const TransferUi& ui);
+int upload_command(const TransferSetup& setup, const TransferUi& ui);
+
+}  // namespace comm

@@ -1,0 +1,521 @@
+// The Upload, Download/Verify, Download and Verify commands below the screen: what they ask,
+// show and set, in which order, and what reaches the radio, over the simulated radio in
+// virtual time.
+#include "link/transfer_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "image/change_flags.h"
+#include "image/record_file.h"
+#include "link/commands.h"
+#include "link/port_setup.h"
+#include "link/transfer.h"
+#include "radio/ident_state.h"
+#include "tests/transfer/sim_link.h"
+
+namespace {
+
+using image::ChangeFlags;
+using namespace transfer_test;
+
+constexpr const char* kNoRadio = "Unable to communicate with radio.";
+constexpr const char* kNoData = "Prom does not contain any data!  Download anyway?";
+constexpr const char* kBadModel = "Model Number is not valid!  Download anyway?";
+constexpr const char* kKnownModel = "47-3101A";
+
+std::string defaults_path() {
+  return std::string(ARV_TEST_BINARY_DIR) + "/data/arv.clr";
+}
+
+enum class Cmd { Download, DlVerify, Verify, Upload };
+
+// Records every call of the screen in order; answers questions from a script.
+struct FakeUi {
+  std::vector<std::string> log;
+  std::deque<bool> answers;
+  int progress_draws = 0;
+  comm::ProgressLines last_progress;
+
+  comm::TransferUi ui() {
+    return {
+        .attention =
+            [this](std::string_view m, std::string_view s) {
+              log.push_back("ATTENTION " + std::string(m) + " / " + std::string(s));
+            },
+        .advise =
+            [this](std::string_view q) {
+              log.push_back("ADVISE " + std::string(q));
+              if (answers.empty()) {
+                ADD_FAILURE() << "unexpected question: " << q;
+                return false;
+              }
+              const bool a = answers.front();
+              answers.pop_front();
+              return a;
+            },
+        .trace = [this](std::string_view t) { log.push_back("TRACE " + std::string(t)); },
+        .wait_begin = [this](std::string_view t) { log.push_back("WAIT " + std::string(t)); },
+        .wait_progress =
+            [this](const comm::ProgressLines& l) {
+              ++progress_draws;
+              last_progress = l;
+            },
+        .wait_end = [this] { log.push_back("WAIT END"); },
+        .status_panel = [this] { log.push_back("PANEL"); },
+        .comm_indicator = [this](bool on) { log.push_back(on ? "COMM ON" : "COMM OFF"); },
+    };
+  }
+  std::vector<std::string> questions() const {
+    std::vector<std::string> q;
+    for (const std::string& l : log) {
+      if (l.starts_with("ADVISE ")) q.push_back(l.substr(7));
+    }
+    return q;
+  }
+  std::vector<std::string> attentions() const {
+    std::vector<std::string> a;
+    for (const std::string& l : log) {
+      if (l.starts_with("ATTENTION ")) a.push_back(l.substr(10));
+    }
+    return a;
+  }
+  // Where an entry sits in the log; -1 when it is not there.
+  int index(const std::string& entry) const {
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      if (log[i] == entry) return static_cast<int>(i);
+    }
+    return -1;
+  }
+};
+
+ChangeFlags flags_of(const std::string& set) {
+  return {.file_in_use = set.find('F') != std::string::npos,
+          .file_current = set.find('f') != std::string::npos,
+          .radio_in_use = set.find('R') != std::string::npos,
+          .radio_current = set.find('r') != std::string::npos,
+          .prom_has_data = set.find('D') != std::string::npos};
+}
+
+class Commands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Status status = kOk;
+    models_ = image::MTAB_init(status);
+    ASSERT_EQ(status, kOk);
+    image_ = patterned_image();
+    set_model(kKnownModel);
+    radio::RD_reset();
+    radio::RD_attach_image(image_.get());
+    image::change_flags() = flags_of("D");
+    comm::set_comm_ready(true);
+  }
+  void TearDown() override {
+    radio::RD_reset();
+    comm::set_comm_ready(false);
+    image::change_flags() = {};
+  }
+
+  // Builds a fresh link with these options (for tests that need a fault).
+  void use_radio(sim::Options options) { sim_ = std::make_unique<SimLink>(std::move(options)); }
+  sim::Radio& radio() { return *sim_->radio; }
+
+  void set_model(const char* model) { std::memcpy(&image_->bytes[0x1880], model, 8); }
+  void model_valid(bool valid) {
+    if (valid) {
+      radio::RD_set_valid();
+    } else {
+      radio::RD_clear_valid();
+    }
+  }
+
+  comm::TransferSetup setup() {
+    return {.link = sim_->get(),
+            .configuration = image_.get(),
+            .models = models_.get(),
+            .defaults_file = defaults_ == nullptr ? defaults_path() : defaults_};
+  }
+
+  int run(Cmd cmd) {
+    const comm::TransferSetup s = setup();
+    const comm::TransferUi u = ui_.ui();
+    switch (cmd) {
+      case Cmd::Download:
+        return comm::download_command(s, u);
+      case Cmd::DlVerify:
+        return comm::dl_verify_command(s, u);
+      case Cmd::Verify:
+        return comm::verify_command(s, u);
+      case Cmd::Upload:
+        return comm::upload_command(s, u);
+    }
+    return 99;
+  }
+
+  std::unique_ptr<SimLink> sim_ = std::make_unique<SimLink>();
+  image::ModelTablePtr models_;
+  image::PromPtr image_;
+  FakeUi ui_;
+  const char* defaults_ = nullptr;
+};
+
+const Cmd kAll[] = {Cmd::Download, Cmd::DlVerify, Cmd::Verify, Cmd::Upload};
+
+TEST_F(Commands, WithoutAPortEveryCommandSaysSoAndDoesNothingElse) {
+  comm::set_comm_ready(false);
+  model_valid(true);
+  for (Cmd cmd : kAll) {
+    SCOPED_TRACE(static_cast<int>(cmd));
+    ui_.log.clear();
+    image::change_flags() = flags_of("FRrD");
+    EXPECT_EQ(run(cmd), 0);
+    EXPECT_EQ(ui_.log, std::vector<std::string>{std::string("ATTENTION ") + kNoRadio + " / "});
+    EXPECT_EQ(image::change_flags(), flags_of("FRrD"));
+  }
+  EXPECT_TRUE(radio().frames().empty());
+  EXPECT_FALSE(radio().dtr());
+}
+
+TEST_F(Commands, ARadioThatNeverRaisesCtsEndsEachCommandAfterTheConnectionRecord) {
+  sim::Options options;
+  options.faults.cts_never = true;
+  use_radio(options);
+  model_valid(true);
+  for (Cmd cmd : kAll) {
+    SCOPED_TRACE(static_cast<int>(cmd));
+    ui_.log.clear();
+    image::change_flags() = flags_of("RrD");
+    EXPECT_EQ(run(cmd), 0);
+    const std::vector<std::string> expected = {
+        "COMM ON", "TRACE RC1_init(0105)",
+        std::string("ATTENTION ") + kNoRadio + " / RC1_init(0105)", "COMM OFF"};
+    EXPECT_EQ(ui_.log, expected);
+    EXPECT_EQ(image::change_flags(), flags_of("RrD"));
+  }
+}
+
+TEST_F(Commands, DownloadAsksAboutAnEmptyImageThenAnInvalidModel) {
+  struct Case {
+    const char* name;
+    bool has_data, valid;
+    std::deque<bool> answers;
+    std::vector<std::string> questions;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"empty, cancel first", false, false, {false}, {kNoData}, false},
+      {"empty, ok then cancel", false, false, {true, false}, {kNoData, kBadModel}, false},
+      {"empty, ok both", false, false, {true, true}, {kNoData, kBadModel}, true},
+      {"bad model, cancel", true, false, {false}, {kBadModel}, false},
+      {"empty, valid model", false, true, {true}, {kNoData}, true},
+      {"nothing to ask", true, true, {}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    use_radio({});
+    ui_ = FakeUi{};
+    ui_.answers = c.answers;
+    image::change_flags() = flags_of(c.has_data ? "D" : "");
+    model_valid(c.valid);
+    const int code = run(Cmd::Download);
+    EXPECT_EQ(code, -1);
+    EXPECT_EQ(ui_.questions(), c.questions);
+    EXPECT_EQ(!radio().frames().empty(), c.sent);
+    EXPECT_EQ(image::change_flags().radio_current, c.sent);
+  }
+}
+
+TEST_F(Commands, DownloadWritesTheImageInsideOneConnection) {
+  model_valid(true);
+  image::change_flags() = flags_of("FfD");
+  EXPECT_EQ(run(Cmd::Download), -1);
+
+  const std::vector<std::string> expected = {"COMM ON", std::string("WAIT ") + comm::kDownloadWait,
+                                             "WAIT END", "PANEL", "COMM OFF"};
+  EXPECT_EQ(ui_.log, expected);
+  EXPECT_GE(ui_.progress_draws, 2);
+  EXPECT_EQ(ui_.last_progress.count, "8192 of 8192 bytes");
+  EXPECT_EQ(image::change_flags(), flags_of("FfRrD"));
+
+  // T0 carries the 32 bytes of the identification block; then the image; DTR is off again.
+  const std::vector<sim::Frame>& frames = radio().frames();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.front().type(), "T0");
+  EXPECT_EQ(frames.front().data,
+            std::vector<std::uint8_t>(&image_->bytes[0x1880], &image_->bytes[0x18A0]));
+  EXPECT_EQ(radio().frames_of("T1").size(), 256u);
+  EXPECT_EQ(frames.back().type(), "T9");
+  EXPECT_EQ(radio_bytes(radio()), image_->bytes);
+  EXPECT_FALSE(radio().dtr());
+}
+
+TEST_F(Commands, ADownloadThatFailsPartWayLeavesTheRadioNeitherInUseNorCurrent) {
+  sim::Options options;
+  options.faults.silent_after = 50;
+  use_radio(options);
+  model_valid(true);
+  image::change_flags() = flags_of("RrD");
+  EXPECT_EQ(run(Cmd::Download), 0);
+  const std::vector<std::string> expected = {
+      "COMM ON",
+      std::string("WAIT ") + comm::kDownloadWait,
+      "WAIT END",
+      "TRACE PR1_download(0105)",
+      std::string("ATTENTION ") + kNoRadio + " / PR1_download(0105)",
+      "PANEL",
+      "COMM OFF"};
+  EXPECT_EQ(ui_.log, expected);
+  EXPECT_EQ(image::change_flags(), flags_of("D"));
+}
+
+TEST_F(Commands, DownloadVerifyNeverAsksAboutTheModelAndSendsTheModelPrefix) {
+  model_valid(false);
+  image::change_flags() = flags_of("");
+  ui_.answers = {true};
+  EXPECT_EQ(run(Cmd::DlVerify), -1);
+  EXPECT_EQ(ui_.questions(), std::vector<std::string>{kNoData});
+  EXPECT_EQ(radio().frames().front().text.substr(0, 4), "T005");
+  EXPECT_EQ(radio().identification(), (std::vector<std::uint8_t>{'4', '7'}));
+  EXPECT_EQ(image::change_flags(), flags_of("RrD"));
+  EXPECT_EQ(radio_bytes(radio()), image_->bytes);
+  EXPECT_NE(ui_.index(std::string("WAIT ") + comm::kDlVerifyWait), -1);
+}
+
+TEST_F(Commands, DownloadVerifyCancelledSendsNothing) {
+  image::change_flags() = flags_of("");
+  ui_.answers = {false};
+  EXPECT_EQ(run(Cmd::DlVerify), -1);
+  EXPECT_TRUE(radio().frames().empty());
+  EXPECT_EQ(image::change_flags(), flags_of(""));
+}
+
+TEST_F(Commands, DownloadVerifyFailuresNameTheBlockOrTheStatus) {
+  struct Case {
+    const char* name;
+    sim::Faults faults;
+    std::string attention;
+    int code;
+  };
+  const Case cases[] = {
+      {"block never reads back equal",
+       {.misread_address = 0x81C5, .misread_times = 5},
+       "Partial Download! / Unable to write to radio near address 01C0 (PR1-0503)",
+       0},
+      {"radio goes silent",
+       {.silent_after = 20},
+       "Problem talking to radio. / PR1_dl_verify(0105)",
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Options options;
+    options.faults = c.faults;
+    use_radio(options);
+    ui_ = FakeUi{};
+    model_valid(true);
+    image::change_flags() = flags_of("RrD");
+    EXPECT_EQ(run(Cmd::DlVerify), c.code);
+    EXPECT_EQ(ui_.attentions(), std::vector<std::string>{c.attention});
+    // The message comes after the box has gone, then the panel is redrawn.
+    const int end = ui_.index("WAIT END");
+    const int shown = ui_.index("ATTENTION " + c.attention);
+    EXPECT_LT(end, shown);
+    EXPECT_LT(shown, ui_.index("PANEL"));
+    EXPECT_EQ(image::change_flags(), flags_of("D"));
+  }
+}
+
+TEST_F(Commands, VerifyPassesAgainstARadioThatHoldsTheImage) {
+  load_radio(radio(), *image_);
+  model_valid(true);
+  image::change_flags() = flags_of("RD");
+  EXPECT_EQ(run(Cmd::Verify), 0);
+  EXPECT_EQ(ui_.attentions(),
+            std::vector<std::string>{"Local configuration same as in Radio. / Verify PASS!"});
+  EXPECT_EQ(image::change_flags(), flags_of("RrD"));
+  EXPECT_TRUE(radio().frames_of("T1").empty());
+  EXPECT_LT(ui_.index("WAIT END"), ui_.index("PANEL"));
+}
+
+TEST_F(Commands, VerifyAsksAtEachDifferenceWhileTheBoxIsUp) {
+  load_radio(radio(), *image_);
+  radio().poke(0x8010, 0x11);
+  radio().poke(0x9FFF, 0x22);
+  model_valid(true);
+  image::change_flags() = flags_of("RrD");
+
+  char first[80], second[80];
+  std::snprintf(first, sizeof first, "Verify fails at 0010.  Prom = %02X, Radio = 11.  Continue?",
+                image_->bytes[0x0010]);
+  std::snprintf(second, sizeof second, "Verify fails at 1FFF.  Prom = %02X, Radio = 22.  Continue?",
+                image_->bytes[0x1FFF]);
+
+  struct Case {
+    const char* name;
+    std::deque<bool> answers;
+    std::vector<std::string> questions;
+    std::vector<std::string> attentions;
+  };
+  const Case cases[] = {
+      {"both continued",
+       {true, true},
+       {first, second},
+       {"Local configuration is NOT same as Radio. / Rest of verify passed."}},
+      {"cancelled at the first", {false}, {first}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui_ = FakeUi{};
+    ui_.answers = c.answers;
+    image::change_flags() = flags_of("RrD");
+    EXPECT_EQ(run(Cmd::Verify), 0);
+    EXPECT_EQ(ui_.questions(), c.questions);
+    EXPECT_EQ(ui_.attentions(), c.attentions);
+    for (const std::string& q : c.questions) {
+      EXPECT_LT(ui_.index(std::string("WAIT ") + comm::kVerifyWait), ui_.index("ADVISE " + q));
+      EXPECT_LT(ui_.index("ADVISE " + q), ui_.index("WAIT END"));
+    }
+    EXPECT_EQ(image::change_flags(), flags_of("RD"));
+  }
+}
+
+TEST_F(Commands, VerifyThatCannotTalkToTheRadioLeavesTheFlags) {
+  sim::Options options;
+  options.faults.silent_after = 3;  // T0 and two requests
+  use_radio(options);
+  load_radio(radio(), *image_);
+  model_valid(true);
+  image::change_flags() = flags_of("RrD");
+  EXPECT_EQ(run(Cmd::Verify), 0);
+  EXPECT_EQ(ui_.attentions(),
+            std::vector<std::string>{"Problem talking to Radio. / PR1_verify(0105)"});
+  EXPECT_NE(ui_.index("TRACE PR1_verify(0105)"), -1);
+  EXPECT_EQ(image::change_flags(), flags_of("RrD"));
+}
+
+TEST_F(Commands, VerifyThatFailsAfterADifferenceLeavesTheRadioNotCurrent) {
+  sim::Options options;
+  options.faults.silent_after = 2;  // T0 and the first request
+  use_radio(options);
+  load_radio(radio(), *image_);
+  radio().poke(0x8010, static_cast<std::uint8_t>(~image_->bytes[0x10]));
+  model_valid(true);
+  image::change_flags() = flags_of("RrD");
+  ui_.answers = {true};
+  EXPECT_EQ(run(Cmd::Verify), 0);
+  EXPECT_EQ(ui_.questions().size(), 1u);
+  EXPECT_EQ(ui_.attentions(),
+            std::vector<std::string>{"Problem talking to Radio. / PR1_verify(0105)"});
+  EXPECT_EQ(image::change_flags(), flags_of("RD"));
+}
+
+TEST_F(Commands, VerifyOfAnEmptyImageAsksFirst) {
+  image::change_flags() = flags_of("");
+  ui_.answers = {false};
+  EXPECT_EQ(run(Cmd::Verify), -1);
+  EXPECT_EQ(ui_.questions(),
+            std::vector<std::string>{"Prom does not contain any data!  Verify anyway?"});
+  EXPECT_TRUE(radio().frames().empty());
+}
+
+TEST_F(Commands, UploadAsksOnlyWhenEditsWouldBeLost) {
+  struct Case {
+    const char* flags;
+    bool asks;
+  };
+  const Case cases[] = {{"D", true}, {"FD", true}, {"FfD", false}, {"FfRrD", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    use_radio({});
+    ui_ = FakeUi{};
+    if (c.asks) ui_.answers = {false};
+    image::change_flags() = flags_of(c.flags);
+    const int code = run(Cmd::Upload);
+    EXPECT_EQ(code, -1);
+    EXPECT_EQ(ui_.questions().size(), c.asks ? 1u : 0u);
+    if (c.asks) {
+      EXPECT_EQ(ui_.questions()[0],
+                "Uploading from radio now will overwrite edits.  Upload anyway?");
+      EXPECT_TRUE(radio().frames().empty());
+      EXPECT_EQ(image::change_flags(), flags_of(c.flags));
+    } else {
+      EXPECT_FALSE(radio().frames().empty());
+    }
+  }
+}
+
+TEST_F(Commands, UploadReplacesTheImageAndItsIdentification) {
+  image::PromPtr in_radio = patterned_image(9);
+  std::memcpy(&in_radio->bytes[0x1880], "47-5101B", 8);
+  load_radio(radio(), *in_radio);
+  model_valid(false);
+  image::change_flags() = flags_of("FfRrD");
+  EXPECT_EQ(run(Cmd::Upload), -1);
+  EXPECT_EQ(image_->bytes, in_radio->bytes);
+  EXPECT_EQ(image::change_flags(), flags_of("FRrD"));  // the file is no longer current
+  EXPECT_TRUE(radio::RD_valid());
+  EXPECT_STREQ(radio::RD_model(), "47-5101B");
+  EXPECT_TRUE(ui_.attentions().empty());
+  const std::vector<std::string> expected = {"COMM ON", std::string("WAIT ") + comm::kUploadWait,
+                                             "WAIT END", "PANEL", "COMM OFF"};
+  EXPECT_EQ(ui_.log, expected);
+  // The model prefix went out, the current model not being valid.
+  EXPECT_EQ(radio().identification(), (std::vector<std::uint8_t>{'4', '7'}));
+}
+
+TEST_F(Commands, UploadOfAnUnknownModelWarnsAndAssumesItValid) {
+  // The radio's memory is erased: its model number is eight blanks.
+  model_valid(true);
+  image::change_flags() = flags_of("FfD");
+  EXPECT_EQ(run(Cmd::Upload), -1);
+  EXPECT_EQ(ui_.attentions(), std::vector<std::string>{
+                                  "Warning:  Unknown Model Number / from radio.  Assuming Valid."});
+  EXPECT_TRUE(radio::RD_valid());
+  EXPECT_EQ(image::change_flags(), flags_of("FRrD"));
+  EXPECT_LT(ui_.index("WAIT END"), ui_.index("ATTENTION Warning:  Unknown Model Number / "
+                                             "from radio.  Assuming Valid."));
+}
+
+TEST_F(Commands, AnUploadThatFailsPartWayLeavesTheDefaultsNotAMixture) {
+  sim::Options options;
+  options.faults.reply_bytes_delta = -1;
+  options.faults.reply_fault_request = 5;  // after four full replies have reached the image
+  use_radio(options);
+  load_radio(radio(), *patterned_image(4));
+  model_valid(true);
+  image::change_flags() = flags_of("FfRrD");
+  EXPECT_EQ(run(Cmd::Upload), 0);
+
+  Status status = kOk;
+  image::PromPtr defaults = image::PROM_creat(0x2000, 0xFF, status);
+  image::PR1_lff(defaults.get(), defaults_path().c_str(), status);
+  ASSERT_EQ(status, kOk);
+  EXPECT_EQ(image_->bytes, defaults->bytes);
+  EXPECT_EQ(image::change_flags(), flags_of("Ff"));
+  // The identification follows the image: the defaults have no model number.
+  EXPECT_FALSE(radio::RD_valid());
+  EXPECT_EQ(ui_.attentions(),
+            std::vector<std::string>{std::string(kNoRadio) + " / PR1_upload(0502)"});
+  EXPECT_LT(ui_.index("WAIT END"), ui_.index("TRACE PR1_upload(0502)"));
+}
+
+TEST_F(Commands, AnUploadThatFailsWithoutTheDefaultsFileSaysSo) {
+  sim::Options options;
+  options.faults.silent_after = 3;
+  use_radio(options);
+  load_radio(radio(), *patterned_image(4));
+  defaults_ = "/nonexistent/arv.clr";
+  image::change_flags() = flags_of("RrD");
+  EXPECT_EQ(run(Cmd::Upload), 0);
+  const std::vector<std::string> expected = {std::string(kNoRadio) + " / PR1_upload(0105)",
+                                             "Unable to initialize with \"arv.clr\" / PR1lff"};
+  EXPECT_EQ(ui_.attentions(), expected);
+  EXPECT_EQ(image_->bytes, std::vector<std::uint8_t>(0x2000, 0xFF));
+  EXPECT_EQ(image::change_flags(), flags_of(""));
+}
+
+}  // namespace
