@@ -15,9 +15,12 @@ struct Window::Impl {
   WINDOW* win = nullptr;
   PANEL* panel = nullptr;
   bool shown = false;
+  int generation = 0;  // the screen the curses objects belong to
 };
 
 namespace detail {
+// Counts screens started and ended: curses objects of an ended screen are gone with it.
+int screen_generation();
 // Draws text into a curses window at y, x with a logical attribute, cut at the right edge.
 void put(WINDOW* win, int y, int x, const std::string& text, int logical);
 // Where refresh() leaves the terminal cursor (screen row and column).

@@ -36,7 +36,7 @@ std::string where(std::size_t line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
 
-// Both files share their shape: key lines ("*KEY" from column 0), '#' comment lines, and
+// Both files share their shape: key lines (a '*' in column 0), '#' comment lines, and
 // body lines that belong to the keys above them. `body` decides about one body line.
 template <typename Map>
 Status parse_entries(std::istream& in, Map& out, std::size_t max_lines, std::size_t width,

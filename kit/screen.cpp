@@ -44,6 +44,7 @@ Tables& tables() {
 }
 
 SCREEN* g_screen = nullptr;
+int g_generation = 1;
 bool g_colour = false;      // the colour table is in use
 bool g_has_colour = false;  // the terminal has colours (and they were started)
 bool g_bell = true;
@@ -86,7 +87,7 @@ Status init_screen(std::string& message) {
   sigaction(SIGWINCH, &sa, nullptr);
 
   // The terminal's own size, not LINES/COLUMNS from the environment.
-  use_env(FALSE);
+  use_tioctl(TRUE);
   SCREEN* s = newterm(nullptr, stdout, stdin);
   if (!s) {
     const char* term = std::getenv("TERM");
@@ -101,6 +102,7 @@ Status init_screen(std::string& message) {
     return kScreenTooSmall;
   }
   g_screen = s;
+  ++g_generation;
   raw();
   noecho();
   nonl();
@@ -131,6 +133,11 @@ void end_screen() {
   endwin();
   delscreen(g_screen);
   g_screen = nullptr;
+  ++g_generation;
+}
+
+int detail::screen_generation() {
+  return g_generation;
 }
 
 bool screen_running() {

@@ -30,10 +30,22 @@ Window::Window(const WindowSpec& spec) : impl_(new Impl) {
   define(spec);
 }
 
+namespace {
+// Frees the curses objects while their screen still runs (ending a screen frees them all).
+void release(Window::Impl* impl) {
+  if (impl->generation == detail::screen_generation()) {
+    if (impl->panel) del_panel(impl->panel);
+    if (impl->win) delwin(impl->win);
+  }
+  impl->panel = nullptr;
+  impl->win = nullptr;
+  impl->shown = false;
+}
+}  // namespace
+
 Window::~Window() {
   if (!impl_) return;
-  if (impl_->panel) del_panel(impl_->panel);
-  if (impl_->win) delwin(impl_->win);
+  release(impl_);
   delete impl_;
 }
 
@@ -59,8 +71,8 @@ void Window::define(const WindowSpec& spec) {
   if (spec_.cols < 1) spec_.cols = 1;
   if (!screen_running()) return;  // kept for when it is placed on a running screen
   const bool was_shown = impl_->shown;
-  if (impl_->panel) del_panel(impl_->panel);
-  if (impl_->win) delwin(impl_->win);
+  release(impl_);
+  impl_->generation = detail::screen_generation();
   impl_->win = newwin(spec_.rows, spec_.cols, spec_.top, spec_.left);
   impl_->panel = impl_->win ? new_panel(impl_->win) : nullptr;
   if (impl_->panel) hide_panel(impl_->panel);
@@ -110,6 +122,7 @@ void Window::redraw_frame() {
 }
 
 void Window::show() {
+  if (impl_->generation != detail::screen_generation()) release(impl_);
   if (!impl_->panel && screen_running()) define(spec_);
   if (!impl_->panel) return;
   show_panel(impl_->panel);

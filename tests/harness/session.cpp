@@ -333,6 +333,7 @@ Session Session::start(Options options) {
     options.cwd = make_temp_dir();
     impl->own_cwd = true;
   }
+  if (options.data_files) copy_data_files(options.cwd);
   impl->rows = options.rows;
   impl->cols = options.cols;
   impl->options = options;

@@ -72,6 +72,7 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> env;  // added to (or replacing) the
                                                          // environment of the test
   std::chrono::milliseconds timeout = 20s;               // default deadline of every wait
+  bool data_files = false;  // copy the shipped data files into cwd before the start
 };
 
 // One screen cell as the emulator holds it.

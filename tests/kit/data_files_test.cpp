@@ -1,0 +1,246 @@
+// The shipped help and choice files: they load, they hold every key the program uses, and
+// every choice is a text its field accepts. And where data files are looked for.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "kit/data_files.h"
+#include "kit/help.h"
+
+namespace kit {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSource = ARV_TEST_SOURCE_DIR;
+
+HelpTexts shipped_help() {
+  std::ifstream in(kSource + "/data/arv.hlp");
+  HelpTexts t;
+  std::string error;
+  EXPECT_EQ(parse_help(in, t, error), kOk) << "arv.hlp: " << error;
+  return t;
+}
+
+ChoiceLists shipped_choices() {
+  std::ifstream in(kSource + "/data/arv.chl");
+  ChoiceLists c;
+  std::string error;
+  EXPECT_EQ(parse_choices(in, c, error), kOk) << "arv.chl: " << error;
+  return c;
+}
+
+// The help keys of every menu item and form field, and the kit's own.
+const char* const kHelpKeys[] = {
+    "*DATA HELP",
+    "*MENU HELP",
+    "*HELP",
+    "*KEYS",
+    // menus
+    "*DISK",
+    "*RADIO",
+    "*EDIT",
+    "*PRINT",
+    "*SET",
+    "*MTAB",
+    "*QUIT",
+    "*LOAD",
+    "*SAVE",
+    "*ULOAD",
+    "*RDLOAD",
+    "*DLOAD",
+    "*VERIFY",
+    "*TEST",
+    "*RID",
+    "*CH",
+    "*GR",
+    "*OPT",
+    "*PR1",
+    "*CLEAR",
+    "*PRCH",
+    "*PRGR",
+    "*PROPT",
+    "*PRWS",
+    "*TSTRX",
+    "*TSTMUTE",
+    "*TSTBEEP",
+    "*TSTDTMF",
+    "*TSTLAMP",
+    "*TSTDSP",
+    "*TSTKEY",
+    "*REP-BROWSE",
+    "*REP-PRINT",
+    "*REP-FILE",
+    "*CANCEL",
+    "*CONTINUE",
+    // setup and manual forms
+    "*SET-BELL",
+    "*SET-COMM",
+    "*SET-COLOR",
+    "*SET-SAVE",
+    "*PR1-ADDR",
+    "*PR1-VALUE",
+    // channel forms
+    "*CH-NUM",
+    "*CH-NAME",
+    "*CH-FREQ",
+    "*CH-SIGTYPE",
+    "*CH-TONE",
+    "*CH-BTPARM",
+    "*CH-RFPOW",
+    "*CH-SCROK",
+    "*CH-SUBSIG",
+    "*CH-CTCSS",
+    "*CH-DCS",
+    // group forms
+    "*GR-NUM",
+    "*GR-NAME",
+    "*GR-PRI",
+    "*GR-PRIMONN",
+    "*GR-PRIMONR",
+    "*GR-BCLO",
+    "*GR-TXTOT",
+    "*GR-INTA",
+    "*GR-DCS-BITS",
+    "*GR-CTCSS",
+    "*GR-HOLD",
+    "*GR-HC1",
+    "*GR-HC2",
+    "*GR-TC",
+    "*GR-TBL",
+    "*GR-TXDLY",
+    "*GR-SIGNLDEC",
+    "*GR-IDCODE",
+    "*GR-ANIPTT",
+    "*GR-RELY",
+    "*GR-ANIMON",
+    "*GR-ANIRATE",
+    "*GR-ANIMULT",
+    "*GR-ANIDELAY",
+    "*GR-ANIINTVL",
+    "*GR-CHL",
+    "*GS-CHNUM",
+    // identification and option forms
+    "*RD-MODEL",
+    "*RD-INJ",
+    "*RD-REF",
+    "*RD-SRL",
+    "*RD-CSTMR",
+    "*RD-DATE",
+    "*RD-BEEP",
+    "*RD-OPKY",
+    "*RD-OPPT",
+    "*RD-OPKYINH",
+    "*RD-PCSG",
+    "*RD-SPINH",
+    "*RD-SHGUP",
+    "*RD-OPPRI",
+    "*RD-DGSEL",
+    "*RD-AUDMT",
+    "*RD-CHS",
+    "*RD-DUP",
+    "*RD-POLRX",
+    "*RD-NSQTL",
+    "*RD-TSQTL",
+    "*RD-DCSTL",
+};
+
+// Every choice list with the texts its field's codec recognises.
+const std::map<std::string, std::set<std::string>> kChoiceTexts = {
+    {"*SIGTYPE", {"CTCSS", "DCS", "None"}},
+    {"*RFPOW", {"Normal", "Low"}},
+    {"*SUBSIG", {"Type 1", "Type 2", "Type 3", "None"}},
+    {"*BCLO", {"None", "NSQ", "Signaling", "Special"}},
+    {"*SIGNLDEC", {"None", "2805", "DTMF"}},
+    {"*INJECT", {"High Side", "Low Side"}},
+    {"*BEEP-VOL", {"Silent", "High Volume", "Low Volume"}},
+    {"*OPTKEY", {"Config 1", "Config 2", "Config 3", "Config 4", "Standard"}},
+    {"*OPTPORT", {"Type 1", "Type 2", "Type 3", "Type 4", "None"}},
+    {"*PCSG", {"Permit Both", "Permit Decode", "Permit Encode", "Disable Both"}},
+    {"*PORTS", {"COM1:", "COM2:", "COM3:", "COM4:"}},
+};
+
+TEST(ShippedFiles, HelpHasAnEntryForEveryKeyOfTheMenusAndForms) {
+  const HelpTexts help = shipped_help();
+  for (const char* key : kHelpKeys) EXPECT_TRUE(help.has(key)) << key << " missing from arv.hlp";
+}
+
+TEST(ShippedFiles, EveryChoiceListExistsAndOffersOnlyTextsItsFieldAccepts) {
+  const ChoiceLists lists = shipped_choices();
+  for (const auto& [key, allowed] : kChoiceTexts) {
+    ASSERT_TRUE(lists.has(key)) << key << " missing from arv.chl";
+    const auto& entries = lists.lists.at(key);
+    EXPECT_FALSE(entries.empty()) << key;
+    for (const auto& e : entries) EXPECT_TRUE(allowed.count(e)) << key << " offers \"" << e << "\"";
+  }
+  for (const auto& [key, entries] : lists.lists)
+    EXPECT_TRUE(kChoiceTexts.count(key)) << key << " is a list no field uses";
+}
+
+// A key literal in the program's sources ("*CH-NUM", "*DATA HELP") that neither file has is
+// a help or choice window that would come up empty.
+TEST(ShippedFiles, EveryKeyTheProgramNamesIsInOneOfTheFiles) {
+  const HelpTexts help = shipped_help();
+  const ChoiceLists lists = shipped_choices();
+  const std::regex literal(R"re("(\*[A-Z][A-Z0-9]*(?:-[A-Z0-9]+)*(?: [A-Z]+)?)")re");
+  std::set<std::string> missing;
+  int files = 0, keys = 0;
+  for (const char* dir :
+       {"shell", "image", "link", "channels", "groups", "radio", "reports", "kit", "port", "sim"}) {
+    const fs::path root = fs::path(kSource) / dir;
+    if (!fs::exists(root)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      const auto ext = entry.path().extension();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      ++files;
+      std::ifstream in(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), {});
+      for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) {
+        const std::string key = (*m)[1];
+        ++keys;
+        if (!help.has(key) && !lists.has(key))
+          missing.insert(key + " (" + entry.path().lexically_relative(kSource).string() + ")");
+      }
+    }
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_GT(keys, 0) << "the scan found no key at all: the pattern is broken";
+  for (const auto& m : missing) ADD_FAILURE() << "no help or choice entry for " << m;
+}
+
+struct TempCwd {
+  fs::path dir, saved;
+  TempCwd() {
+    saved = fs::current_path();
+    std::string t = (fs::temp_directory_path() / "arv-kit-XXXXXX").string();
+    dir = ::mkdtemp(t.data());
+    fs::current_path(dir);
+  }
+  ~TempCwd() {
+    fs::current_path(saved);
+    fs::remove_all(dir);
+  }
+};
+
+TEST(DataFilePath, CurrentDirectoryThenBesideTheProgramThenTheInstalledCopy) {
+  TempCwd cwd;
+  const std::string name = "arv-test-" + std::to_string(::getpid()) + ".hlp";
+  EXPECT_EQ(data_file_path(name), std::string(ARV_INSTALL_DATADIR) + "/" + name);
+
+  const fs::path exe_dir = fs::read_symlink("/proc/self/exe").parent_path();
+  fs::create_directories(exe_dir / "data");
+  const fs::path beside = exe_dir / "data" / name;
+  std::ofstream(beside) << "*A\ntext\n";
+  EXPECT_EQ(data_file_path(name), beside.string());
+
+  std::ofstream(name) << "*A\ntext\n";
+  EXPECT_EQ(data_file_path(name), name);
+  fs::remove(beside);
+}
+
+}  // namespace
+}  // namespace kit

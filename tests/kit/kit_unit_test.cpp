@@ -1,0 +1,300 @@
+// Kit logic that needs no terminal: pictures and number fields, the attribute mapping, key
+// decoding, the text buffer, menu item placement and the help and choice file parsers.
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "kit/field.h"
+#include "kit/help.h"
+#include "kit/keys.h"
+#include "kit/menu.h"
+#include "kit/screen.h"
+#include "kit/text_buffer.h"
+
+namespace kit {
+namespace {
+
+TEST(Picture, CharactersArePassedUpperCasedOrRefusedByPosition) {
+  struct Case {
+    char pic;
+    char typed;
+    Kind kind;
+    char stored;  // 0: refused
+  };
+  const Case cases[] = {
+      {'X', 'a', Kind::Text, 'a'},  {'X', '~', Kind::Text, '~'},
+      {'!', 'a', Kind::Text, 'A'},  {'!', '3', Kind::Text, '3'},
+      {'A', 'q', Kind::Text, 'q'},  {'A', ' ', Kind::Text, ' '},
+      {'A', '7', Kind::Text, 0},    {'9', '7', Kind::Int16, '7'},
+      {'9', '-', Kind::Int16, '-'}, {'9', 'x', Kind::Int16, 0},
+      {'9', '.', Kind::Int32, 0},   {'#', '.', Kind::Int32, '.'},
+      {'#', 'e', Kind::Int32, 'E'}, {'H', 'f', Kind::Int16, 'F'},
+      {'H', 'g', Kind::Int16, 0},   {'\\', '7', Kind::Int16, '7'},
+      {'\\', '8', Kind::Int16, 0},  {'Z', '\x80', Kind::Text, '\x80'},
+      {'X', '\t', Kind::Text, 0},   {'!', 'y', Kind::YesNo, 'Y'},
+      {'!', 'n', Kind::YesNo, 'N'}, {'!', 'x', Kind::YesNo, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(picture::accept(c.pic, c.typed, c.kind), c.stored)
+        << "picture " << c.pic << " typed " << c.typed;
+}
+
+TEST(Picture, LiteralsAndEscapes) {
+  const auto l = picture::layout("^9^9-!!!!!");
+  EXPECT_EQ(l.chars, "99-!!!!!");
+  EXPECT_EQ(l.mask, "llliiiii");
+  const auto y = picture::layout("  !  ");
+  EXPECT_EQ(y.mask, "llill");
+  EXPECT_EQ(picture::implied_decimals(picture::layout("9999.9999")), 4);
+  EXPECT_EQ(picture::implied_decimals(picture::layout("99.9")), 1);
+  EXPECT_EQ(picture::implied_decimals(picture::layout("999")), 0);
+  EXPECT_EQ(picture::number_base(picture::layout("HHHHH")), 16);
+  EXPECT_EQ(picture::number_base(picture::layout("\\\\\\\\")), 10);
+}
+
+struct NumberCase {
+  const char* picture;
+  std::int64_t value;
+  const char* shown;
+};
+
+TEST(Picture, NumbersShowRightAlignedWithTheirDecimalPoint) {
+  const NumberCase cases[] = {
+      {"9999.9999", 1514000, " 151.4000"},
+      {"9999.9999", 0, "   0.0000"},
+      {"99999.9", 17500, " 1750.0"},
+      {"99.9", 32, " 3.2"},
+      {"999", 7, "  7"},
+      {"999", -23, "-23"},
+      {"HHHHH", 0x1FFF, " 1FFF"},
+      {"HHHH", 0xFF, "  FF"},
+      {"999", 1000, "***"},
+      {"9999.99", 99696, " 996.96"},
+  };
+  for (const auto& c : cases) {
+    const auto l = picture::layout(c.picture);
+    EXPECT_EQ(
+        picture::format_number(c.value, l, picture::implied_decimals(l), picture::number_base(l)),
+        c.shown)
+        << c.picture << " " << c.value;
+  }
+}
+
+TEST(Picture, NumbersParseFromWhatWasTyped) {
+  struct Case {
+    const char* picture;
+    const char* text;
+    bool ok;
+    std::int64_t value;
+  };
+  const Case cases[] = {
+      {"9999.9999", "151 .4062", true, 1514062},  // typed "151" then "." then "4062"
+      {"9999.9999", " 151.4000", true, 1514000},
+      {"9999.9999", "    .5   ", true, 5000},  // missing decimals count as zeros
+      {"9999.9999", "         ", true, 0},
+      {"99.9", " 3.2", true, 32},
+      {"999", "-23", true, -23},
+      {"999", "1-2", false, 0},
+      {"HHHHH", "2000 ", true, 0x2000},
+      {"HHHHH", " 1FFF", true, 0x1FFF},
+      {"\\\\\\\\", " 777", true, 777},
+      {"#######", "1.5E2  ", true, 150},
+      {"9999", "99999", true, 9999},  // only the input positions count
+  };
+  for (const auto& c : cases) {
+    const auto l = picture::layout(c.picture);
+    std::int64_t v = -1;
+    EXPECT_EQ(
+        picture::parse_number(c.text, l, picture::implied_decimals(l), picture::number_base(l), v),
+        c.ok)
+        << c.picture << " '" << c.text << "'";
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.picture << " '" << c.text << "'";
+    }
+  }
+}
+
+TEST(Attributes, PcColoursSwapRedAndBlueForCurses) {
+  const int expect[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                         COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+  for (int pc = 0; pc < 8; ++pc) EXPECT_EQ(curses_colour(pc), expect[pc]) << "PC colour " << pc;
+}
+
+TEST(Attributes, EveryColourCombinationHasItsOwnPairAndGreyOnBlackIsPairZero) {
+  EXPECT_EQ(pair_number(COLOR_WHITE, COLOR_BLACK), 0);
+  std::set<int> seen;
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < 8; ++fg) {
+      const int p = pair_number(fg, bg);
+      EXPECT_GE(p, 0);
+      EXPECT_LT(p, 64);  // 8-colour terminals have 64 pairs
+      EXPECT_TRUE(seen.insert(p).second) << fg << "/" << bg;
+    }
+}
+
+TEST(Attributes, TablesGiveTheirPcAttributes) {
+  struct Case {
+    int logical;
+    std::uint8_t mono, colour;
+  };
+  const Case cases[] = {{1, 0x07, 0x07},  {2, 0x70, 0x70},  {3, 0x0F, 0x0F}, {4, 0x8F, 0x4F},
+                        {17, 0x07, 0x03}, {25, 0x70, 0x30}, {30, 0x0F, 0x47}};
+  // Without a colour terminal the colour table cannot be chosen.
+  use_colour(true);
+  EXPECT_FALSE(colour_in_use());
+  for (const auto& c : cases) EXPECT_EQ(pc_attribute(c.logical), c.mono) << c.logical;
+  // Monochrome rendition: bright is bold, bit 7 blinks, a lit background is reverse video.
+  EXPECT_EQ(curses_attr(0x07), A_NORMAL);
+  EXPECT_EQ(curses_attr(0x0F), A_BOLD);
+  EXPECT_EQ(curses_attr(0x8F), A_BOLD | A_BLINK);
+  EXPECT_EQ(curses_attr(0x70), A_REVERSE);
+}
+
+TEST(Keys, CursesCodesBecomePcScanCodes) {
+  struct Case {
+    int curses;
+    int kit;
+  };
+  const Case cases[] = {
+      {KEY_F(1), key::kF1},
+      {KEY_F(2), key::kF2},
+      {KEY_F(10), key::kF10},
+      {KEY_PPAGE, key::kPgUp},
+      {KEY_NPAGE, key::kPgDn},
+      {KEY_HOME, key::kHome},
+      {KEY_END, key::kEnd},
+      {KEY_UP, key::kUp},
+      {KEY_DOWN, key::kDown},
+      {KEY_LEFT, key::kLeft},
+      {KEY_RIGHT, key::kRight},
+      {KEY_BTAB, key::kShiftTab},
+      {KEY_DC, key::kDelete},
+      {KEY_BACKSPACE, key::kBackspace},
+      {0x7F, key::kBackspace},
+      {0x08, key::kBackspace},
+      {'\r', key::kEnter},
+      {'\n', key::kEnter},
+      {KEY_ENTER, key::kEnter},
+      {'\t', key::kTab},
+      {27, key::kEsc},
+      {KEY_FIND, key::kHome},
+      {KEY_SELECT, key::kEnd},
+      {1, key::kHome},
+      {5, key::kEnd},
+      {16, key::kShiftTab},
+      {18, key::kPgUp},
+      {14, key::kPgDn},
+      {4, key::kDelete},
+      {'a', 'a'},
+      {'Z', 'Z'},
+      {' ', ' '},
+  };
+  for (const auto& c : cases) EXPECT_EQ(from_curses(c.curses), c.kit) << c.curses;
+  EXPECT_EQ(key::kF1, -59);
+  EXPECT_EQ(key::kF10, -68);
+  EXPECT_EQ(key::kPgUp, -73);
+  EXPECT_EQ(key::kPgDn, -81);
+  EXPECT_EQ(key_name(key::kF10), "F10");
+  EXPECT_EQ(key_name(key::kPgUp), "PgUp");
+  EXPECT_EQ(key_name('q'), "q");
+}
+
+TEST(TextBuffer, CutsLinesAtTheWidthAndStopsWhenFull) {
+  TextBuffer b(3, 5);
+  EXPECT_TRUE(b.append("abcdefgh"));
+  EXPECT_TRUE(b.append(""));
+  EXPECT_TRUE(b.append("xyz"));
+  EXPECT_FALSE(b.append("one too many"));
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_EQ(b.line(0), "abcde");
+  EXPECT_EQ(b.line(1), "");
+  EXPECT_EQ(b.line(2), "xyz");
+  b.clear();
+  EXPECT_TRUE(b.empty());
+}
+
+TEST(Menu, ItemsStartTwoColumnsAfterTheTitleAndEachOther) {
+  MenuBar bar{.title = "Command:",
+              .items = {{.text = "Help"}, {.text = "File"}, {.text = "Radio"}, {.text = "Edit"}}};
+  EXPECT_EQ(item_column(bar, 0), 10);
+  EXPECT_EQ(item_column(bar, 1), 16);
+  EXPECT_EQ(item_column(bar, 2), 22);
+  EXPECT_EQ(item_column(bar, 3), 29);
+  bar.items[1].col = 40;  // an item with its own column keeps it
+  EXPECT_EQ(item_column(bar, 1), 40);
+}
+
+Status help_of(const std::string& text, HelpTexts& out, std::string& error) {
+  std::istringstream in(text);
+  return parse_help(in, out, error);
+}
+Status choices_of(const std::string& text, ChoiceLists& out, std::string& error) {
+  std::istringstream in(text);
+  return parse_choices(in, out, error);
+}
+
+TEST(HelpFile, EntriesKeepTheirTextAndShareItAcrossKeyLines) {
+  HelpTexts t;
+  std::string error;
+  ASSERT_EQ(help_of("# comment\n*A\n\n  first\n\n  second\n\n\n*B  \n*C\r\nshared\r\n", t, error),
+            kOk)
+      << error;
+  ASSERT_TRUE(t.has("*A"));
+  EXPECT_EQ(t.entries.at("*A"), (std::vector<std::string>{"  first", "", "  second"}));
+  EXPECT_EQ(t.entries.at("*B"), std::vector<std::string>{"shared"});
+  EXPECT_EQ(t.entries.at("*C"), std::vector<std::string>{"shared"});
+}
+
+TEST(HelpFile, MalformedFilesAreRefused) {
+  const std::string long_line(79, 'x');
+  std::string too_many = "*A\n";
+  for (int i = 0; i < 1536; ++i) too_many += "line\n";
+  const struct {
+    const char* why;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"text before the first key", "stray\n*A\ntext\n"},
+      {"key twice", "*A\none\n*A\ntwo\n"},
+      {"key without text", "*A\ntext\n*B\n\n"},
+      {"lone star", "*\ntext\n"},
+      {"line too long", "*A\n" + long_line + "\n"},
+      {"control character", "*A\nbad\ttab\n"},
+      {"more than 1536 lines", too_many},
+  };
+  for (const auto& c : cases) {
+    HelpTexts t;
+    t.entries["*KEEP"] = {"x"};
+    std::string error;
+    EXPECT_EQ(help_of(c.text, t, error), kHelpFileBad) << c.why;
+    EXPECT_TRUE(t.has("*KEEP")) << c.why << ": a refused file changes nothing";
+  }
+}
+
+TEST(ChoiceFile, ListsInFileOrderAndLimits) {
+  ChoiceLists c;
+  std::string error;
+  ASSERT_EQ(choices_of("*PORTS\nCOM1:\n\nCOM2:  \n*RFPOW\nNormal\nLow\n", c, error), kOk) << error;
+  EXPECT_EQ(c.lists.at("*PORTS"), (std::vector<std::string>{"COM1:", "COM2:"}));
+  EXPECT_EQ(c.lists.at("*RFPOW"), (std::vector<std::string>{"Normal", "Low"}));
+  const std::string long_line(41, 'x');
+  std::string too_many = "*A\n";
+  for (int i = 0; i < 256; ++i) too_many += "e\n";
+  for (const std::string& bad :
+       {std::string("*A\n"), std::string("entry\n*A\nx\n"), "*A\n" + long_line + "\n", too_many,
+        std::string("*A\nx\n*A\ny\n")}) {
+    ChoiceLists d;
+    EXPECT_EQ(choices_of(bad, d, error), kHelpFileBad) << bad.substr(0, 20);
+  }
+}
+
+TEST(HelpFile, LoadingAMissingFileGivesTheHelpStatus) {
+  EXPECT_EQ(load_help("/nonexistent/arv.hlp"), kHelpFileBad);
+  EXPECT_EQ(load_choices("/nonexistent/arv.chl"), kHelpFileBad);
+  EXPECT_EQ(kHelpFileBad, 0x0701);
+}
+
+}  // namespace
+}  // namespace kit
