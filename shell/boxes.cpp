@@ -105,6 +105,16 @@ void grow_box(kit::Window& box, const Rect& final_place) {
   }
 }
 
+void repaint_indicators() {
+  for (int i = 0; i < 9; ++i) {
+    std::unique_ptr<kit::Window>& slot = windows().indicators[i];
+    if (!slot) continue;
+    const IndicatorLook look = look_of(static_cast<IndicatorKind>(i));
+    slot->set_attr(look.attr);
+    slot->write(0, 0, look.label);
+  }
+}
+
 }  // namespace detail
 
 GrowSteps grow_steps(const Rect& start, const Rect& final_place) {

@@ -7,6 +7,7 @@
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "shell/boxes.h"
+#include "shell/status_panel.h"
 #include "shell/test_hooks.h"
 #include "shell/windows.h"
 
@@ -33,6 +34,15 @@ using detail::windows;
 constexpr const char* kContinue = " <<  Press ANY KEY to Continue  >> ";
 
 bool g_title_open = false;
+bool g_main_drawn = false;  // the title box has closed: foot lines and status panel are up
+std::string g_release;      // the foot line's release text
+
+void draw_main_screen() {
+  kit::Window& w = main_window();
+  w.clear();
+  w.write(22, -1, kProductLine, kit::attr::kFoot);
+  w.write(23, -1, g_release, kit::attr::kFoot);
+}
 
 kit::Window& title_window() {
   return ensure(windows().title, {.top = kTitleBox.top,
@@ -60,6 +70,20 @@ Status UI_init_screen(bool colour, std::string& message) {
 
 void UI_set_colour(bool colour) {
   kit::use_colour(colour);
+  // What is drawn keeps the attributes it was drawn with: draw the shell's lasting windows
+  // again in the new table (boxes are drawn afresh each time they open).
+  detail::repaint_indicators();
+  if (g_main_drawn) {
+    draw_main_screen();
+    UI_status();
+  }
+  if (g_title_open) {
+    kit::Window& box = title_window();
+    box.set_attr(kit::attr::kNormal);
+    box.write(1, -1, "ARVELLO Radio Programmer", kit::attr::kBright);
+    box.write(3, -1, g_release, kit::attr::kNormal);
+    box.write(box.inner_rows() - 2, -1, " Starting ...", kit::attr::kActivity);
+  }
   kit::redraw_all();
 }
 
@@ -71,7 +95,7 @@ void UI_end_screen() {
   if (!kit::screen_running()) return;
   // Every window goes before the screen does.
   windows() = detail::ShellWindows{};
-  g_title_open = false;
+  g_title_open = g_main_drawn = false;
   kit::cursor(true);
   kit::end_screen();
 }
@@ -88,6 +112,7 @@ kit::Window& main_window() {
 
 void UI_title(int mode, std::string_view release) {
   kit::Window& box = title_window();
+  g_release = std::string(release);
   if (mode == 1) {
     detail::grow_box(box, kTitleBox);
     box.write(1, -1, "ARVELLO Radio Programmer", kit::attr::kBright);
@@ -106,10 +131,8 @@ void UI_title(int mode, std::string_view release) {
     box.hide();
     g_title_open = false;
   }
-  kit::Window& w = main_window();
-  w.clear();
-  w.write(22, -1, kProductLine, kit::attr::kFoot);
-  w.write(23, -1, release, kit::attr::kFoot);
+  draw_main_screen();
+  g_main_drawn = true;
   kit::refresh();
 }
 

@@ -29,5 +29,7 @@ kit::Window& ensure(std::unique_ptr<kit::Window>& slot, const kit::WindowSpec& s
 // Shows `box` growing from the 5 x 5 start to `final_place`, one tick per step; it stays shown
 // there, blank inside, for the caller to write on.
 void grow_box(kit::Window& box, const Rect& final_place);
+// Draws the indicator windows made so far again in the active attribute table.
+void repaint_indicators();
 
 }  // namespace shell::detail

@@ -20,7 +20,8 @@ TEST(MenuTree, CommandBarWithAndWithoutModelTable) {
             (V{"Help", "File", "Radio", "Edit", "Printouts", "Setup", "Quit"}));
   EXPECT_EQ(texts(main_menu_tree(true).top()),
             (V{"Help", "File", "Radio", "Edit", "Printouts", "Setup", "Model-Table", "Quit"}));
-  const MenuItemSpec& mtab = main_menu_tree(true).top().items[6];
+  const MenuTree with_switch = main_menu_tree(true);
+  const MenuItemSpec& mtab = with_switch.top().items[6];
   EXPECT_EQ(mtab.help, "*MTAB");
   EXPECT_EQ(mtab.command, Command::ModelTable);
   EXPECT_EQ(mtab.description, "Configure valid radio model numbers.");
