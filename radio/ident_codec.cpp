@@ -156,9 +156,11 @@ void derive(IdentRecord& r) {
           : 0;
 }
 
+// Copies a text into a buffer of `size` characters, terminator included.
 void copy_text(char* to, const char* from, std::size_t size) {
-  std::strncpy(to, from, size - 1);
-  to[size - 1] = '\0';
+  const std::size_t n = strnlen(from, size - 1);
+  std::memcpy(to, from, n);
+  std::memset(to + n, 0, size - n);
 }
 
 // Copies what the rest of the program consults into the identification state; the model-valid
