@@ -1,0 +1,427 @@
+#include "link/link.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <span>
+
+#include "port/sys.h"
+#include "port/termios_port.h"
+#include "sim/sim_port.h"
+
+namespace comm {
+namespace {
+
+using port::CharTimeout;
+using port::Clock;
+using port::TxState;
+
+// A port that cannot be opened, and says why.
+class UnavailablePort final : public port::SerialPort {
+ public:
+  UnavailablePort(std::string name, std::string why)
+      : name_(std::move(name)), why_(std::move(why)) {}
+  bool open(unsigned, std::string& reason) override {
+    reason = why_;
+    return false;
+  }
+  void close() override {}
+  bool is_open() const override { return false; }
+  std::string device() const override { return name_; }
+  void set_dtr(bool) override {}
+  void set_rts(bool) override {}
+  bool cts() override { return false; }
+  void set_cts_flow(bool) override {}
+  std::size_t write_some(std::span<const std::uint8_t>) override { return 0; }
+  TxState tx_state() override { return TxState::Empty; }
+  int take_byte() override { return -1; }
+  bool rx_empty() override { return true; }
+  void purge(port::Direction) override {}
+  bool take_line_error() override { return false; }
+  void wait_event(Clock::time_point) override {}
+
+ private:
+  std::string name_;
+  std::string why_;
+};
+
+bool is_hex_digit(int c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+int hex_value(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return c - 'a' + 10;
+}
+
+void notify(Link* link, LinkEvent e) {
+  if (link->observer) link->observer(e);
+}
+
+Clock& clock_of(Link* link) {
+  return link->clock ? *link->clock : port::real_clock();
+}
+
+// RTS off and the transmit buffer emptied: a partly queued frame is discarded.
+void abandon_frame(Link* link) {
+  link->port->set_rts(false);
+  link->port->purge(port::Direction::Tx);
+}
+
+// Waits, under the character time-out, for CTS to read `level`.
+bool wait_for_cts(Link* link, bool level) {
+  Clock& clock = clock_of(link);
+  const CharTimeout timeout(clock);
+  while (link->port->cts() != level) {
+    if (timeout.expired()) return false;
+    link->port->wait_event(timeout.deadline());
+  }
+  return true;
+}
+
+// Step 4 of sending a frame: the frame has to leave the transmit buffer. While characters
+// leave, there is no limit; while CTS holds them, the character time-out runs.
+bool wait_until_sent(Link* link) {
+  Clock& clock = clock_of(link);
+  std::optional<CharTimeout> held;
+  for (;;) {
+    const TxState s = link->port->tx_state();
+    if (s == TxState::Empty) return true;
+    if (s == TxState::Sending) {
+      held.reset();
+      link->port->wait_event(Clock::time_point::max());
+      continue;
+    }
+    if (!held) {
+      held.emplace(clock);
+    } else if (held->expired()) {
+      return false;
+    }
+    link->port->wait_event(held->deadline());
+  }
+}
+
+void put_hex2(Link* link, unsigned value, Status& status) {
+  char text[3];
+  std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+  LINK_puts(link, text, status);
+}
+
+}  // namespace
+
+std::unique_ptr<port::SerialPort> default_port_opener(const port::PortTarget& target,
+                                                      port::Clock& clock) {
+  if (target.simulated) {
+    sim::Options options;
+    std::string error;
+    if (!sim::parse_options(target.sim_options, options, error)) {
+      return std::make_unique<UnavailablePort>("sim", error);
+    }
+    return std::make_unique<sim::SimPort>(std::make_shared<sim::Radio>(clock, options), clock);
+  }
+  if (target.device.empty()) {
+    return std::make_unique<UnavailablePort>(
+        target.variable,
+        "COM" + std::to_string(target.com) + " has no device; set " + target.variable + " to one");
+  }
+  return std::make_unique<port::TermiosPort>(target.device, port::real_sys(), clock);
+}
+
+LinkPtr LINK_create(Status& status) {
+  LinkPtr link(new (std::nothrow) Link);
+  if (!link) {
+    status = kNoMemory;
+    return nullptr;
+  }
+  link->frame.reset(new (std::nothrow) LinkFrame);
+  if (!link->frame) {
+    status = kNoMemory;
+    return nullptr;
+  }
+  link->clock = &port::real_clock();
+  link->opener = default_port_opener;
+  status = kOk;
+  return link;
+}
+
+void LINK_destroy(LinkPtr& link) {
+  if (!link) return;
+  LINK_close(link.get());
+  link.reset();
+}
+
+void LINK_open(Link* link, std::uint16_t port_number, std::uint16_t baud, Status& status) {
+  status = kLinkOpenFailed;
+  if (!link) return;
+  LINK_close(link);
+  link->port_number = port_number;
+  link->baud = baud;
+  link->open_reason.clear();
+  const port::PortTarget target = port::resolve_com(port_number + 1);
+  link->device = target.simulated ? "sim" : target.device;
+  std::unique_ptr<port::SerialPort> p =
+      link->opener ? link->opener(target, clock_of(link)) : nullptr;
+  if (!p) {
+    link->open_reason = "COM" + std::to_string(target.com) + " cannot be attached";
+    return;
+  }
+  std::string reason;
+  if (!p->open(baud, reason)) {
+    // A default device that is not there: say how to choose another.
+    if (!target.from_environment && !target.device.empty() &&
+        (reason.ends_with("does not exist") || reason.ends_with("hardware behind it"))) {
+      reason += "; set " + target.variable + " to choose another";
+    }
+    link->open_reason = reason;
+    return;
+  }
+  link->port = std::move(p);
+  status = kOk;
+}
+
+void LINK_close(Link* link) {
+  if (!link || !link->port) return;
+  link->port->set_dtr(false);
+  link->port->set_rts(false);
+  link->port->close();
+  link->port.reset();
+}
+
+bool LINK_is_open(const Link* link) {
+  return link && link->port && link->port->is_open();
+}
+
+void LINK_begin(Link* link) {
+  if (!LINK_is_open(link)) return;
+  link->port->purge(port::Direction::Both);
+  link->port->set_cts_flow(true);
+  link->port->set_dtr(true);
+}
+
+void LINK_end(Link* link) {
+  if (!LINK_is_open(link)) return;
+  link->port->set_dtr(false);
+  link->port->set_rts(false);
+  link->port->set_cts_flow(false);
+  LINK_wait_ticks(link, kEndTicks);
+}
+
+void LINK_wait_ticks(Link* link, int n) {
+  if (!link || n <= 0) return;
+  Clock& clock = clock_of(link);
+  const std::uint64_t target = port::ticks(clock.now()) + static_cast<std::uint64_t>(n);
+  const Clock::time_point until = port::tick_start(target);
+  while (clock.now() < until) {
+    if (LINK_is_open(link)) {
+      link->port->wait_event(until);
+    } else {
+      clock.sleep_until(until);
+    }
+  }
+}
+
+void LINK_wait_event(Link* link, Clock::duration limit) {
+  if (!link) return;
+  Clock& clock = clock_of(link);
+  const Clock::time_point until = clock.now() + limit;
+  if (!LINK_is_open(link)) {
+    clock.sleep_until(until);
+    return;
+  }
+  if (link->port->rx_empty()) link->port->wait_event(until);
+}
+
+bool LINK_rx_empty(Link* link) {
+  return !LINK_is_open(link) || link->port->rx_empty();
+}
+
+int LINK_getc(Link* link, Status& status) {
+  if (!LINK_is_open(link)) {
+    status = kLinkOpenFailed;
+    return -1;
+  }
+  port::SerialPort& p = *link->port;
+  std::optional<CharTimeout> timeout;
+  for (;;) {
+    const int c = p.take_byte();
+    if (p.take_line_error()) {
+      p.purge(port::Direction::Rx);
+      status = kLinkRxError;
+      return -1;
+    }
+    if (c >= 0) {
+      status = kOk;
+      return c;
+    }
+    if (!timeout) {
+      timeout.emplace(clock_of(link));
+    } else if (timeout->expired()) {
+      status = kLinkRxTimeout;
+      return -1;
+    }
+    p.wait_event(timeout->deadline());
+  }
+}
+
+unsigned LINK_get_hex(Link* link, int n, Status& status) {
+  n = std::clamp(n, 0, 5);
+  unsigned value = 0;
+  status = kOk;
+  for (int i = 0; i < n; ++i) {
+    int c = 0;
+    do {
+      c = LINK_getc(link, status);
+      if (status != kOk) return 0;
+    } while (!is_hex_digit(c));
+    value = value * 16 + static_cast<unsigned>(hex_value(c));
+  }
+  return value;
+}
+
+int LINK_recv_frame(Link* link, Status& status) {
+  if (!link || !link->frame) {
+    status = kNotValid;
+    return -1;
+  }
+  LinkFrame& f = *link->frame;
+  const auto done = [&](Status st) {
+    status = st;
+    notify(link, LinkEvent::FrameReceived);
+    return st == kOk ? 0 : -1;
+  };
+  int c = LINK_getc(link, status);
+  if (status != kOk) return done(status);
+  f.type1 = static_cast<char>(c);
+  c = LINK_getc(link, status);
+  if (status != kOk) return done(status);
+  f.type2 = static_cast<char>(c);
+
+  const unsigned count = LINK_get_hex(link, 2, status);
+  if (status != kOk) return done(status);
+  unsigned sum = count;
+  f.length = static_cast<std::uint8_t>((count - 3) & 0xFF);
+  if (f.length > kMaxData) f.length = 0;
+
+  const unsigned high = LINK_get_hex(link, 2, status);
+  if (status != kOk) return done(status);
+  const unsigned low = LINK_get_hex(link, 2, status);
+  if (status != kOk) return done(status);
+  sum += high + low;
+  f.address = static_cast<std::uint16_t>(high << 8 | low);
+
+  for (int i = 0; i < f.length; ++i) {
+    const unsigned b = LINK_get_hex(link, 2, status);
+    if (status != kOk) return done(status);
+    f.data[i] = static_cast<std::uint8_t>(b);
+    sum += b;
+  }
+  f.checksum = static_cast<std::uint8_t>(LINK_get_hex(link, 2, status));
+  if (status != kOk) return done(status);
+  for (int i = 0; i < 2; ++i) {  // the CR LF ending, whatever it holds
+    LINK_getc(link, status);
+    if (status != kOk) return done(status);
+  }
+  return done(((sum + f.checksum) & 0xFF) == 0xFF ? kOk : kLinkBadChecksum);
+}
+
+void LINK_puts(Link* link, const char* text, Status& status) {
+  if (!LINK_is_open(link)) {
+    status = kLinkOpenFailed;
+    return;
+  }
+  status = kOk;
+  auto rest = std::span(reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
+  std::optional<CharTimeout> timeout;
+  while (!rest.empty()) {
+    const std::size_t taken = link->port->write_some(rest);
+    if (taken > 0) {
+      rest = rest.subspan(taken);
+      timeout.reset();  // each character has its own time-out
+      continue;
+    }
+    if (!timeout) {
+      timeout.emplace(clock_of(link));
+    } else if (timeout->expired()) {
+      abandon_frame(link);
+      status = kLinkTxTimeout;
+      return;
+    }
+    link->port->wait_event(timeout->deadline());
+  }
+}
+
+void LINK_send_frame(Link* link, Status& status) {
+  if (!link || !link->frame) {
+    status = kNotValid;
+    return;
+  }
+  if (!LINK_is_open(link)) {
+    status = kLinkOpenFailed;
+    return;
+  }
+  const auto done = [&](Status st) {
+    status = st;
+    notify(link, LinkEvent::FrameSent);
+  };
+  LinkFrame& f = *link->frame;
+  const int length = std::min<int>(f.length, kMaxData);
+
+  link->port->set_rts(true);
+  if (!wait_for_cts(link, true)) {
+    abandon_frame(link);
+    return done(kLinkNoCts);
+  }
+  const char types[3] = {f.type1, f.type2, '\0'};
+  LINK_puts(link, types, status);
+  if (status != kOk) return done(status);
+  char head[7];
+  std::snprintf(head, sizeof head, "%02X%04X", static_cast<unsigned>(length + 3),
+                static_cast<unsigned>(f.address));
+  LINK_puts(link, head, status);
+  if (status != kOk) return done(status);
+  unsigned sum = static_cast<unsigned>(length + 3) + (f.address >> 8) + (f.address & 0xFF);
+  for (int i = 0; i < length; ++i) {
+    put_hex2(link, f.data[i], status);
+    if (status != kOk) return done(status);
+    sum += f.data[i];
+  }
+  put_hex2(link, ~sum & 0xFF, status);
+  if (status != kOk) return done(status);
+  LINK_puts(link, "\r\n", status);
+  if (status != kOk) return done(status);
+
+  if (!wait_until_sent(link)) {
+    abandon_frame(link);
+    return done(kLinkNoCts);
+  }
+  link->port->set_rts(false);
+  done(wait_for_cts(link, false) ? kOk : kLinkCtsStuck);
+}
+
+void LINK_send_block(Link* link, bool align, char type1, char type2, std::uint16_t count,
+                     std::uint16_t address, const std::uint8_t* data, Status& status) {
+  if (!link || !link->frame) {
+    status = kNotValid;
+    return;
+  }
+  LinkFrame& f = *link->frame;
+  do {
+    const int chunk = align ? kMaxData - address % kMaxData : kMaxData;
+    const int length = std::min<int>(chunk, count);
+    f.type1 = type1;
+    f.type2 = type2;
+    f.length = static_cast<std::uint8_t>(length);
+    f.address = address;
+    if (length > 0) std::memcpy(f.data, data, static_cast<std::size_t>(length));
+    LINK_send_frame(link, status);
+    if (status != kOk) return;
+    data += length;
+    address = static_cast<std::uint16_t>(address + length);
+    count = static_cast<std::uint16_t>(count - length);
+  } while (count > 0);
+}
+
+}  // namespace comm

@@ -1,0 +1,65 @@
+#include "link/port_setup.h"
+
+#include <cstdio>
+
+namespace comm {
+namespace {
+
+bool g_comm_ready = false;
+
+PortOutcome open_port(Link* link, std::uint16_t port_index) {
+  PortOutcome o;
+  LINK_open(link, port_index, kBaud, o.status);
+  o.ready = o.status == kOk;
+  if (!o.ready) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Unable to open comm port %d.  %04X", port_index + 1,
+                  static_cast<unsigned>(o.status));
+    o.message = text;
+    o.reason = link->open_reason;
+  }
+  g_comm_ready = o.ready;
+  return o;
+}
+
+}  // namespace
+
+bool comm_ready() {
+  return g_comm_ready;
+}
+void set_comm_ready(bool ready) {
+  g_comm_ready = ready;
+}
+
+PortOutcome LINK_startup(LinkPtr& link, std::uint16_t port_index, const LinkCreator& create) {
+  g_comm_ready = false;
+  Status status = kOk;
+  link = create ? create(status) : nullptr;
+  if (!link) {
+    PortOutcome o;
+    o.status = status == kOk ? kNoMemory : status;
+    char text[64];
+    std::snprintf(text, sizeof text, "No memory to open comm port.  %04X",
+                  static_cast<unsigned>(o.status));
+    o.message = text;
+    return o;
+  }
+  return open_port(link.get(), port_index);
+}
+
+PortOutcome LINK_reopen(Link* link, std::uint16_t port_index) {
+  if (!link) {
+    g_comm_ready = false;
+    return {};
+  }
+  LINK_close(link);
+  return open_port(link, port_index);
+}
+
+void LINK_shutdown(LinkPtr& link) {
+  LINK_close(link.get());
+  LINK_destroy(link);
+  g_comm_ready = false;
+}
+
+}  // namespace comm

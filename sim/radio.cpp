@@ -1,0 +1,408 @@
+#include "sim/radio.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sim {
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+constexpr char kGarbage[] = " -./:;zZ\t_";  // never a hexadecimal digit, CR or LF
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;  // lower case is not what the program sends
+}
+
+// Parses the text of a received frame; fills what it can even when the frame is not valid.
+Frame parse(const std::string& text, bool complete, Clock::time_point at) {
+  Frame f;
+  f.text = text;
+  f.at = at;
+  f.complete = complete;
+  if (!text.empty()) f.type1 = text[0];
+  if (text.size() > 1) f.type2 = text[1];
+  const bool ends_right = text.size() >= 4 && text.ends_with("\r\n");
+  const std::size_t body_end = ends_right ? text.size() - 2 : text.size();
+  std::vector<std::uint8_t> bytes;
+  bool hex_ok = true;
+  std::size_t i = 2;
+  for (; i + 1 < body_end; i += 2) {
+    const int hi = hex_value(text[i]);
+    const int lo = hex_value(text[i + 1]);
+    if (hi < 0 || lo < 0) {
+      hex_ok = false;
+      break;
+    }
+    bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+  }
+  if (i != body_end) hex_ok = false;
+  if (bytes.empty()) return f;
+  f.count = bytes[0];
+  if (bytes.size() >= 3) f.address = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[2]);
+  if (bytes.size() >= 4) {
+    f.data.assign(bytes.begin() + 3, bytes.end() - 1);
+    f.checksum = bytes.back();
+  }
+  unsigned sum = 0;
+  for (std::uint8_t b : bytes) sum += b;
+  f.valid = complete && ends_right && hex_ok && bytes.size() >= 4 &&
+            bytes.size() == std::size_t{f.count} + 1 && (sum & 0xFF) == 0xFF;
+  return f;
+}
+
+}  // namespace
+
+Timing paced_timing() {
+  Timing t;
+  t.char_time = std::chrono::nanoseconds(1'000'000'000 / 240);
+  t.cts_rise_delay = std::chrono::milliseconds(2);
+  t.cts_drop_delay = std::chrono::milliseconds(2);
+  t.reply_delay = std::chrono::milliseconds(2);
+  return t;
+}
+
+Radio::Radio(Clock& clock, Options options)
+    : clock_(clock), options_(std::move(options)), now_(clock.now()) {
+  memory_.fill(0xFF);
+  display_.fill(' ');
+}
+
+std::uint8_t Radio::peek(std::uint16_t radio_address) const {
+  const std::size_t i = radio_address - std::size_t{kMemoryBase};
+  return radio_address >= kMemoryBase && i < kMemorySize ? memory_[i] : 0xFF;
+}
+
+void Radio::poke(std::uint16_t radio_address, std::uint8_t value) {
+  const std::size_t i = radio_address - std::size_t{kMemoryBase};
+  if (radio_address >= kMemoryBase && i < kMemorySize) memory_[i] = value;
+}
+
+std::vector<Frame> Radio::frames_of(std::string_view type) const {
+  std::vector<Frame> out;
+  for (const Frame& f : frames_) {
+    if (f.type() == type) out.push_back(f);
+  }
+  return out;
+}
+
+std::uint8_t Radio::lamp(int register_address) const {
+  return register_address == 0x0E ? lamps_[0] : register_address == 0x0F ? lamps_[1] : 0;
+}
+
+std::uint8_t Radio::tone(int port) const {
+  return port == 2 ? tones_[0] : port == 3 ? tones_[1] : 0xFF;
+}
+
+bool Radio::silent() const {
+  if (options_.faults.silent_after < 0) return false;
+  return complete_frames_ >= options_.faults.silent_after;
+}
+
+void Radio::schedule_cts(Clock::time_point at, bool value) {
+  cts_change_ = {at, value};
+}
+
+void Radio::start_flight(Clock::time_point at) {
+  if (in_flight_ || host_tx_.empty() || (flow_ && !cts_)) return;
+  in_flight_ = true;
+  flight_byte_ = host_tx_.front();
+  host_tx_.pop_front();
+  flight_done_ = at + options_.timing.char_time;
+}
+
+void Radio::deliver(std::uint8_t c, Clock::time_point at) {
+  ++chars_in_;
+  if (rx_text_.empty()) {
+    ++frames_started_;
+    frame_taken_ = false;
+  }
+  rx_text_.push_back(static_cast<char>(c));
+  const Faults& f = options_.faults;
+  const std::size_t drop_after = f.cts_drop_after > 0 ? std::size_t(f.cts_drop_after) : 6;
+  if (f.cts_drop_frame == frames_started_ && rx_text_.size() == drop_after && cts_) {
+    cts_ = false;
+    cts_change_.reset();
+    if (f.cts_pause != Clock::duration::max()) schedule_cts(at + f.cts_pause, true);
+  }
+  if (c == '\n') end_frame(at, true);
+}
+
+void Radio::end_frame(Clock::time_point at, bool complete) {
+  const bool was_silent = silent();
+  frames_.push_back(parse(rx_text_, complete, at));
+  rx_text_.clear();
+  if (complete) {
+    frame_taken_ = true;
+    ++complete_frames_;
+  }
+  const Frame& f = frames_.back();
+  if (f.valid && !was_silent) act_on(f, at);
+}
+
+void Radio::act_on(const Frame& f, Clock::time_point at) {
+  if (f.type1 != 'T') return;
+  const auto first = [&f]() -> std::uint8_t { return f.data.empty() ? 0 : f.data[0]; };
+  switch (f.type2) {
+    case '0':
+      identification_ = f.data;
+      break;
+    case '1':
+      for (std::size_t i = 0; i < f.data.size(); ++i) {
+        poke(static_cast<std::uint16_t>(f.address + i), f.data[i]);
+      }
+      break;
+    case '2':
+    case '3':
+      test_mode_ = f.type2 - '2';
+      test_channel_ = f.data;
+      break;
+    case '4':
+      muted_ = false;
+      break;
+    case '5':
+      muted_ = true;
+      break;
+    case '6':
+      if (f.address <= 12) display_[f.address] = first();
+      if (f.address == 0x0E) lamps_[0] = first();
+      if (f.address == 0x0F) lamps_[1] = first();
+      break;
+    case '8':
+      if (f.address == 2 || f.address == 3) tones_[f.address - 2] = first();
+      break;
+    case '7':
+    case 'A':
+      pending_ = f;
+      if (!rts_) {
+        const Timing& t = options_.timing;
+        reply_at_ = at + t.cts_drop_delay + t.reply_delay;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Radio::send(char type2, std::uint16_t address, std::span<const std::uint8_t> data,
+                 Clock::time_point at) {
+  ++frames_sent_;
+  const Faults& f = options_.faults;
+  std::string text = {'R', type2};
+  std::size_t garbage_at = 0;
+  const auto garbage = [&] {
+    if (f.garbage) text.push_back(kGarbage[garbage_at++ % (sizeof kGarbage - 1)]);
+  };
+  const auto hex = [&text](unsigned v) {
+    text.push_back(kHex[(v >> 4) & 0xF]);
+    text.push_back(kHex[v & 0xF]);
+  };
+  const auto count = static_cast<unsigned>(data.size() + 3);
+  unsigned sum = count + (address >> 8) + (address & 0xFF);
+  if (f.garbage) text.push_back(' ');
+  hex(count);
+  garbage();
+  hex(address >> 8);
+  hex(address & 0xFF);
+  for (std::uint8_t b : data) {
+    garbage();
+    hex(b);
+    sum += b;
+  }
+  garbage();
+  unsigned checksum = ~sum & 0xFF;
+  if (f.bad_checksum_frame == frames_sent_) checksum = (checksum + 1) & 0xFF;
+  hex(checksum);
+  text += "\r\n";
+
+  const bool error_frame = f.line_error_frame == frames_sent_;
+  if (out_.empty()) out_next_ = at + options_.timing.char_time;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out_.push_back({static_cast<std::uint8_t>(text[i]), error_frame && i == text.size() / 2});
+  }
+}
+
+void Radio::send_raw(std::string_view text) {
+  advance();
+  if (out_.empty()) out_next_ = now_ + options_.timing.char_time;
+  for (char c : text) out_.push_back({static_cast<std::uint8_t>(c), false});
+  advance();
+}
+
+void Radio::reply_to_read(const Frame& request, Clock::time_point at) {
+  ++reads_;
+  const Faults& f = options_.faults;
+  int n = request.data.empty() ? 0 : request.data[0];
+  if (f.reply_fault_request == 0 || f.reply_fault_request == reads_) n += f.reply_bytes_delta;
+  n = std::max(n, 0);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) bytes[std::size_t(i)] = peek(std::uint16_t(request.address + i));
+  const std::uint16_t off = f.misread_address - request.address;
+  if (misreads_done_ < f.misread_times && off < n) {
+    bytes[off] = static_cast<std::uint8_t>(~bytes[off]);
+    ++misreads_done_;
+  }
+  for (std::size_t pos = 0; pos < bytes.size(); pos += 32) {
+    const std::size_t len = std::min<std::size_t>(32, bytes.size() - pos);
+    send('1', static_cast<std::uint16_t>(request.address + pos),
+         std::span<const std::uint8_t>(bytes).subspan(pos, len), at);
+  }
+  send('9', 0, {}, at);
+}
+
+void Radio::process_until(Clock::time_point t) {
+  const Timing& timing = options_.timing;
+  for (;;) {
+    const Clock::time_point e = next_event();
+    if (e > t) break;
+    now_ = std::max(now_, e);
+    if (cts_change_ && cts_change_->first <= e) {
+      cts_ = cts_change_->second;
+      cts_change_.reset();
+      if (cts_) start_flight(e);
+      continue;
+    }
+    if (in_flight_ && flight_done_ <= e) {
+      in_flight_ = false;
+      deliver(flight_byte_, e);
+      start_flight(e);
+      continue;
+    }
+    if (!out_.empty() && out_next_ <= e) {
+      const OutChar oc = out_.front();
+      out_.pop_front();
+      ++chars_out_;
+      if (oc.error || host_rx_.size() >= timing.rx_capacity) {
+        line_error_ = true;
+      } else {
+        host_rx_.push_back(oc.c);
+      }
+      if (!out_.empty()) out_next_ += timing.char_time;
+      continue;
+    }
+    if (reply_at_ && *reply_at_ <= e) {
+      reply_at_.reset();
+      if (pending_) {
+        const Frame request = *pending_;
+        pending_.reset();
+        if (request.type2 == 'A') {
+          reply_to_read(request, e);
+        } else {
+          ++key_requests_;
+          key_times_.clear();
+          next_key_ = 0;
+          Clock::time_point when = e;
+          for (const KeyPress& k : options_.keys) {
+            when += k.after;
+            key_times_.push_back(when);
+          }
+        }
+      }
+      continue;
+    }
+    if (!key_times_.empty() && key_times_.front() <= e) {
+      key_times_.pop_front();
+      const std::uint8_t code = options_.keys[next_key_++].code;
+      send('7', 0, std::span<const std::uint8_t>(&code, 1), e);
+      continue;
+    }
+  }
+  now_ = std::max(now_, t);
+}
+
+Clock::time_point Radio::next_event() const {
+  Clock::time_point e = Clock::time_point::max();
+  if (cts_change_) e = std::min(e, cts_change_->first);
+  if (in_flight_) e = std::min(e, flight_done_);
+  if (!out_.empty()) e = std::min(e, out_next_);
+  if (reply_at_) e = std::min(e, *reply_at_);
+  if (!key_times_.empty()) e = std::min(e, key_times_.front());
+  return e;
+}
+
+void Radio::advance() {
+  process_until(clock_.now());
+}
+
+void Radio::host_set_dtr(bool on) {
+  advance();
+  dtr_ = on;
+  if (!on) key_times_.clear();
+}
+
+void Radio::host_set_rts(bool on) {
+  advance();
+  if (on == rts_) return;
+  rts_ = on;
+  const Timing& t = options_.timing;
+  const Faults& f = options_.faults;
+  if (on) {
+    ++rts_rises_;
+    // A drop still pending from the last frame is overtaken by the answer to this one.
+    if (dtr_ && !f.cts_never && !silent() && (!cts_ || cts_change_)) {
+      schedule_cts(now_ + t.cts_rise_delay, true);
+    }
+    return;
+  }
+  // RTS fell: whatever arrived of an unfinished frame is all there will be.
+  if (!rx_text_.empty()) end_frame(now_, false);
+  if (!f.cts_stuck_high) {
+    if (cts_ || cts_change_) schedule_cts(now_ + t.cts_drop_delay, false);
+  }
+  if (pending_) reply_at_ = now_ + t.cts_drop_delay + t.reply_delay;
+  advance();
+}
+
+void Radio::host_set_flow(bool on) {
+  advance();
+  flow_ = on;
+  start_flight(now_);
+  advance();
+}
+
+std::size_t Radio::host_write(std::span<const std::uint8_t> bytes) {
+  advance();
+  const std::size_t cap = options_.timing.tx_capacity;
+  const std::size_t room = cap - std::min(cap, host_tx_.size());
+  const std::size_t n = std::min(room, bytes.size());
+  host_tx_.insert(host_tx_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+  start_flight(now_);
+  advance();
+  return n;
+}
+
+port::TxState Radio::host_tx_state() {
+  advance();
+  if (!in_flight_ && host_tx_.empty()) return port::TxState::Empty;
+  if (in_flight_ || cts_ || !flow_) return port::TxState::Sending;
+  return port::TxState::Held;
+}
+
+int Radio::host_take() {
+  advance();
+  if (host_rx_.empty()) return -1;
+  const int c = host_rx_.front();
+  host_rx_.pop_front();
+  return c;
+}
+
+bool Radio::host_rx_empty() {
+  advance();
+  return host_rx_.empty();
+}
+
+void Radio::host_purge(port::Direction d) {
+  advance();
+  if (d != port::Direction::Tx) host_rx_.clear();
+  if (d != port::Direction::Rx) host_tx_.clear();
+}
+
+bool Radio::host_take_line_error() {
+  advance();
+  const bool e = line_error_;
+  line_error_ = false;
+  return e;
+}
+
+}  // namespace sim

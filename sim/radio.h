@@ -1,0 +1,226 @@
+// The simulated radio: the far end of the programming cable, with faults on demand.
+//
+// It holds the radio's memory at radio addresses 0x8000-0x9FFF and answers the way the
+// program expects a radio to: CTS rises after RTS (while DTR is on) and drops once RTS has
+// fallen and the frame is taken; T0, T1 and T9 are accepted, TA is answered with R1 records
+// of up to 32 bytes and an ending R9 record, T2 to T8 are recorded, and after T7 the key
+// presses of a script are reported as R7 records. Every frame that arrives is recorded, with
+// its text exactly as it came, so tests assert on the wire.
+//
+// The radio is also the cable itself: SimPort (the host's end) calls the host_ methods. With
+// a virtual clock the pair is a single-threaded event simulator: nothing happens between
+// calls, and SimPort::wait_event jumps the clock to the radio's next event or the deadline.
+// With a character time set (pacing) every character takes that long on the line, each way.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "port/clock.h"
+#include "port/serial_port.h"
+
+namespace sim {
+
+using Clock = port::Clock;
+
+// One frame as the radio received it.
+struct Frame {
+  std::string text;  // every character as it arrived, the CR LF included
+  char type1 = 0;
+  char type2 = 0;
+  std::uint8_t count = 0;
+  std::uint16_t address = 0;
+  std::vector<std::uint8_t> data;
+  std::uint8_t checksum = 0;
+  bool complete = false;   // ended with CR LF (not cut short by RTS falling)
+  bool valid = false;      // complete, upper-case hexadecimal, right length and checksum
+  Clock::time_point at{};  // when its last character arrived
+  std::string type() const { return {type1, type2}; }
+};
+
+struct Faults {
+  bool cts_never = false;       // CTS never rises
+  bool cts_stuck_high = false;  // once up, CTS never drops
+  int bad_checksum_frame = 0;   // the n-th frame the radio sends has a wrong checksum (0 none)
+  int reply_bytes_delta = 0;    // a TA reply carries this many bytes more (or fewer) than asked
+  int reply_fault_request = 0;  // ... only the n-th TA (0: every TA)
+  int line_error_frame = 0;     // a receive line error half-way through the n-th frame sent
+  int silent_after = -1;        // after this many frames the radio neither raises CTS nor replies
+  std::uint16_t misread_address = 0;  // this radio byte reads back inverted ...
+  int misread_times = 0;              // ... the first k times a TA reply covers it
+  bool garbage = false;               // non-hexadecimal characters between the fields of its frames
+  int cts_drop_frame = 0;  // CTS drops half-way through the n-th frame received (0 none) ...
+  int cts_drop_after = 0;  // ... after this many characters of it (0: half-way) ...
+  Clock::duration cts_pause = Clock::duration::max();  // ... for this long (max: for good)
+};
+
+struct Timing {
+  Clock::duration char_time{0};  // time of one character on the line; 0 runs unpaced
+  Clock::duration cts_rise_delay{0};
+  Clock::duration cts_drop_delay{0};
+  Clock::duration reply_delay{0};  // from the CTS drop to the first character of a reply
+  std::size_t tx_capacity = 128;   // the host's transmit buffer
+  std::size_t rx_capacity = 4096;  // the host's receive buffer; more is an overrun
+};
+
+// 2400 baud, 8N1: 240 characters a second, and a radio that answers within a few milliseconds.
+Timing paced_timing();
+
+struct KeyPress {
+  std::uint8_t code = 0;
+  Clock::duration after{};  // after the T7 request, or after the previous key
+};
+
+struct Options {
+  Faults faults;
+  Timing timing;
+  std::vector<KeyPress> keys;
+};
+
+// Options as written after "sim:" in a port setting, separated by commas:
+//   paced                240 characters a second, as on a real line
+//   cts-never            CTS never rises
+//   cts-stuck            CTS stays high once up
+//   cts-drop=N           CTS drops half-way through the N-th frame and stays low
+//   bad-checksum[=N]     the N-th frame sent (default 1) has a wrong checksum
+//   short-reply          every TA reply has one byte less than asked
+//   long-reply           every TA reply has one byte more than asked
+//   line-error[=N]       a receive line error during the N-th frame sent (default 1)
+//   silent-after=N       the radio goes silent after N frames
+//   misread=ADDR/K       radio address ADDR (hex) reads back wrong the first K times
+//   garbage              non-hexadecimal characters between the fields of its frames
+//   keys=C1+C2+...       key codes (hex) reported after T7
+//   key-gap=MS           time between key reports (default 500 ms)
+bool parse_options(std::string_view text, Options& options, std::string& error);
+
+class Radio {
+ public:
+  static constexpr std::uint16_t kMemoryBase = 0x8000;
+  static constexpr std::size_t kMemorySize = 0x2000;
+
+  explicit Radio(Clock& clock, Options options = {});
+
+  Options& options() { return options_; }
+  Faults& faults() { return options_.faults; }
+
+  // Radio memory, by radio address; outside 0x8000-0x9FFF reads give 0xFF.
+  std::uint8_t peek(std::uint16_t radio_address) const;
+  void poke(std::uint16_t radio_address, std::uint8_t value);
+  std::span<std::uint8_t> memory() { return memory_; }
+
+  const std::vector<Frame>& frames() const { return frames_; }
+  std::vector<Frame> frames_of(std::string_view type) const;
+  void clear_frames() { frames_.clear(); }
+
+  // What the records set.
+  const std::vector<std::uint8_t>& identification() const { return identification_; }
+  const std::array<std::uint8_t, 13>& display() const { return display_; }  // by position 0-12
+  std::uint8_t lamp(int register_address) const;                            // 0x0E or 0x0F
+  std::uint8_t tone(int port) const;            // 2 or 3; 0xFF selects nothing
+  int test_mode() const { return test_mode_; }  // -1 none, 0 receive, 1 transmit
+  const std::vector<std::uint8_t>& test_channel() const { return test_channel_; }
+  bool muted() const { return muted_; }
+  int key_requests() const { return key_requests_; }
+
+  // The lines as the radio sees them.
+  bool dtr() const { return dtr_; }
+  bool rts() const { return rts_; }
+  bool cts() const { return cts_; }
+  int rts_rises() const { return rts_rises_; }
+  std::size_t chars_received() const { return chars_in_; }  // host to radio, delivered
+  std::size_t chars_sent() const { return chars_out_; }     // radio to host, delivered
+  std::size_t host_rx_capacity() const { return options_.timing.rx_capacity; }
+
+  // The host's end of the cable.
+  void host_set_dtr(bool on);
+  void host_set_rts(bool on);
+  void host_set_flow(bool on);
+  std::size_t host_write(std::span<const std::uint8_t> bytes);
+  port::TxState host_tx_state();
+  int host_take();
+  bool host_rx_empty();
+  void host_purge(port::Direction d);
+  bool host_take_line_error();
+
+  // Puts characters on the line to the host exactly as given, after whatever the radio is
+  // already sending: for tests of the receiving side.
+  void send_raw(std::string_view text);
+
+  // When the next thing happens on its own (a character lands, CTS moves, a key is pressed);
+  // time_point::max() when nothing is due.
+  Clock::time_point next_event() const;
+  // Carries out everything due up to the clock's present time.
+  void advance();
+
+ private:
+  struct OutChar {
+    std::uint8_t c;
+    bool error;  // arrives as a receive line error instead of a character
+  };
+  bool silent() const;
+  void schedule_cts(Clock::time_point at, bool value);
+  void start_flight(Clock::time_point at);
+  void deliver(std::uint8_t c, Clock::time_point at);
+  void end_frame(Clock::time_point at, bool complete);
+  void act_on(const Frame& f, Clock::time_point at);
+  void reply_to_read(const Frame& request, Clock::time_point at);
+  void send(char type2, std::uint16_t address, std::span<const std::uint8_t> data,
+            Clock::time_point at);
+  void process_until(Clock::time_point t);
+
+  Clock& clock_;
+  Options options_;
+  std::array<std::uint8_t, kMemorySize> memory_{};
+  std::vector<Frame> frames_;
+
+  std::vector<std::uint8_t> identification_;
+  std::array<std::uint8_t, 13> display_{};
+  std::uint8_t lamps_[2] = {0, 0};
+  std::uint8_t tones_[2] = {0xFF, 0xFF};
+  int test_mode_ = -1;
+  std::vector<std::uint8_t> test_channel_;
+  bool muted_ = false;
+  int key_requests_ = 0;
+  int reads_ = 0;  // TA requests answered
+  int misreads_done_ = 0;
+  int frames_sent_ = 0;
+  int frames_started_ = 0;   // frames whose first character has arrived
+  int complete_frames_ = 0;  // frames received whole, CR LF and all
+
+  bool dtr_ = false;
+  bool rts_ = false;
+  bool cts_ = false;
+  bool flow_ = false;
+  int rts_rises_ = 0;
+  std::optional<std::pair<Clock::time_point, bool>> cts_change_;
+
+  // Host to radio.
+  std::deque<std::uint8_t> host_tx_;
+  bool in_flight_ = false;
+  std::uint8_t flight_byte_ = 0;
+  Clock::time_point flight_done_{};
+  std::string rx_text_;       // the frame being received
+  bool frame_taken_ = false;  // the current frame has been received whole
+
+  // Radio to host.
+  std::deque<OutChar> out_;
+  Clock::time_point out_next_{};
+  std::deque<std::uint8_t> host_rx_;
+  bool line_error_ = false;
+  std::optional<Frame> pending_;  // a request to act on once RTS has fallen
+  std::optional<Clock::time_point> reply_at_;
+  std::deque<Clock::time_point> key_times_;
+  std::size_t next_key_ = 0;
+
+  Clock::time_point now_{};  // simulated up to here
+  std::size_t chars_in_ = 0;
+  std::size_t chars_out_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,82 @@
+#include "sim/sim_port.h"
+
+namespace sim {
+
+bool SimPort::open(unsigned baud, std::string& reason) {
+  if (!radio_) {
+    reason = name_ + ": no simulated radio attached";
+    return false;
+  }
+  close();
+  open_ = true;
+  baud_ = baud;
+  radio_->host_set_rts(false);
+  radio_->host_set_dtr(false);
+  radio_->host_set_flow(false);
+  return true;
+}
+
+void SimPort::close() {
+  if (!open_) return;
+  radio_->host_set_dtr(false);
+  radio_->host_set_rts(false);
+  open_ = false;
+}
+
+void SimPort::set_dtr(bool on) {
+  if (open_) radio_->host_set_dtr(on);
+}
+
+void SimPort::set_rts(bool on) {
+  if (open_) radio_->host_set_rts(on);
+}
+
+bool SimPort::cts() {
+  if (!open_) return false;
+  radio_->advance();
+  return radio_->cts();
+}
+
+void SimPort::set_cts_flow(bool on) {
+  if (open_) radio_->host_set_flow(on);
+}
+
+std::size_t SimPort::write_some(std::span<const std::uint8_t> bytes) {
+  return open_ ? radio_->host_write(bytes) : 0;
+}
+
+port::TxState SimPort::tx_state() {
+  return open_ ? radio_->host_tx_state() : port::TxState::Empty;
+}
+
+int SimPort::take_byte() {
+  return open_ ? radio_->host_take() : -1;
+}
+
+bool SimPort::rx_empty() {
+  return !open_ || radio_->host_rx_empty();
+}
+
+void SimPort::purge(port::Direction d) {
+  if (open_) radio_->host_purge(d);
+}
+
+bool SimPort::take_line_error() {
+  return open_ && radio_->host_take_line_error();
+}
+
+void SimPort::wait_event(Clock::time_point deadline) {
+  if (!open_) {
+    clock_.sleep_until(deadline);
+    return;
+  }
+  radio_->advance();
+  const Clock::time_point now = clock_.now();
+  // Nothing due and no deadline is a wait that can never end; wake now and then instead.
+  Clock::time_point until = std::min(deadline, radio_->next_event());
+  until = std::min(until, now + std::chrono::seconds(1));
+  clock_.sleep_until(until);
+  radio_->advance();
+}
+
+}  // namespace sim

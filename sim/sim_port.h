@@ -1,0 +1,47 @@
+// The host's end of an in-process null-modem cable to the simulated radio.
+#pragma once
+
+#include <memory>
+
+#include "port/serial_port.h"
+#include "sim/radio.h"
+
+namespace sim {
+
+class SimPort final : public port::SerialPort {
+ public:
+  SimPort(std::shared_ptr<Radio> radio, Clock& clock, std::string name = "sim")
+      : radio_(std::move(radio)), clock_(clock), name_(std::move(name)) {}
+  ~SimPort() override { close(); }
+
+  bool open(unsigned baud, std::string& reason) override;
+  void close() override;
+  bool is_open() const override { return open_; }
+  std::string device() const override { return name_; }
+
+  void set_dtr(bool on) override;
+  void set_rts(bool on) override;
+  bool cts() override;
+  void set_cts_flow(bool on) override;
+
+  std::size_t write_some(std::span<const std::uint8_t> bytes) override;
+  port::TxState tx_state() override;
+  int take_byte() override;
+  bool rx_empty() override;
+  void purge(port::Direction d) override;
+  bool take_line_error() override;
+  // Sleeps (or, on a virtual clock, jumps) to the radio's next event or the deadline.
+  void wait_event(Clock::time_point deadline) override;
+
+  Radio& radio() { return *radio_; }
+  unsigned baud() const { return baud_; }
+
+ private:
+  std::shared_ptr<Radio> radio_;
+  Clock& clock_;
+  std::string name_;
+  bool open_ = false;
+  unsigned baud_ = 0;
+};
+
+}  // namespace sim

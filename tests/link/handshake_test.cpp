@@ -1,0 +1,204 @@
+// The RTS/CTS handshake of a frame, the character time-out and every status of the link,
+// against the simulated radio in virtual time.
+#include <gtest/gtest.h>
+
+#include "link/commands.h"
+#include "link/link.h"
+#include "tests/link/rig.h"
+
+namespace {
+
+using linktest::milliseconds;
+using linktest::Rig;
+using linktest::seconds;
+using port::Clock;
+
+sim::Options with(const std::function<void(sim::Options&)>& set) {
+  sim::Options o;
+  set(o);
+  return o;
+}
+
+TEST(Handshake, RtsOnlyWhileAFrameIsSentCtsAnswersIt) {
+  sim::Options o;
+  o.timing = sim::paced_timing();
+  Rig r(o);
+  const auto t0 = r.clock.now();
+  EXPECT_FALSE(r.radio->rts());
+  ASSERT_EQ(r.send('T', '7', 0, {}), kOk);
+  EXPECT_EQ(r.radio->rts_rises(), 1);
+  EXPECT_FALSE(r.radio->rts());
+  EXPECT_FALSE(r.radio->cts());
+  const sim::Frame& f = r.radio->frames().at(0);
+  EXPECT_TRUE(f.valid);
+  // Twelve characters at 240 a second after the CTS answer, then RTS down and CTS down.
+  const double line = 12.0 / 240.0;
+  EXPECT_GE(std::chrono::duration<double>(f.at - t0).count(), line);
+  EXPECT_LT(r.seconds_since(t0), line + 0.02);
+}
+
+TEST(LinkStatus, EveryFailureOfSendingAFrame) {
+  struct Case {
+    const char* name;
+    sim::Options options;
+    Status status;
+    bool delivered;  // the radio got the whole frame, valid
+  } cases[] = {
+      {"CTS never rises", with([](auto& o) { o.faults.cts_never = true; }), comm::kLinkNoCts,
+       false},
+      {"CTS held low mid-frame", with([](auto& o) {
+         o.faults.cts_drop_frame = 1;
+         o.timing.char_time = milliseconds(4);
+       }),
+       comm::kLinkNoCts, false},
+      {"transmit buffer full while CTS holds it", with([](auto& o) {
+         o.faults.cts_drop_frame = 1;
+         o.timing.tx_capacity = 8;
+         o.timing.char_time = milliseconds(4);
+       }),
+       comm::kLinkTxTimeout, false},
+      {"CTS stuck high", with([](auto& o) { o.faults.cts_stuck_high = true; }), comm::kLinkCtsStuck,
+       true},
+      {"a pause shorter than the time-out is no failure", with([](auto& o) {
+         o.faults.cts_drop_frame = 1;
+         o.faults.cts_pause = seconds(2);
+         o.timing.char_time = milliseconds(4);
+       }),
+       kOk, true},
+      {"a slow line is no failure: each character has its own time-out", with([](auto& o) {
+         o.timing.char_time = milliseconds(1500);
+         o.timing.tx_capacity = 2;
+       }),
+       kOk, true},
+  };
+  for (const Case& c : cases) {
+    Rig r(c.options);
+    const auto t0 = r.clock.now();
+    EXPECT_EQ(r.send('T', '1', 0x8000, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), c.status) << c.name;
+    EXPECT_FALSE(r.radio->rts()) << c.name << ": RTS must be off again";
+    EXPECT_EQ(r.link->port->tx_state(), port::TxState::Empty) << c.name;
+    if (c.status != kOk) {
+      EXPECT_GT(r.seconds_since(t0), 3.0) << c.name;
+      EXPECT_LE(r.seconds_since(t0), 4.0 + 0.1) << c.name;
+    }
+    const auto& frames = r.radio->frames();
+    const bool delivered = !frames.empty() && frames.back().valid;
+    EXPECT_EQ(delivered, c.delivered) << c.name;
+    // Whatever was discarded must not trickle out afterwards.
+    const std::size_t chars = r.radio->chars_received();
+    r.clock.advance(seconds(10));
+    r.radio->advance();
+    EXPECT_EQ(r.radio->chars_received(), chars) << c.name;
+  }
+}
+
+TEST(LinkStatus, WithoutDtrTheRadioDoesNotAnswer) {
+  Rig r;
+  comm::LINK_end(r.link.get());  // DTR off
+  EXPECT_EQ(r.send('T', '7', 0, {}), comm::kLinkNoCts);
+}
+
+// The character time-out counts whole seconds: it expires at the start of the fourth whole
+// second after the one it began in, also across the top of a minute.
+TEST(LinkStatus, TimeOutBetweenThreeAndFourSeconds) {
+  struct Case {
+    Clock::duration start;  // within the clock's epoch
+    Clock::duration fails_at;
+  } cases[] = {
+      {seconds(6000), seconds(6004)},
+      {seconds(6000) + milliseconds(999), seconds(6004)},
+      {seconds(60 * 100 + 58) + milliseconds(500), seconds(60 * 101 + 2)},  // :58.5 to :02
+  };
+  for (const Case& c : cases) {
+    for (bool sending : {true, false}) {
+      Rig r(with([](auto& o) { o.faults.cts_never = true; }), Clock::time_point(c.start));
+      if (sending) {
+        EXPECT_EQ(r.send('T', '7', 0, {}), comm::kLinkNoCts);
+      } else {
+        EXPECT_EQ(r.receive(), comm::kLinkRxTimeout);
+      }
+      EXPECT_EQ(r.clock.now(), Clock::time_point(c.fails_at)) << c.start.count();
+    }
+  }
+}
+
+TEST(LinkStatus, ReceiveLineErrorEmptiesTheReceiveBuffer) {
+  Rig r(with([](auto& o) { o.faults.line_error_frame = 1; }));
+  ASSERT_EQ(r.send('T', 'A', 0x8000, {40}), kOk);
+  EXPECT_EQ(r.receive(), comm::kLinkRxError);
+  EXPECT_TRUE(comm::LINK_rx_empty(r.link.get()));
+  EXPECT_FALSE(r.link->port->take_line_error()) << "error bits cleared";
+}
+
+TEST(LinkStatus, NoCharacterWithinTheTimeOut) {
+  Rig r;
+  const auto t0 = r.clock.now();
+  EXPECT_EQ(r.receive(), comm::kLinkRxTimeout);
+  EXPECT_GT(r.seconds_since(t0), 3.0);
+  EXPECT_LE(r.seconds_since(t0), 4.0);
+}
+
+TEST(LinkStatus, OpenFailureAndAClosedPort) {
+  Rig r;
+  r.link->opener = [](const port::PortTarget&, Clock&) -> std::unique_ptr<port::SerialPort> {
+    return nullptr;
+  };
+  Status st = 0xFFFF;
+  comm::LINK_open(r.link.get(), 2, comm::kBaud, st);
+  EXPECT_EQ(st, comm::kLinkOpenFailed);
+  EXPECT_FALSE(comm::LINK_is_open(r.link.get()));
+  EXPECT_EQ(r.link->port_number, 2);
+  EXPECT_EQ(r.link->baud, comm::kBaud);
+  // Nothing can be sent or received on a port that is not open; nothing crashes either.
+  EXPECT_EQ(r.send('T', '7', 0, {}), comm::kLinkOpenFailed);
+  EXPECT_EQ(r.receive(), comm::kLinkOpenFailed);
+  EXPECT_TRUE(comm::LINK_rx_empty(r.link.get()));
+}
+
+TEST(LinkOpen, ClosesWhatWasOpenAndStartsWithTheLinesOff) {
+  Rig r;
+  EXPECT_EQ(r.open_status, kOk);
+  EXPECT_TRUE(r.radio->dtr());  // the rig began a connection
+  Status st = 0xFFFF;
+  comm::LINK_open(r.link.get(), 0, comm::kBaud, st);
+  EXPECT_EQ(st, kOk);
+  EXPECT_FALSE(r.radio->dtr());
+  EXPECT_FALSE(r.radio->rts());
+  comm::LINK_close(r.link.get());
+  EXPECT_FALSE(comm::LINK_is_open(r.link.get()));
+  comm::LINK_close(r.link.get());  // twice is harmless
+  comm::LINK_close(nullptr);
+  comm::LinkPtr none;
+  comm::LINK_destroy(none);
+}
+
+TEST(LinkBegin, EmptiesBothBuffersAndRaisesDtr) {
+  Rig r;
+  comm::LINK_end(r.link.get());
+  r.radio->send_raw("stale characters");
+  EXPECT_FALSE(comm::LINK_rx_empty(r.link.get()));
+  EXPECT_FALSE(r.radio->dtr());
+  comm::LINK_begin(r.link.get());
+  EXPECT_TRUE(comm::LINK_rx_empty(r.link.get()));
+  EXPECT_TRUE(r.radio->dtr());
+}
+
+TEST(LinkEnd, DropsTheLinesThenWaitsFourTicks) {
+  Rig r;
+  const std::uint64_t before = port::ticks(r.clock.now());
+  comm::LINK_end(r.link.get());
+  EXPECT_FALSE(r.radio->dtr());
+  EXPECT_FALSE(r.radio->rts());
+  EXPECT_EQ(r.clock.now(), port::tick_start(before + 4));
+}
+
+TEST(LinkEvents, ObserverSeesEveryFrame) {
+  Rig r;
+  std::vector<comm::LinkEvent> seen;
+  r.link->observer = [&seen](comm::LinkEvent e) { seen.push_back(e); };
+  ASSERT_EQ(r.send('T', 'A', 0x8000, {1}), kOk);
+  ASSERT_EQ(r.receive(), kOk);
+  EXPECT_EQ(seen, (std::vector{comm::LinkEvent::FrameSent, comm::LinkEvent::FrameReceived}));
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// Opening the radio port at start-up and after Setup, with the messages the user sees, and
+// the connection procedure around every radio command.
+#include "link/port_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "image/address_map.h"
+#include "link/commands.h"
+#include "link/connection.h"
+#include "port/termios_port.h"
+#include "radio/ident_state.h"
+#include "tests/link/rig.h"
+#include "tests/port/fake_sys.h"
+
+namespace {
+
+using port::Clock;
+
+// Sets an environment variable for the life of the object.
+class Env {
+ public:
+  Env(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~Env() {
+    if (old_) {
+      ::setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
+  }
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+TEST(Startup, OpensTheConfiguredPort) {
+  struct Case {
+    const char* name;
+    const char* variable;
+    const char* value;
+    std::uint16_t index;
+    bool ready;
+    std::string message;
+    std::string reason;
+  } cases[] = {
+      {"simulated radio", "ARV_COM1", "sim", 0, true, "", ""},
+      {"second port", "ARV_COM2", "sim:paced", 1, true, "", ""},
+      {"missing device", "ARV_COM1", "/dev/arv-none", 0, false, "Unable to open comm port 1.  0107",
+       "/dev/arv-none does not exist"},
+      {"bad simulator option", "ARV_COM2", "sim:sideways", 1, false,
+       "Unable to open comm port 2.  0107", "simulated radio: unknown option \"sideways\""},
+      {"no device for COM5", "ARV_COM5", nullptr, 4, false, "Unable to open comm port 5.  0107",
+       "COM5 has no device; set ARV_COM5 to one"},
+  };
+  for (const Case& c : cases) {
+    Env env(c.variable, c.value);
+    comm::LinkPtr link;
+    const comm::PortOutcome o = comm::LINK_startup(link, c.index);
+    ASSERT_TRUE(link) << c.name;
+    EXPECT_EQ(o.ready, c.ready) << c.name;
+    EXPECT_EQ(comm::comm_ready(), c.ready) << c.name;
+    EXPECT_EQ(o.status, c.ready ? kOk : comm::kLinkOpenFailed) << c.name;
+    EXPECT_EQ(o.message, c.message) << c.name;
+    EXPECT_EQ(o.reason, c.reason) << c.name;
+    EXPECT_EQ(comm::LINK_is_open(link.get()), c.ready) << c.name;
+    comm::LINK_shutdown(link);
+    EXPECT_FALSE(link);
+    EXPECT_FALSE(comm::comm_ready());
+  }
+}
+
+TEST(Startup, NoMemoryForTheLink) {
+  comm::LinkPtr link;
+  const comm::PortOutcome o = comm::LINK_startup(link, 0, [](Status& st) {
+    st = kNoMemory;
+    return comm::LinkPtr();
+  });
+  EXPECT_FALSE(link);
+  EXPECT_FALSE(o.ready);
+  EXPECT_FALSE(comm::comm_ready());
+  EXPECT_EQ(o.status, kNoMemory);
+  EXPECT_EQ(o.message, "No memory to open comm port.  0001");
+  EXPECT_EQ(o.reason, "");
+}
+
+// A default device that is not there: the reason also says how to choose another one.
+TEST(Startup, MissingDefaultDeviceSaysHowToChooseAnother) {
+  Env env("ARV_COM3", nullptr);
+  port::VirtualClock clock;
+  porttest::FakeSys sys(clock);
+  sys.fail["open"] = -ENOENT;
+  comm::LinkPtr link;
+  const comm::PortOutcome o = comm::LINK_startup(link, 2, [&](Status& st) {
+    comm::LinkPtr l = comm::LINK_create(st);
+    l->clock = &clock;
+    l->opener = [&sys](const port::PortTarget& t, Clock& c) {
+      return std::make_unique<port::TermiosPort>(t.device, sys, c);
+    };
+    return l;
+  });
+  EXPECT_EQ(o.message, "Unable to open comm port 3.  0107");
+  EXPECT_EQ(o.reason, "/dev/ttyUSB0 does not exist; set ARV_COM3 to choose another");
+  EXPECT_EQ(link->device, "/dev/ttyUSB0");
+}
+
+TEST(Setup, ReopensOnTheNewPort) {
+  Env com1("ARV_COM1", "/dev/arv-none");
+  Env com2("ARV_COM2", "sim");
+  comm::LinkPtr link;
+  EXPECT_FALSE(comm::LINK_startup(link, 0).ready);
+  comm::PortOutcome o = comm::LINK_reopen(link.get(), 1);
+  EXPECT_TRUE(o.ready);
+  EXPECT_TRUE(o.message.empty());
+  EXPECT_TRUE(comm::comm_ready());
+  EXPECT_EQ(link->port_number, 1);
+  o = comm::LINK_reopen(link.get(), 1);  // the same port again
+  EXPECT_TRUE(o.ready);
+  o = comm::LINK_reopen(link.get(), 0);
+  EXPECT_FALSE(o.ready);
+  EXPECT_FALSE(comm::comm_ready());
+  EXPECT_EQ(o.message, "Unable to open comm port 1.  0107");
+  EXPECT_EQ(o.reason, "/dev/arv-none does not exist");
+  comm::LINK_shutdown(link);
+
+  // Without a link object (it could not be made at start-up) Setup does nothing.
+  o = comm::LINK_reopen(nullptr, 1);
+  EXPECT_FALSE(o.ready);
+  EXPECT_TRUE(o.message.empty());
+  EXPECT_FALSE(comm::comm_ready());
+}
+
+struct Screen {
+  std::vector<std::string> shown;
+  comm::ConnectionUi ui() {
+    return {.attention = [this](const std::string& m,
+                                const std::string& s) { shown.push_back(m + " | " + s); },
+            .comm_indicator = [this](bool on) { shown.push_back(on ? "COMM on" : "COMM off"); }};
+  }
+};
+
+class ConnectionProcedure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Status st = 0xFFFF;
+    configuration = image::PROM_creat(image::kImageSize, 0xFF, st);
+    for (int i = 0; i < 32; ++i) configuration->bytes[image::kIdentBase + i] = std::uint8_t(i);
+    radio::RD_reset();
+    radio::RD_attach_image(configuration.get());
+  }
+  void TearDown() override {
+    radio::RD_reset();
+    comm::set_comm_ready(false);
+  }
+  image::PromPtr configuration;
+};
+
+TEST_F(ConnectionProcedure, NoPortMeansNoConnection) {
+  linktest::Rig r;
+  comm::set_comm_ready(false);
+  Screen screen;
+  bool worked = false;
+  const int code = comm::RC1_connection(r.link.get(), true, screen.ui(), [&](comm::Link*) {
+    worked = true;
+    return -1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(worked);
+  EXPECT_EQ(screen.shown, std::vector<std::string>{"Unable to communicate with radio. | "});
+}
+
+TEST_F(ConnectionProcedure, RadioThatDoesNotAnswer) {
+  sim::Options o;
+  o.faults.cts_never = true;
+  linktest::Rig r(o);
+  comm::set_comm_ready(true);
+  Screen screen;
+  bool worked = false;
+  const int code = comm::RC1_connection(r.link.get(), true, screen.ui(), [&](comm::Link*) {
+    worked = true;
+    return -1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(worked);
+  EXPECT_EQ(screen.shown,
+            (std::vector<std::string>{
+                "COMM on", "Unable to communicate with radio. | RC1_init(0105)", "COMM off"}));
+  EXPECT_FALSE(r.radio->dtr()) << "the connection was ended";
+}
+
+TEST_F(ConnectionProcedure, IdentificationOnlyWhenAskedForAndTheModelIsValid) {
+  struct Case {
+    bool ask;
+    bool valid;
+    std::size_t t0_bytes;
+  } cases[] = {{true, true, 32}, {true, false, 2}, {false, true, 2}, {false, false, 2}};
+  for (const Case& c : cases) {
+    linktest::Rig r;
+    comm::set_comm_ready(true);
+    if (c.valid) {
+      radio::RD_set_valid();
+    } else {
+      radio::RD_clear_valid();
+    }
+    Screen screen;
+    const int code = comm::RC1_connection(r.link.get(), c.ask, screen.ui(), [&](comm::Link* l) {
+      Status st = 0xFFFF;
+      comm::RC1_mute(l, 0, st);
+      return st == kOk ? -1 : 0;
+    });
+    EXPECT_EQ(code, -1);
+    EXPECT_EQ(screen.shown, (std::vector<std::string>{"COMM on", "COMM off"}));
+    ASSERT_EQ(r.radio->frames().size(), 2u);
+    EXPECT_EQ(r.radio->frames()[0].data.size(), c.t0_bytes) << c.ask << c.valid;
+    if (c.t0_bytes == 32) {
+      EXPECT_EQ(r.radio->frames()[0].data[31], 31);
+    }
+    EXPECT_EQ(r.radio->frames()[1].type(), "T5");
+    EXPECT_FALSE(r.radio->dtr());
+  }
+}
+
+}  // namespace
