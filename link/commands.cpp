@@ -18,7 +18,7 @@ void send_record(Link* link, char type2, std::uint16_t address, const std::uint8
   f.type2 = type2;
   f.address = address;
   f.length = static_cast<std::uint8_t>(std::clamp(length, 0, kMaxData));
-  if (f.length > 0) std::memcpy(f.data, data, f.length);
+  if (f.length > 0 && data) std::memcpy(f.data, data, f.length);
   LINK_send_frame(link, status);
 }
 
