@@ -159,6 +159,13 @@ struct Session::Impl {
   VTermScreen* vscreen = nullptr;
   int rows = 25;
   int cols = 80;
+  // Set while a wait evaluates its condition: the condition then sees one fixed screen, and
+  // output arriving meanwhile stays in the pty for the wait's next look.
+  bool frozen = false;
+
+  void pump() {
+    if (!frozen) read_available(0);
+  }
 
   ~Impl() {
     stop();
@@ -199,6 +206,53 @@ struct Session::Impl {
     }
   }
 
+  // Bytes held back: the start of a CSI sequence that the next read completes.
+  std::string carry;
+  char last_printed = ' ';
+
+  // Passes the program's output to the emulator. libvterm 0.1.4 repeats one character too
+  // many for REP (CSI n b, which curses uses for runs of one character), so the harness
+  // expands REP itself: n more copies of the character printed just before it.
+  void feed(std::string_view chunk) {
+    std::string in = carry + std::string(chunk);
+    carry.clear();
+    std::string out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const char c = in[i];
+      if (c != '\x1b') {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) last_printed = c;
+        out += c;
+        continue;
+      }
+      std::size_t j = i + 1;
+      if (j >= in.size()) {
+        carry = in.substr(i);
+        break;
+      }
+      if (in[j] != '[') {
+        out += c;
+        continue;
+      }
+      std::size_t k = j + 1;
+      while (k < in.size() && in[k] >= '0' && in[k] <= '9') ++k;
+      if (k >= in.size()) {
+        carry = in.substr(i);
+        break;
+      }
+      if (in[k] == 'b' && k > j + 1) {
+        const int count = std::atoi(in.substr(j + 1, k - j - 1).c_str());
+        out.append(static_cast<std::size_t>(count), last_printed);
+        i = k;
+        continue;
+      }
+      // Any other sequence passes unchanged (its final byte is copied by the loop).
+      out.append(in, i, k - i);
+      i = k - 1;
+    }
+    if (!out.empty()) vterm_input_write(vt, out.data(), out.size());
+  }
+
   // Reads what is there, waiting up to `ms` for the first bytes. True when anything came.
   bool read_available(int ms) {
     if (master < 0 || eof) {
@@ -214,7 +268,7 @@ struct Session::Impl {
       if (r <= 0) break;
       const ssize_t n = ::read(master, buf, sizeof buf);
       if (n > 0) {
-        vterm_input_write(vt, buf, static_cast<size_t>(n));
+        feed(std::string_view(buf, static_cast<size_t>(n)));
         got = true;
         continue;
       }
@@ -465,29 +519,29 @@ Session& Session::dismiss_title() {
 }
 
 std::string Session::screen() {
-  impl_->read_available(0);
+  impl_->pump();
   return impl_->screen();
 }
 std::string Session::row(int r) {
-  impl_->read_available(0);
+  impl_->pump();
   return impl_->row(r);
 }
 std::string Session::text(int r, int c, int len) {
-  impl_->read_available(0);
+  impl_->pump();
   return impl_->text(r, c, len);
 }
 Cell Session::cell(int r, int c) {
-  impl_->read_available(0);
+  impl_->pump();
   return impl_->cell(r, c);
 }
 std::pair<int, int> Session::cursor() {
-  impl_->read_available(0);
+  impl_->pump();
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
   return {pos.row, pos.col};
 }
 bool Session::cursor_visible() {
-  impl_->read_available(0);
+  impl_->pump();
   return impl_->cursor_visible;
 }
 int Session::rows() const {
@@ -497,12 +551,12 @@ int Session::cols() const {
   return impl_->cols;
 }
 int Session::bell_count() {
-  impl_->read_available(0);
+  impl_->pump();
   return impl_->bells;
 }
 
 std::string Session::dump() {
-  impl_->read_available(0);
+  impl_->pump();
   std::ostringstream out;
   const auto [cr, cc] = cursor();
   out << "screen " << impl_->cols << "x" << impl_->rows << ", TERM=" << impl_->options.term
@@ -523,16 +577,22 @@ std::string Session::dump() {
 bool Session::wait_until(const std::function<bool(Session&)>& ok, std::string_view what,
                          std::chrono::milliseconds deadline) {
   const auto end = Clock::now() + deadline;
+  auto holds = [&] {
+    impl_->frozen = true;
+    const bool yes = ok(*this);
+    impl_->frozen = false;
+    return yes;
+  };
   for (;;) {
     impl_->read_available(0);
-    if (ok(*this)) return true;
+    if (holds()) return true;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
     if (left.count() <= 0 || impl_->eof) break;
     // Sleeps in poll(2) until the program writes something (or the deadline).
     impl_->read_available(static_cast<int>(left.count()));
   }
   impl_->read_available(0);
-  if (ok(*this)) return true;
+  if (holds()) return true;
   std::fprintf(stderr, "harness: gave up waiting for %.*s%s\n%s\n", static_cast<int>(what.size()),
                what.data(), impl_->eof ? " (the program has ended)" : "", dump().c_str());
   return false;

@@ -123,7 +123,7 @@ int demo_form(kit::Window& window) {
        .after =
            [&](kit::Form& f, int i) {
              ++g_after_runs;
-             d.freq = (d.freq + 62) / 125 * 125;  // the channel step
+             d.freq = (d.freq + 63) / 125 * 125;  // the channel step
              f.redisplay(i);
            }},
       {.row = 4,
@@ -342,8 +342,14 @@ int attributes() {
 
 int main(int argc, char** argv) {
   bool colour = false;
-  for (int i = 1; i < argc; ++i)
+  for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--colour") == 0) colour = true;
+    // Values the form's checks refuse, as if they came from a damaged image.
+    if (std::strcmp(argv[i], "--bad") == 0) {
+      g_data.freq = 1800000;
+      g_data.model = "99-9999Z";
+    }
+  }
   std::string why;
   if (kit::init_screen(why) != kOk) {
     std::fprintf(stderr, "kitdemo: %s\n", why.c_str());
