@@ -132,6 +132,7 @@ bool setup_form(Settings* settings, kit::Window& window) {
   form.text(port_row, kDeviceCol, port_device_text(SET_port(settings)));
   const int code = form.run();
   form.clear();
+  window.hide();
   if (code != kit::form_code::kAccepted) return false;
   SET_store(settings, bell, port.size() > 3 ? port[3] - '1' : 0, colour, save);
   return true;

@@ -67,6 +67,7 @@ bool file_name_form(kit::Window& window, std::string& name, std::string_view lab
   const int code = form.run();
   form.set_accept_past_last(false);
   form.clear();
+  window.hide();
   if (code != kit::form_code::kAccepted) return false;
   name = working;
   return true;

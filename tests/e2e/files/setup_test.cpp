@@ -1,0 +1,177 @@
+// Setup through the real program: the SETUP FORM on colour and monochrome terminals, what it
+// applies at once, and the setup file arv.cfg it writes or leaves alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/files/e2e_files.h"
+
+namespace e2e {
+namespace {
+
+using harness::Key;
+using harness::Session;
+
+constexpr const char* kBell = "Ring Bell on Error? [Y,N]";
+constexpr const char* kPort = "Serial Port connected to Radio:";
+constexpr const char* kColour = "Are you using a color monitor? [Y,N]";
+constexpr const char* kSave = "Save SETUP to file on Exit? [Y,N]";
+constexpr int kInputCol = 1 + 52;  // the form window's border, then column 52
+
+// The screen row that shows `label`, or -1.
+int row_of(Session& s, const std::string& label) {
+  for (int r = 0; r < s.rows(); ++r) {
+    if (s.row(r).find(label) != std::string::npos) return r;
+  }
+  return -1;
+}
+
+// The answer shown in a Y/N field: the character in the middle of its five columns.
+std::string answer_at(Session& s, int row) {
+  return s.text(row, kInputCol + 2, 1);
+}
+
+// The Setup command has finished (saved, reopened the port) once the FORM indicator has made
+// way for MENU again.
+bool setup_done(Session& s) {
+  return s.wait_for_at(0, 76, "MENU");
+}
+
+void open_setup(Session& s) {
+  open_menu(s, {"Setup"});
+  ASSERT_TRUE(s.wait_for(" SETUP FORM "));
+  ASSERT_TRUE(s.wait_for(kSave));
+}
+
+TEST(Setup, RowsOnColourAndMonochromeTerminals) {
+  struct Case {
+    const char* term;
+    bool colour_row;
+  } cases[] = {{"vt220", false}, {"xterm", true}};
+  for (const Case& c : cases) {
+    ArvRun run(StartOptions{.term = c.term});
+    Session& s = run.session();
+    open_setup(s);
+    const int bell = row_of(s, kBell);
+    ASSERT_GE(bell, 0) << c.term;
+    EXPECT_EQ(s.text(bell, 1 + 10, 25), kBell) << "labels at column 10";
+    EXPECT_EQ(row_of(s, kPort), bell + 1) << c.term;
+    EXPECT_EQ(row_of(s, kColour), c.colour_row ? bell + 2 : -1) << c.term;
+    EXPECT_EQ(row_of(s, kSave), bell + (c.colour_row ? 3 : 2)) << c.term;
+    EXPECT_EQ(answer_at(s, bell), "Y") << c.term;
+    EXPECT_EQ(s.text(bell + 1, kInputCol, 5), "COM1:") << c.term;
+    EXPECT_EQ(answer_at(s, row_of(s, kSave)), "Y") << c.term;
+    EXPECT_TRUE(s.wait_for("<F10> Normal Exit   <Esc> Abort Changes ")) << c.term;
+    EXPECT_TRUE(s.wait_for("Y = Bell rings on error,  N = Quiet.  Press <F1> for help."));
+    s.press(Key::Esc);
+    ASSERT_TRUE(s.wait_gone(" SETUP FORM ")) << c.term;
+    ASSERT_TRUE(setup_done(s)) << c.term;
+    EXPECT_TRUE(on_bar(s, "Command:")) << c.term;
+    EXPECT_FALSE(std::filesystem::exists(run.dir() + "/arv.cfg")) << "Esc writes nothing";
+  }
+}
+
+TEST(Setup, ChoosingComTwoIsSavedAndShownNextRun) {
+  ArvRun run(StartOptions{.env = {{"ARV_COM2", "/dev/ttyTEST7"}}});
+  Session& s = run.session();
+  open_setup(s);
+  s.keys("n");          // bell: N
+  s.press(Key::Enter);  // to the port
+  s.press(Key::F2);
+  ASSERT_TRUE(s.wait_for("COM4:")) << "the choice list offers COM1: to COM4:";
+  s.press(Key::Down);
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_for("COM2:"));
+  s.press(Key::Enter);  // leaving the port shows its device
+  EXPECT_TRUE(s.wait_for("(/dev/ttyTEST7)"));
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(" SETUP FORM "));
+  ASSERT_TRUE(setup_done(s));
+  EXPECT_TRUE(on_bar(s, "Command:"));
+
+  const std::string text = read_file(run.dir() + "/arv.cfg");
+  ASSERT_EQ(crlf_lines(text).size(), 17u) << "16 data records and the end record";
+  const auto bytes = image_of(text);
+  EXPECT_EQ(bytes[4], 0) << "bell off";
+  EXPECT_EQ(bytes[5], 1) << "COM2";
+  EXPECT_EQ(bytes[6], 1) << "colour on";
+
+  // The next run reads it back.
+  Session again = start_in(run.dir(), StartOptions{});
+  open_setup(again);
+  const int bell = row_of(again, kBell);
+  EXPECT_EQ(answer_at(again, bell), "N");
+  EXPECT_EQ(again.text(bell + 1, kInputCol, 5), "COM2:");
+}
+
+TEST(Setup, AnsweringNoToSaveAppliesWithoutTouchingTheFile) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  open_setup(s);
+  const int save = row_of(s, kSave);
+  s.press(Key::Enter, save - row_of(s, kBell));  // to the save question
+  s.keys("n");
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(" SETUP FORM "));
+  ASSERT_TRUE(setup_done(s));
+  EXPECT_FALSE(std::filesystem::exists(run.dir() + "/arv.cfg"));
+
+  open_setup(s);
+  EXPECT_EQ(answer_at(s, row_of(s, kSave)), "N") << "the same run remembers N";
+  s.press(Key::Esc);
+
+  Session again = start_in(run.dir(), StartOptions{});
+  open_setup(again);
+  EXPECT_EQ(answer_at(again, row_of(again, kSave)), "Y") << "a new run starts with Y";
+}
+
+TEST(Setup, SetupFileWithOnlyTheEndRecord) {
+  ArvRun run(StartOptions{.setup = ":00000001FF\r\n"});
+  Session& s = run.session();
+  open_setup(s);
+  const int bell = row_of(s, kBell);
+  EXPECT_EQ(answer_at(s, bell), "N");
+  EXPECT_EQ(s.text(bell + 1, kInputCol, 5), "COM1:");
+  EXPECT_EQ(answer_at(s, row_of(s, kColour)), "N");
+}
+
+// Colour and bell take effect when the form is accepted.
+TEST(Setup, ColourAndBellApplyAtOnce) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  constexpr int kFootRow = 23;
+  ASSERT_TRUE(s.wait_for("Release 1.11"));
+  const int colour_fg = s.cell(kFootRow, 40).fg;
+  EXPECT_EQ(colour_fg, 6) << "foot lines cyan in colour\n" << s.dump();
+
+  // A refused character rings the bell while it is on.
+  open_setup(s);
+  int bells = s.bell_count();
+  s.keys("x");
+  EXPECT_TRUE(s.wait_until([&](Session& x) { return x.bell_count() > bells; }, "a bell"));
+
+  s.keys("n");             // bell off
+  s.press(Key::Enter, 2);  // to the colour question
+  s.keys("n");             // monochrome
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(" SETUP FORM "));
+  EXPECT_TRUE(s.wait_until([&](Session& x) { return x.cell(kFootRow, 40).fg != 6; },
+                           "foot lines no longer cyan"));
+
+  open_setup(s);
+  bells = s.bell_count();
+  s.keys("x");
+  s.settle();
+  EXPECT_EQ(s.bell_count(), bells) << "the bell is off";
+}
+
+TEST(Setup, PortShowsItsDevice) {
+  ArvRun run(StartOptions{.env = {{"ARV_COM1", "sim"}}});
+  Session& s = run.session();
+  open_setup(s);
+  EXPECT_TRUE(s.wait_for("(simulated radio)"));
+}
+
+}  // namespace
+}  // namespace e2e
