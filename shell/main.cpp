@@ -12,6 +12,7 @@
 #include "image/change_flags.h"
 #include "image/ui/file_commands.h"
 #include "kit/help.h"
+#include "link/port_setup.h"
 #include "shell/app/handlers.h"
 #include "shell/boxes.h"
 #include "shell/menu.h"
@@ -90,9 +91,13 @@ int main(int argc, char** argv) {
   image::note(image::FlagEvent::StartUp);
   // 14. The RX/TX test image; the test channel not defined.
   if (!shell::create_rxtx(run, creators, failure)) return fatal(failure);
-  // 15. [link] The serial port object and its port from the settings; comm_ready tells
-  //     whether it opened. Until then there is no port and no message.
-  run.comm_ready = false;
+  // 15. The serial port object and its port from the settings; comm_ready tells whether it
+  //     opened. A port that does not open is told once, with the device and the reason.
+  {
+    const comm::PortOutcome port = comm::LINK_startup(
+        run.link, static_cast<std::uint16_t>(shell::SET_port(shell::SET_current())));
+    if (!port.message.empty()) shell::UI_attention(port.message, port.reason);
+  }
   shell::apply_test_state();
   // 16. The title box goes; the main screen with its foot lines.
   shell::UI_title(0, shell::kRelease);
@@ -101,9 +106,10 @@ int main(int argc, char** argv) {
   // 18. The main menu, until Quit.
   shell::UI_main_menu(run.command_line.model_table, app::command_handlers());
 
-  // Shutdown. [link] Close the serial port and release its object.
-  shell::release(run);  // RX/TX image, configuration image, CTCSS and model tables
-  shell::setup_end();  // the settings object (the settings are not written back here)
+  // Shutdown: close the serial port and release its object, then the rest.
+  comm::LINK_shutdown(run.link);
+  shell::release(run);     // RX/TX image, configuration image, CTCSS and model tables
+  shell::setup_end();      // the settings object (the settings are not written back here)
   shell::UI_end_screen();  // report window, form windows, boxes, main window; the terminal
   return 0;
 }

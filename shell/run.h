@@ -8,6 +8,7 @@
 #include "channels/ctcss.h"
 #include "image/model_table.h"
 #include "image/prom.h"
+#include "link/link.h"
 #include "shell/command_line.h"
 
 namespace shell {
@@ -25,7 +26,7 @@ struct RunState {
   image::PromPtr configuration;  // 0x2000 bytes, fill 0xFF, extent the whole image
   image::PromPtr rxtx_prom;      // 0x20 bytes, fill 0xFF: the RX/TX test channel
   bool rxtx_defined = false;
-  bool comm_ready = false;  // the serial port object exists and its port opened
+  comm::LinkPtr link;  // the serial link; comm::comm_ready() tells whether its port is open
 };
 
 // The run's objects, for the menu handlers (which take nothing). Built by main at start-up.

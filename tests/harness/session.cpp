@@ -420,6 +420,9 @@ Session Session::start(Options options) {
   env.erase("COLUMNS");
   env.erase("TERMINFO");
   env["TERM"] = options.term;
+  // The simulated radio on COM1 unless a test says otherwise, so that no test depends on the
+  // serial devices of the machine it runs on.
+  env["ARV_COM1"] = "sim";
   for (const auto& [k, v] : options.env) env[k] = v;
   std::vector<std::string> env_s;
   for (const auto& [k, v] : env) env_s.push_back(k + "=" + v);
