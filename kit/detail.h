@@ -19,6 +19,9 @@ struct Window::Impl {
 };
 
 namespace detail {
+// Frees the curses objects of every window (the screen is about to end); the windows
+// themselves live on and are made anew when shown on a new screen.
+void release_all_windows();
 // Counts screens started and ended: curses objects of an ended screen are gone with it.
 int screen_generation();
 // Draws text into a curses window at y, x with a logical attribute, cut at the right edge.

@@ -129,6 +129,7 @@ Status init_screen(std::string& message) {
 void end_screen() {
   if (!g_screen) return;
   detail::keys_stop();
+  detail::release_all_windows();
   curs_set(1);
   endwin();
   delscreen(g_screen);

@@ -1,5 +1,6 @@
 #include <cstdarg>
 #include <cstdio>
+#include <set>
 
 #include "kit/detail.h"
 #include "kit/screen.h"
@@ -31,7 +32,13 @@ Window::Window(const WindowSpec& spec) : impl_(new Impl) {
 }
 
 namespace {
-// Frees the curses objects while their screen still runs (ending a screen frees them all).
+std::set<Window::Impl*>& live() {
+  static std::set<Window::Impl*> all;
+  return all;
+}
+
+// Frees the curses objects while their screen still runs (ending a screen frees the windows
+// but not their panels, so end_screen releases every window first).
 void release(Window::Impl* impl) {
   if (impl->generation == detail::screen_generation()) {
     if (impl->panel) del_panel(impl->panel);
@@ -43,9 +50,14 @@ void release(Window::Impl* impl) {
 }
 }  // namespace
 
+void detail::release_all_windows() {
+  for (Window::Impl* impl : live()) release(impl);
+}
+
 Window::~Window() {
   if (!impl_) return;
   release(impl_);
+  live().erase(impl_);
   delete impl_;
 }
 

@@ -420,6 +420,11 @@ Session Session::start(Options options) {
   env.erase("COLUMNS");
   env.erase("TERMINFO");
   env["TERM"] = options.term;
+  // Sanitized builds: the leak that libpanel always has is not the program's.
+  {
+    std::string& lsan = env["LSAN_OPTIONS"];
+    lsan += (lsan.empty() ? "" : ":") + std::string("suppressions=") + ARV_HARNESS_LSAN_SUPP;
+  }
   // The simulated radio on COM1 unless a test says otherwise, so that no test depends on the
   // serial devices of the machine it runs on.
   env["ARV_COM1"] = "sim";

@@ -1,0 +1,48 @@
+// How fast the kit gets a screen up and answers a key: kitdemo in a pseudo-terminal, timed
+// from the start (or the key) until the emulator shows the result.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "tests/harness/session.h"
+
+namespace {
+
+using harness::Session;
+using Clock = std::chrono::steady_clock;
+
+void StartToFirstScreen(benchmark::State& state) {
+  const std::string dir = harness::make_temp_dir();
+  harness::copy_data_files(dir);
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    auto s = Session::start({.program = KITDEMO, .cwd = dir});
+    if (!s.wait_for_at(0, 64, "Quit")) state.SkipWithError("no first screen");
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  harness::remove_tree(dir);
+}
+BENCHMARK(StartToFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void KeyToRedrawnForm(benchmark::State& state) {
+  auto s = Session::start({.program = KITDEMO, .data_files = true});
+  s.wait_for_at(0, 0, "Demo:");
+  s.open("Form");
+  s.wait_for(" DEMO FORM ");
+  s.press(harness::Key::Tab);  // the Y/N field: every answer redraws it
+  s.wait_until([](Session& x) { return x.cursor() == std::make_pair(5, 32); }, "Enabled");
+  bool yes = false;
+  for (auto _ : state) {
+    const char* answer = yes ? "Y" : "N";
+    const auto t0 = Clock::now();
+    s.keys(yes ? "y" : "n");
+    if (!s.wait_for_at(5, 32, answer)) state.SkipWithError("no redraw");
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    yes = !yes;
+  }
+}
+BENCHMARK(KeyToRedrawnForm)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+}  // namespace
+
+BENCHMARK_MAIN();
