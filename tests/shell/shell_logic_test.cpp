@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "shell/boxes.h"
 #include "shell/bytes.h"
 #include "shell/quit.h"
 #include "shell/range_check.h"
@@ -195,6 +196,21 @@ TEST(Trace, HoldsEightyCharacters) {
   EXPECT_EQ(std::string(trace()), longer.substr(0, 80));
   set_trace("");
   EXPECT_STREQ(trace(), "");
+}
+
+TEST(Boxes, GrowInQuartersFromTheSmallBox) {
+  // Message boxes: top 9 -> 5 (quarter -1), left 37 -> 10 (-27, quarter -6 toward zero),
+  // rows 5 -> 10 (+1), columns 5 -> 60 (+13).
+  GrowSteps m = grow_steps(kGrowStart, kMessageBox);
+  EXPECT_EQ(m.step[0], (Rect{9, 37, 5, 5}));
+  EXPECT_EQ(m.step[1], (Rect{8, 31, 6, 18}));
+  EXPECT_EQ(m.step[2], (Rect{7, 25, 7, 31}));
+  EXPECT_EQ(m.step[3], (Rect{5, 10, 10, 60}));
+  // The title box: rows 5 -> 9 (+1), columns 5 -> 59 (54, quarter 13).
+  GrowSteps t = grow_steps(kGrowStart, kTitleBox);
+  EXPECT_EQ(t.step[1], (Rect{8, 31, 6, 18}));
+  EXPECT_EQ(t.step[2], (Rect{7, 25, 7, 31}));
+  EXPECT_EQ(t.step[3], (Rect{5, 10, 9, 59}));
 }
 
 }  // namespace
