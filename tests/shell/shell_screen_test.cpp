@@ -13,6 +13,7 @@ namespace {
 
 using harness::Key;
 using harness::Session;
+using shell_test::ascii;
 using shell_test::centred;
 using shell_test::column_of;
 using shell_test::pc_attr_at;
@@ -88,8 +89,44 @@ struct AttrCase {
   int message;   // attribute 30
   int activity;  // attribute 4: DISK, COMM, PRNT
   int form;      // attribute 25: FORM
+  int foot;      // attribute 17: the foot lines
 };
-const AttrCase kTables[] = {{"mono", 0x0F, 0x8F, 0x70}, {"colour", 0x47, 0x4F, 0x30}};
+const AttrCase kTables[] = {{"mono", 0x0F, 0x8F, 0x70, 0x07}, {"colour", 0x47, 0x4F, 0x30, 0x03}};
+
+// Start-up draws the title box and makes the indicators in the monochrome table, then
+// chooses the table the setup asks for: what is still on the screen is drawn again in it.
+TEST(TitleBox, DrawnAgainWhenTheTableChanges) {
+  for (const AttrCase& t : kTables) {
+    SCOPED_TRACE(t.mode);
+    Session s = demo({"title", t.mode});
+    ASSERT_TRUE(s.wait_for(" Starting ..."));
+    EXPECT_TRUE(centred(s, 5, 10, 68, " Norvane LMR "));
+    EXPECT_TRUE(centred(s, 7, 11, 67, "ARVELLO Radio Programmer"));
+    EXPECT_TRUE(centred(s, 9, 11, 67, "Release 1.11   6 April, 1990"));
+    EXPECT_TRUE(centred(s, 11, 11, 67, " Starting ..."));
+    EXPECT_EQ(pc_attr_at(s, 11, column_of(s, 11, "Starting")), 0x8F);  // monochrome first
+    EXPECT_EQ(pc_attr_at(s, 0, 76), 0x8F);
+    s.keys("x");  // the table the setup asks for
+    ASSERT_TRUE(s.wait_until(
+        [&](Session& u) { return pc_attr_at(u, 11, column_of(u, 11, "Starting")) == t.activity; },
+        "the title box in the chosen table"));
+    EXPECT_EQ(pc_attr_at(s, 0, 76), t.activity);
+    EXPECT_EQ(ascii(s, 0, 76, 4), "DISK");
+    EXPECT_EQ(pc_attr_at(s, 7, column_of(s, 7, "ARVELLO")), 0x0F);
+    s.keys("x");
+    ASSERT_TRUE(s.wait_for(" <<  Press ANY KEY to Continue  >> "));
+    EXPECT_TRUE(centred(s, 11, 11, 67, " <<  Press ANY KEY to Continue  >> "));
+    EXPECT_EQ(pc_attr_at(s, 11, column_of(s, 11, "<<")), 0x70);
+    s.keys("x");
+    ASSERT_TRUE(s.wait_for("Norvane LMR - ARVELLO Radio Programmer"));
+    EXPECT_TRUE(centred(s, 22, 0, 79, "Norvane LMR - ARVELLO Radio Programmer"));
+    EXPECT_TRUE(centred(s, 23, 0, 79, "Release 1.11   6 April, 1990"));
+    EXPECT_EQ(pc_attr_at(s, 22, column_of(s, 22, "Norvane")), t.foot);
+    EXPECT_EQ(ascii(s, 5, 10, 59), std::string(59, ' '));  // the box has gone
+    s.keys("x");
+    EXPECT_EQ(s.wait_exit(), 0);
+  }
+}
 
 TEST(Boxes, AttentionAdviseAndWaitInBothTables) {
   for (const AttrCase& t : kTables) {

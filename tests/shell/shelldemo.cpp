@@ -5,6 +5,9 @@
 //   shelldemo range            a form whose fields carry limits; prints the values it ended with
 //   shelldemo boxes mono|colour  ATTENTION (two lines, one line), PLEASE ADVISE twice, PLEASE WAIT
 //   shelldemo indicators mono|colour  indicators shown and hidden one key at a time
+//   shelldemo title mono|colour  the title box and the DISK indicator drawn in the monochrome
+//                                table, the table then switched as start-up does after
+//                                reading the setup, then the main screen
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -155,13 +158,25 @@ int indicators() {
   return 0;
 }
 
+int title(bool colour) {
+  shell::UI_title(1, shell::kRelease);
+  shell::UI_indicator(shell::IndicatorKind::Disk, true);
+  kit::read_key();
+  shell::UI_set_colour(colour);
+  kit::read_key();
+  shell::UI_indicator(shell::IndicatorKind::Disk, false);
+  shell::UI_title(0, shell::kRelease);
+  kit::read_key();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string_view scenario = argc > 1 ? argv[1] : "";
   const bool colour = argc > 2 && std::string_view(argv[2]) == "colour";
   std::string why;
-  if (shell::UI_init_screen(colour, why) != kOk) {
+  if (shell::UI_init_screen(colour && scenario != "title", why) != kOk) {
     std::fprintf(stderr, "shelldemo: %s\n", why.c_str());
     return 1;
   }
@@ -173,6 +188,7 @@ int main(int argc, char** argv) {
   if (scenario == "range") rc = range();
   if (scenario == "boxes") rc = boxes();
   if (scenario == "indicators") rc = indicators();
+  if (scenario == "title") rc = title(colour);
   shell::UI_end_screen();
   return rc;
 }
