@@ -59,7 +59,8 @@ TEST(StartupFailure, MessageStatusAndExitOne) {
     }
     EXPECT_EQ(s.wait_exit(), 1);
     EXPECT_TRUE(s.cursor_visible());
-    EXPECT_EQ(ascii(s, 0, 0, 8), "        ") << "the program's screen is gone";
+    // The program's screen (title box, boxes) has gone with it.
+    EXPECT_EQ(s.screen().find("ARVELLO Radio Programmer"), std::string::npos);
   }
 }
 
