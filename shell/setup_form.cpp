@@ -4,9 +4,11 @@
 #include "kit/field.h"
 #include "kit/form.h"
 #include "kit/screen.h"
+#include "link/port_setup.h"
 #include "port/com_ports.h"
 #include "shell/boxes.h"
 #include "shell/menu_tree.h"
+#include "shell/run.h"
 #include "shell/screen.h"
 #include "shell/setup.h"
 
@@ -26,9 +28,13 @@ SettingsPtr& owned() {
   return settings;
 }
 
-// Closes the radio's serial port and opens the one the settings name. The serial link does
-// not exist yet, so there is no port to reopen: this does nothing until the link is wired.
-void reopen_radio_port_when_linked(int /*port_index*/) {}
+// Closes the radio's serial port and opens the one the settings name (the same one again when
+// it did not change); comm_ready says whether it opened. Without a link object nothing happens.
+void reopen_radio_port(int port_index) {
+  const comm::PortOutcome outcome =
+      comm::LINK_reopen(the_run().link.get(), static_cast<std::uint16_t>(port_index));
+  if (!outcome.message.empty()) UI_attention(outcome.message, outcome.reason);
+}
 
 }  // namespace
 
@@ -153,7 +159,7 @@ int setup_command() {
     UI_indicator(IndicatorKind::Disk, false);
     if (status != kOk) UI_attention("Unable to save SETUP configuration file!");
   }
-  reopen_radio_port_when_linked(SET_port(settings));
+  reopen_radio_port(SET_port(settings));
   UI_indicator(IndicatorKind::Form, false);
   return kToTop;
 }

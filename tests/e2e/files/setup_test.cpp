@@ -73,7 +73,7 @@ TEST(Setup, RowsOnColourAndMonochromeTerminals) {
 }
 
 TEST(Setup, ChoosingComTwoIsSavedAndShownNextRun) {
-  ArvRun run(StartOptions{.env = {{"ARV_COM2", "/dev/ttyTEST7"}}});
+  ArvRun run(StartOptions{});
   Session& s = run.session();
   open_setup(s);
   s.keys("n");          // bell: N
@@ -83,8 +83,6 @@ TEST(Setup, ChoosingComTwoIsSavedAndShownNextRun) {
   s.press(Key::Down);
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_for("COM2:"));
-  s.press(Key::Enter);  // leaving the port shows its device
-  EXPECT_TRUE(s.wait_for("(/dev/ttyTEST7)"));
   s.press(Key::F10);
   ASSERT_TRUE(s.wait_gone(" SETUP FORM "));
   ASSERT_TRUE(setup_done(s));
@@ -167,10 +165,52 @@ TEST(Setup, ColourAndBellApplyAtOnce) {
 }
 
 TEST(Setup, PortShowsItsDevice) {
-  ArvRun run(StartOptions{.env = {{"ARV_COM1", "sim"}}});
+  ArvRun run(StartOptions{.env = {{"ARV_COM3", "/dev/ttyTEST7"}}});
   Session& s = run.session();
   open_setup(s);
-  EXPECT_TRUE(s.wait_for("(simulated radio)"));
+  const int port = row_of(s, kPort);
+  EXPECT_EQ(s.text(port, kInputCol + 7, 17), "(simulated radio)");
+  s.press(Key::Enter);
+  s.press(Key::F2);
+  ASSERT_TRUE(s.wait_for("COM4:"));
+  s.press(Key::Down, 2);
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_for("COM3:"));
+  s.press(Key::Enter);  // leaving the port shows its device
+  EXPECT_TRUE(s.wait_for("(/dev/ttyTEST7)"));
+  s.press(Key::Esc);
+  ASSERT_TRUE(setup_done(s));
+}
+
+// Accepting the form reopens the radio's port, the same one again when it did not change.
+TEST(Setup, ReopensThePort) {
+  constexpr const char* kFailed = "Unable to open comm port 1.";
+  ArvRun run(StartOptions{.dismiss = false, .env = {{"ARV_COM1", "/dev/ttyTEST7"}}});
+  Session& s = run.session();
+  ASSERT_TRUE(s.wait_for(kFailed)) << "start-up tells the port did not open";
+  s.keys(" ");
+  ASSERT_TRUE(s.wait_gone(kFailed));
+  dismiss_title(s);
+
+  open_setup(s);
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_for(kFailed)) << "the same port is tried again";
+  s.keys(" ");
+  ASSERT_TRUE(s.wait_gone(kFailed));
+  ASSERT_TRUE(setup_done(s));
+
+  open_setup(s);
+  s.press(Key::Enter);
+  s.press(Key::F2);
+  ASSERT_TRUE(s.wait_for("COM4:"));
+  s.press(Key::Down);
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_for("COM2:"));
+  s.press(Key::F10);
+  ASSERT_TRUE(setup_done(s));
+  s.settle();
+  EXPECT_EQ(s.screen().find("Unable to open comm port"), std::string::npos)
+      << "COM2 (the simulated radio) opens";
 }
 
 }  // namespace
