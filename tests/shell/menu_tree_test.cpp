@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/menu.h"
+#include "shell/menu.h"
 #include "shell/menu_tree.h"
 
 namespace shell {
@@ -112,6 +114,46 @@ TEST(MenuTree, SmallBars) {
   EXPECT_EQ(texts(r), (V{"RX", "TX"}));
   EXPECT_EQ(r.items[1].command, Command::TxMode);
   EXPECT_TRUE(r.esc_leaves);
+}
+
+TEST(MenuTree, KitTreeCallsTheTableAndKeepsTheLayout) {
+  std::vector<Command> called;
+  HandlerTable table = {
+      {Command::Quit,
+       [&] {
+         called.push_back(Command::Quit);
+         return kLeave;
+       }},
+      {Command::Load,
+       [&] {
+         called.push_back(Command::Load);
+         return kToTop;
+       }},
+  };
+  const MenuTree tree = main_menu_tree(true);
+  kit::MenuTree k = kit_tree(tree, table);
+  ASSERT_EQ(k.bars.size(), tree.bars.size());
+  for (std::size_t b = 0; b < tree.bars.size(); ++b) {
+    const MenuBarSpec& spec = tree.bars[b];
+    const kit::MenuBar& bar = k.bars[b];
+    EXPECT_EQ(bar.title, spec.title);
+    EXPECT_EQ(bar.esc_goes_back, spec.esc_leaves) << spec.title;
+    ASSERT_EQ(bar.items.size(), spec.items.size());
+    for (std::size_t i = 0; i < spec.items.size(); ++i) {
+      EXPECT_EQ(kit::item_column(bar, i), item_column(spec, i)) << spec.items[i].text;
+      EXPECT_EQ(bar.items[i].submenu, spec.items[i].submenu);
+      EXPECT_EQ(bar.items[i].help, spec.items[i].help);
+      EXPECT_EQ(bar.items[i].action == nullptr, spec.items[i].submenu >= 0) << spec.items[i].text;
+    }
+  }
+  // Quit is the last item of the top bar, Load the first of "File:" (bar 1).
+  EXPECT_EQ(k.bars[0].items.back().action(), kLeave);
+  EXPECT_EQ(k.bars[1].items[0].action(), kToTop);
+  EXPECT_EQ(called, (std::vector<Command>{Command::Quit, Command::Load}));
+  // A command the table lacks runs the not-yet-implemented handler.
+  Handler save = handler_for(table, Command::Save);
+  ASSERT_NE(save.target<int (*)()>(), nullptr);
+  EXPECT_EQ(*save.target<int (*)()>(), &not_yet_implemented);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/harness/session.h"
 #include "tests/shell/screen_read.h"
@@ -227,6 +228,45 @@ TEST(Indicators, ShowOnTopAndHideRevealsTheOneBelow) {
     s.keys("x");
     EXPECT_EQ(s.wait_exit(), 0);
   }
+}
+
+TEST(SmallBars, DispositionAndRxTxModeRunTheirHandlersAndLeaveOnEsc) {
+  Session s = demo({"bars"});
+  struct Bar {
+    const char* title;
+    std::vector<std::pair<const char*, const char*>> items;  // text, description
+    std::vector<const char*> ran;
+    const char* left;
+  } bars[] = {
+      {"Disposition:",
+       {{"Browse", "Use scroll keys to view report in window, then <ESC> to exit."},
+        {"Print", "Print to printer on prn:"},
+        {"File", "Print to a specified disk file."}},
+       {"RAN BROWSE", "RAN PRINT", "RAN FILE"},
+       "DISPOSITION LEFT 1"},
+      {"RX/TX Mode:",
+       {{"RX", "Switch radio into receive mode."}, {"TX", "Switch radio into transmit mode."}},
+       {"RAN RX", "RAN TX"},
+       "MODE LEFT 1"},
+  };
+  for (const Bar& bar : bars) {
+    SCOPED_TRACE(bar.title);
+    ASSERT_TRUE(s.wait_for_at(0, 0, bar.title));
+    EXPECT_EQ(ascii(s, 0, 76, 4), "MENU");
+    int col = static_cast<int>(std::strlen(bar.title)) + 2;
+    for (std::size_t i = 0; i < bar.items.size(); ++i) {
+      const auto& [text, description] = bar.items[i];
+      EXPECT_EQ(ascii(s, 0, col, static_cast<int>(std::strlen(text))), text);
+      col += static_cast<int>(std::strlen(text)) + 2;
+      ASSERT_TRUE(s.wait_for_at(1, 0, description));
+      s.press(Key::Enter);
+      ASSERT_TRUE(s.wait_for_at(20, 0, bar.ran[i]));
+      s.press(Key::Right);
+    }
+    s.press(Key::Esc);
+    ASSERT_TRUE(s.wait_for_at(21, 0, bar.left));
+  }
+  EXPECT_EQ(ascii(s, 0, 76, 4), "    ");
 }
 
 }  // namespace

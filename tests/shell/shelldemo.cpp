@@ -5,6 +5,8 @@
 //   shelldemo range            a form whose fields carry limits; prints the values it ended with
 //   shelldemo boxes mono|colour  ATTENTION (two lines, one line), PLEASE ADVISE twice, PLEASE WAIT
 //   shelldemo indicators mono|colour  indicators shown and hidden one key at a time
+//   shelldemo bars             the Disposition bar, then the RX/TX Mode bar; each handler
+//                              says it ran, Esc leaves each bar
 //   shelldemo title mono|colour  the title box and the DISK indicator drawn in the monochrome
 //                                table, the table then switched as start-up does after
 //                                reading the setup, then the main screen
@@ -18,6 +20,7 @@
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "shell/boxes.h"
+#include "shell/menu.h"
 #include "shell/range_check.h"
 #include "shell/screen.h"
 
@@ -158,6 +161,21 @@ int indicators() {
   return 0;
 }
 
+int bars() {
+  auto ran = [](const char* what) {
+    return [what] {
+      say(20, std::string("RAN ") + what);
+      return 0;
+    };
+  };
+  int code = shell::run_disposition_bar(ran("BROWSE"), ran("PRINT"), ran("FILE"));
+  say(21, "DISPOSITION LEFT " + std::to_string(code));
+  code = shell::run_rxtx_mode_bar(ran("RX"), ran("TX"));
+  say(21, "MODE LEFT " + std::to_string(code));
+  kit::read_key();
+  return 0;
+}
+
 int title(bool colour) {
   shell::UI_title(1, shell::kRelease);
   shell::UI_indicator(shell::IndicatorKind::Disk, true);
@@ -189,6 +207,7 @@ int main(int argc, char** argv) {
   if (scenario == "boxes") rc = boxes();
   if (scenario == "indicators") rc = indicators();
   if (scenario == "title") rc = title(colour);
+  if (scenario == "bars") rc = bars();
   shell::UI_end_screen();
   return rc;
 }
