@@ -481,11 +481,12 @@ Session& Session::press(Key key, int times) {
 
 Session& Session::open(std::initializer_list<std::string_view> items) {
   for (std::string_view name : items) {
-    // Items of row 0: after the title (up to its ':'), separated by two or more blanks.
+    // Items of row 0: after the title (up to its ':'), separated by two or more blanks. The
+    // activity indicator's corner (columns 76-79) is not part of the bar.
     int target = -1, lit = -1, count = 0;
     const bool found = wait_until(
         [&](Session& s) {
-          const std::string r0 = s.row(0);
+          const std::string r0 = s.row(0).substr(0, 76);
           const auto colon = r0.find(':');
           if (colon == std::string::npos) return false;
           std::vector<std::pair<int, std::string>> tokens;
