@@ -5,6 +5,7 @@
 
 #include "image/ui/file_commands.h"
 #include "kit/menu.h"
+#include "link/ui/transfer_menu.h"
 #include "shell/menu.h"
 #include "shell/quit.h"
 #include "shell/setup.h"
@@ -25,10 +26,10 @@ shell::HandlerTable command_handlers() {
       {Command::Load, image::ui::load_command},
       {Command::Save, image::ui::save_command},
       // Radio:
-      {Command::Upload, todo},
-      {Command::DownloadVerify, todo},
-      {Command::Download, todo},
-      {Command::Verify, todo},
+      {Command::Upload, comm::ui::upload_command},
+      {Command::DownloadVerify, comm::ui::dl_verify_command},
+      {Command::Download, comm::ui::download_command},
+      {Command::Verify, comm::ui::verify_command},
       // Edit:
       {Command::RadioId, todo},
       {Command::Channels, todo},

@@ -1,0 +1,541 @@
+// Upload, Download/Verify, Download and Verify through the real program in a terminal, with
+// the simulated radio on COM1 (ARV_COM1=sim, faults after the colon): the questions and both
+// answers, the PLEASE WAIT box and its progress, every failure's ATTENTION lines, the menu
+// bar each command leaves the user on, and the status panel afterwards. What reached the
+// radio is checked through the program itself: a Verify after a Download passes, and an
+// Upload brings back what was sent.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/harness/session.h"
+
+namespace {
+
+using harness::Key;
+using harness::Session;
+using namespace std::chrono_literals;
+
+constexpr const char* kNoRadio = "Unable to communicate with radio.";
+constexpr const char* kNoDataDownload = "Prom does not contain any data!  Download anyway?";
+constexpr const char* kBadModel = "Model Number is not valid!  Download anyway?";
+constexpr const char* kNoDataVerify = "Prom does not contain any data!  Verify anyway?";
+constexpr const char* kOverwrite = "Uploading from radio now will overwrite edits.  Upload anyway?";
+constexpr const char* kDownloadWait = "Download to radio will take about 85 seconds.";
+constexpr const char* kVerifyWait = "Verify will take about 95 seconds.";
+
+constexpr const char* kRadioSame = "Radio and Local Configuration Same";
+constexpr const char* kRadioStale = "Radio Download Required";
+constexpr const char* kRadioUnknown = "Radio Configuration Unknown";
+constexpr const char* kHasData = "Local Configuration Contains Data";
+constexpr const char* kClear = "Local Configuration Data is Clear";
+
+constexpr const char* kIdent = "47-3101A|SN 0042|ACME TAXI|01/02/03";
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The 8192 bytes a record file sets (unmentioned bytes 0xFF), read without the program's code.
+std::vector<std::uint8_t> image_of(const std::string& text) {
+  std::vector<std::uint8_t> bytes(0x2000, 0xFF);
+  for (std::size_t pos = text.find(':'); pos != std::string::npos; pos = text.find(':', pos + 1)) {
+    const auto byte_at = [&](std::size_t i) {
+      return static_cast<std::uint8_t>(std::stoul(text.substr(pos + 1 + 2 * i, 2), nullptr, 16));
+    };
+    const unsigned count = byte_at(0), address = byte_at(1) << 8 | byte_at(2);
+    if (byte_at(3) == 0x01) break;
+    for (unsigned i = 0; i < count && address + i < bytes.size(); ++i) {
+      bytes[address + i] = byte_at(4 + i);
+    }
+  }
+  return bytes;
+}
+
+// The bytes as 16-byte data records and the end record.
+std::string records_of(const std::vector<std::uint8_t>& bytes) {
+  std::string out;
+  char part[16];
+  for (std::size_t a = 0; a < bytes.size(); a += 16) {
+    unsigned sum = 16 + (a >> 8) + (a & 0xFF);
+    std::snprintf(part, sizeof part, ":10%04X00", static_cast<unsigned>(a));
+    out += part;
+    for (std::size_t i = a; i < a + 16; ++i) {
+      std::snprintf(part, sizeof part, "%02X", bytes[i]);
+      out += part;
+      sum += bytes[i];
+    }
+    std::snprintf(part, sizeof part, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    out += part;
+  }
+  return out + ":00000001FF\r\n";
+}
+
+// A configuration unlike the defaults everywhere, with a model number the table knows.
+std::vector<std::uint8_t> distinct_image() {
+  std::vector<std::uint8_t> bytes(0x2000);
+  for (std::size_t a = 0; a < bytes.size(); ++a) bytes[a] = static_cast<std::uint8_t>(a * 5 + 1);
+  const std::string model = "47-3101A";
+  for (std::size_t i = 0; i < 8; ++i) bytes[0x1880 + i] = static_cast<std::uint8_t>(model[i]);
+  return bytes;
+}
+
+struct Start {
+  std::string com1 = "sim";  // what ARV_COM1 holds
+  std::string flags;         // change flags after start-up (F f R r D)
+  std::string ident;         // a valid identification state after start-up
+  std::string defaults;      // text of arv.clr; empty: the shipped one
+};
+
+// arv in a folder of its own holding the shipped data files, with COM1 as asked; the title
+// box is closed.
+class Arv {
+ public:
+  explicit Arv(const Start& start) : dir_(harness::make_temp_dir()) {
+    harness::copy_data_files(dir_);
+    if (!start.defaults.empty()) write_file(dir_ + "/arv.clr", start.defaults);
+    harness::Options options{.cwd = dir_, .timeout = 30s};
+    options.env.emplace_back("ARV_COM1", start.com1);
+    if (!start.flags.empty()) options.env.emplace_back("ARV_TEST_FLAGS", start.flags);
+    if (!start.ident.empty()) options.env.emplace_back("ARV_TEST_IDENT", start.ident);
+    session_ = std::make_unique<Session>(Session::start(options));
+  }
+  ~Arv() {
+    session_.reset();
+    harness::remove_tree(dir_);
+  }
+  Session& s() { return *session_; }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+  std::unique_ptr<Session> session_;
+};
+
+// A started run with its title box closed.
+std::unique_ptr<Arv> started(const Start& start) {
+  auto arv = std::make_unique<Arv>(start);
+  arv->s().dismiss_title();
+  return arv;
+}
+
+// What of a question fits on one row of the PLEASE ADVISE box (58 columns inside its border):
+// the whole question, or its words up to the last blank within those columns.
+std::string first_row_of(const std::string& question) {
+  constexpr std::size_t kInside = 58;
+  if (question.size() <= kInside) return question;
+  return question.substr(0, question.rfind(' ', kInside));
+}
+
+// Waits for the PLEASE ADVISE box asking `question` and answers OK or Cancel.
+void answer(Session& s, const std::string& question, bool ok) {
+  const std::string shown = first_row_of(question);
+  ASSERT_TRUE(s.wait_for(" P L E A S E   A D V I S E ")) << "no question \"" << question << "\"";
+  ASSERT_TRUE(s.wait_for(shown)) << "no question \"" << question << "\"";
+  if (ok) s.press(Key::Right);
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_gone(shown)) << "the question stayed: \"" << question << "\"";
+}
+
+// Waits for the ATTENTION box with both lines, then closes it with a key.
+void attention(Session& s, const std::string& line1, const std::string& line2) {
+  ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ")) << "no ATTENTION box for \"" << line1 << "\"";
+  ASSERT_TRUE(s.wait_for(line1));
+  if (!line2.empty()) {
+    ASSERT_TRUE(s.wait_for(line2));
+  }
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_gone(line1));
+}
+
+// Opens the items of a menu path: for each name, waits for it on row 0, moves the highlight
+// there with Right and presses Enter. Only the bar counts: the activity indicators at column
+// 76 (MENU is shown in reverse there) are not items.
+void open(Session& s, std::initializer_list<std::string_view> names) {
+  constexpr std::size_t kIndicatorColumn = 76;
+  for (std::string_view name : names) {
+    int target = -1, lit = -1, count = 0;
+    const bool found = s.wait_until(
+        [&](Session& x) {
+          const std::string r0 = x.row(0).substr(0, kIndicatorColumn);
+          const std::size_t colon = r0.find(':');
+          if (colon == std::string::npos) return false;
+          std::vector<std::size_t> starts;
+          std::vector<std::string> texts;
+          for (std::size_t i = colon + 1; i < r0.size();) {
+            while (i < r0.size() && r0[i] == ' ') ++i;
+            if (i >= r0.size()) break;
+            std::size_t j = i;
+            while (j < r0.size() && !(r0[j] == ' ' && (j + 1 >= r0.size() || r0[j + 1] == ' '))) {
+              ++j;
+            }
+            starts.push_back(i);
+            texts.push_back(r0.substr(i, j - i));
+            i = j;
+          }
+          count = static_cast<int>(texts.size());
+          target = lit = -1;
+          const harness::Cell title = x.cell(0, 0);
+          for (int t = 0; t < count; ++t) {
+            if (texts[t] == name) target = t;
+            const harness::Cell c = x.cell(0, static_cast<int>(starts[t]));
+            if (c.reverse != title.reverse || c.bg != title.bg || c.fg != title.fg) lit = t;
+          }
+          return target >= 0 && lit >= 0;
+        },
+        "menu item " + std::string(name) + " on row 0");
+    ASSERT_TRUE(found) << s.dump();
+    const int steps = ((target - lit) % count + count) % count;
+    if (steps > 0) s.press(Key::Right, steps);
+    s.press(Key::Enter);
+  }
+}
+
+bool on_bar(Session& s, const std::string& title) {
+  return s.wait_until([&](Session& x) { return x.row(0).rfind(title, 0) == 0; },
+                      "row 0 shows the bar " + title);
+}
+
+// Runs an item of the Radio bar from wherever the menus stand.
+void radio_item(Session& s, const char* item) {
+  if (s.row(0).rfind("Radio:", 0) != 0) {
+    s.press(Key::Esc, 3);  // back to the top bar from any lower one
+    ASSERT_TRUE(on_bar(s, "Command:"));
+    open(s, {"Radio"});
+  }
+  open(s, {item});
+}
+
+bool panel_shows(Session& s, const std::string& text) {
+  return s.wait_for(text);
+}
+
+TEST(Transfers, WithoutAPortEachCommandSaysSoAndStaysOnTheBar) {
+  Arv arv({.com1 = "/nonexistent/ttyS9", .flags = "RrD", .ident = kIdent});
+  Session& s = arv.s();
+  ASSERT_TRUE(s.wait_for("Unable to open comm port 1.  0107")) << s.dump();
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_gone("Unable to open comm port 1."));
+  s.dismiss_title();
+  for (const char* item : {"Upload", "Download/Verify", "Download", "Verify"}) {
+    SCOPED_TRACE(item);
+    radio_item(s, item);
+    ASSERT_TRUE(s.wait_for(kNoRadio)) << s.dump();
+    EXPECT_EQ(s.text(9, 11, 58), std::string(58, ' ')) << "the second line is empty";
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.wait_gone(kNoRadio));
+    EXPECT_TRUE(on_bar(s, "Radio:"));
+    EXPECT_TRUE(panel_shows(s, kRadioSame));
+  }
+}
+
+TEST(Transfers, ARadioThatNeverRaisesCtsEndsWithTheConnectionTrace) {
+  auto arv = started({.com1 = "sim:cts-never", .flags = "RD", .ident = kIdent});
+  Session& s = arv->s();
+  for (const char* item : {"Download", "Verify"}) {
+    SCOPED_TRACE(item);
+    radio_item(s, item);
+    attention(s, kNoRadio, "RC1_init(0105)");
+    EXPECT_TRUE(on_bar(s, "Radio:"));
+    EXPECT_TRUE(panel_shows(s, kRadioStale)) << "flags untouched";
+  }
+}
+
+TEST(Download, AsksAboutAnEmptyImageAndAnInvalidModelInThatOrder) {
+  auto arv = started({});
+  Session& s = arv->s();
+  // Cancel on the first question: the second is not asked, nothing is sent.
+  open(s, {"Radio", "Download"});
+  answer(s, kNoDataDownload, false);
+  EXPECT_TRUE(on_bar(s, "Command:"));
+  s.settle();
+  EXPECT_EQ(s.screen().find(kBadModel), std::string::npos);
+  EXPECT_TRUE(panel_shows(s, kRadioUnknown));
+  // OK, then Cancel on the model.
+  open(s, {"Radio", "Download"});
+  answer(s, kNoDataDownload, true);
+  answer(s, kBadModel, false);
+  EXPECT_TRUE(on_bar(s, "Command:"));
+  EXPECT_TRUE(panel_shows(s, kRadioUnknown));
+  // OK to both: the image goes to the radio.
+  open(s, {"Radio", "Download"});
+  answer(s, kNoDataDownload, true);
+  answer(s, kBadModel, true);
+  EXPECT_TRUE(on_bar(s, "Command:"));
+  EXPECT_TRUE(panel_shows(s, kRadioSame));
+  EXPECT_TRUE(panel_shows(s, kHasData));
+  // The radio now holds the image.
+  open(s, {"Radio", "Verify"});
+  attention(s, "Local configuration same as in Radio.", "Verify PASS!");
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+}
+
+// At 2400 baud the box shows the transfer moving; the radio falls silent after eleven data
+// records, and the failure is told once the box has gone.
+TEST(Download, ShowsProgressAndAFailurePartWay) {
+  auto arv = started({.com1 = "sim:paced,silent-after=12", .flags = "RrD", .ident = kIdent});
+  Session& s = arv->s();
+  EXPECT_TRUE(panel_shows(s, kRadioSame));
+  open(s, {"Radio", "Download"});
+  ASSERT_TRUE(s.wait_for(kDownloadWait)) << s.dump();
+  ASSERT_TRUE(s.wait_for("of 8192 bytes"));
+  EXPECT_TRUE(s.wait_for("[#"));
+  // The count moves on while the box stays up, and a time left appears.
+  const std::regex count(R"((\d+) of 8192 bytes)");
+  int first = -1, later = -1;
+  ASSERT_TRUE(s.wait_until(
+      [&](Session& x) {
+        std::smatch m;
+        const std::string screen = x.screen();
+        if (!std::regex_search(screen, m, count)) return false;
+        const int n = std::stoi(m[1]);
+        if (first < 0) first = n;
+        later = n;
+        return later > first && screen.find(kDownloadWait) != std::string::npos;
+      },
+      "the byte count grows"));
+  const std::regex left(R"(About \d+ (minute|second)s?(, \d+ seconds?)? left)");
+  ASSERT_TRUE(
+      s.wait_until([&](Session& x) { return std::regex_search(x.screen(), left); }, "a time left"));
+  // Silence: the box goes, then the message.
+  ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ", 20s));
+  EXPECT_EQ(s.screen().find(kDownloadWait), std::string::npos) << "the box is gone first";
+  attention(s, kNoRadio, "PR1_download(0105)");
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+  EXPECT_TRUE(panel_shows(s, kRadioUnknown));
+  EXPECT_TRUE(panel_shows(s, kHasData));
+}
+
+TEST(DownloadVerify, ABlockThatNeverReadsBackEqualIsAPartialDownload) {
+  // Radio address 0x81C5 reads back wrong five times: the block at 0x01C0 fails, then (the
+  // fault used up) a second try succeeds.
+  auto arv = started({.com1 = "sim:misread=81C5/5", .flags = "RrD"});
+  Session& s = arv->s();
+  open(s, {"Radio", "Download/Verify"});
+  attention(s, "Partial Download!", "Unable to write to radio near address 01C0 (PR1-0503)");
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+  EXPECT_TRUE(panel_shows(s, kRadioUnknown));
+
+  open(s, {"Download/Verify"});
+  EXPECT_TRUE(on_bar(s, "Command:"));
+  EXPECT_TRUE(panel_shows(s, kRadioSame));
+}
+
+TEST(DownloadVerify, AsksOnlyAboutAnEmptyImage) {
+  auto arv = started({});  // no data, model not valid
+  Session& s = arv->s();
+  open(s, {"Radio", "Download/Verify"});
+  answer(s, kNoDataDownload, false);
+  EXPECT_TRUE(on_bar(s, "Command:"));
+  EXPECT_TRUE(panel_shows(s, kRadioUnknown));
+  open(s, {"Radio", "Download/Verify"});
+  answer(s, kNoDataDownload, true);
+  EXPECT_TRUE(on_bar(s, "Command:"));
+  s.settle();
+  EXPECT_EQ(s.screen().find(kBadModel), std::string::npos);
+  EXPECT_TRUE(panel_shows(s, kRadioSame));
+}
+
+TEST(DownloadVerify, ALinkFailureIsAProblemTalkingToTheRadio) {
+  auto arv = started({.com1 = "sim:silent-after=20", .flags = "RrD"});
+  Session& s = arv->s();
+  open(s, {"Radio", "Download/Verify"});
+  attention(s, "Problem talking to radio.", "PR1_dl_verify(0105)");
+  EXPECT_TRUE(on_bar(s, "Command:"));
+  EXPECT_TRUE(panel_shows(s, kRadioUnknown));
+}
+
+// An erased defaults file, so that the image equals the erased simulated radio except where
+// the radio misreads a byte.
+std::string erased_defaults() {
+  return ":00000001FF\r\n";
+}
+
+TEST(Verify, DifferencesAskToContinueAndTheAnswersDecideTheSummary) {
+  // 0x8010 reads back wrong the first two times.
+  auto arv = started({.com1 = "sim:misread=8010/2", .flags = "RrD", .defaults = erased_defaults()});
+  Session& s = arv->s();
+  const std::string question = "Verify fails at 0010.  Prom = FF, Radio = 00.  Continue?";
+
+  // Continued: the rest passes, but the radio is not the same.
+  open(s, {"Radio", "Verify"});
+  answer(s, question, true);
+  attention(s, "Local configuration is NOT same as Radio.", "Rest of verify passed.");
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+  EXPECT_TRUE(panel_shows(s, kRadioStale));
+
+  // Cancelled: no summary at all.
+  open(s, {"Verify"});
+  answer(s, question, false);
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+  s.settle();
+  EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos);
+  EXPECT_TRUE(panel_shows(s, kRadioStale));
+
+  // The fault used up: a pass.
+  open(s, {"Verify"});
+  attention(s, "Local configuration same as in Radio.", "Verify PASS!");
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+  EXPECT_TRUE(panel_shows(s, kRadioSame));
+}
+
+// At 2400 baud: the question comes while the PLEASE WAIT box is up (it is there again, with
+// its progress, as soon as the question is answered); then the radio falls silent.
+TEST(Verify, TheQuestionComesWhileTheBoxIsUpAndALinkFailureFollows) {
+  auto arv = started({.com1 = "sim:paced,misread=8010/1,silent-after=4",
+                      .flags = "RrD",
+                      .defaults = erased_defaults()});
+  Session& s = arv->s();
+  open(s, {"Radio", "Verify"});
+  ASSERT_TRUE(s.wait_for(kVerifyWait)) << s.dump();
+  answer(s, "Verify fails at 0010.  Prom = FF, Radio = 00.  Continue?", true);
+  ASSERT_TRUE(s.wait_for(kVerifyWait)) << "the box is still up";
+  ASSERT_TRUE(s.wait_for("of 8192 bytes"));
+  ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ", 30s));
+  EXPECT_EQ(s.screen().find(kVerifyWait), std::string::npos);
+  attention(s, "Problem talking to Radio.", "PR1_verify(0105)");
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+  // A difference was seen before the line failed: the radio is not current.
+  EXPECT_TRUE(panel_shows(s, kRadioStale));
+}
+
+TEST(Verify, AnEmptyImageAsksFirst) {
+  auto arv = started({});
+  Session& s = arv->s();
+  open(s, {"Radio", "Verify"});
+  answer(s, kNoDataVerify, false);
+  EXPECT_TRUE(on_bar(s, "Command:"));
+  open(s, {"Radio", "Verify"});
+  answer(s, kNoDataVerify, true);
+  // The defaults are not what the erased radio holds.
+  ASSERT_TRUE(s.wait_for("Verify fails at ")) << s.dump();
+  s.press(Key::Enter);  // Cancel
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+}
+
+TEST(Upload, AsksBeforeOverwritingEditsAndWarnsOfAnUnknownModel) {
+  auto arv = started({.flags = "D", .ident = kIdent});
+  Session& s = arv->s();
+  open(s, {"Radio", "Upload"});
+  answer(s, kOverwrite, false);
+  EXPECT_TRUE(on_bar(s, "Command:"));
+  EXPECT_TRUE(panel_shows(s, kRadioUnknown));
+  EXPECT_TRUE(panel_shows(s, "47-3101A"));
+
+  // The simulated radio is erased: its model number is blank.
+  open(s, {"Radio", "Upload"});
+  answer(s, kOverwrite, true);
+  attention(s, "Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
+  EXPECT_TRUE(on_bar(s, "Command:"));
+  EXPECT_TRUE(panel_shows(s, kRadioSame));
+  EXPECT_TRUE(panel_shows(s, kHasData));
+  s.settle();
+  EXPECT_EQ(s.screen().find("47-3101A"), std::string::npos) << "the old model is gone";
+}
+
+// Loads `name` from the test's folder through the File menu.
+void load(Session& s, const std::string& name) {
+  open(s, {"File", "Load"});
+  ASSERT_TRUE(s.wait_for("Load from disk using filename:"));
+  s.keys(name).press(Key::Enter);
+  ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same")) << s.dump();
+}
+
+// Saves under the name the FILE NAME FORM offers (the last one used), after removing that
+// file, so that what is read back afterwards is what this Save wrote.
+void save_again(Session& s, const std::string& path) {
+  std::remove(path.c_str());
+  ASSERT_TRUE(s.wait_for("Save to disk using filename:")) << s.dump();
+  s.press(Key::Enter);
+  // The file is whole once it ends with the end record.
+  ASSERT_TRUE(s.wait_until([&](Session&) { return read_file(path).ends_with(":00000001FF\r\n"); },
+                           "the file saved"));
+  ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same")) << s.dump();
+}
+
+// A file goes to the radio, the image is cleared, and Upload brings the file's bytes back:
+// no question (nothing unsaved), no warning (the model is known).
+TEST(Upload, BringsBackWhatWasDownloaded) {
+  auto arv = started({});
+  Session& s = arv->s();
+  const std::string file = arv->dir() + "/sent.cfg";
+  const std::vector<std::uint8_t> bytes = distinct_image();
+  write_file(file, records_of(bytes));
+  load(s, "sent.cfg");
+  open(s, {"Radio", "Download"});
+  ASSERT_TRUE(on_bar(s, "Command:"));
+  ASSERT_TRUE(panel_shows(s, kRadioSame));
+  open(s, {"Edit", "Clear"});
+  attention(s, "PROM Clear Complete.", "");
+  s.press(Key::Esc);
+  ASSERT_TRUE(on_bar(s, "Command:"));
+  ASSERT_TRUE(panel_shows(s, kClear));
+
+  open(s, {"Radio", "Upload"});
+  ASSERT_TRUE(on_bar(s, "Command:"));
+  EXPECT_TRUE(panel_shows(s, kRadioSame));
+  EXPECT_TRUE(panel_shows(s, kHasData));
+  EXPECT_TRUE(panel_shows(s, "47-3101A"));
+  s.settle();
+  EXPECT_EQ(s.screen().find(" P L E A S E   A D V I S E "), std::string::npos);
+  EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos);
+
+  open(s, {"File", "Save"});
+  save_again(s, file);
+  EXPECT_EQ(image_of(read_file(file)), bytes);
+}
+
+TEST(Upload, LeavesAFileInUseNoLongerCurrent) {
+  auto arv = started({});
+  Session& s = arv->s();
+  write_file(arv->dir() + "/sent.cfg", records_of(distinct_image()));
+  load(s, "sent.cfg");
+  open(s, {"Radio", "Download"});
+  ASSERT_TRUE(on_bar(s, "Command:"));
+  open(s, {"Radio", "Upload"});
+  ASSERT_TRUE(on_bar(s, "Command:"));
+  EXPECT_TRUE(panel_shows(s, "File Save Required"));
+  EXPECT_TRUE(panel_shows(s, "sent.cfg"));
+  EXPECT_TRUE(panel_shows(s, kRadioSame));
+}
+
+// The radio's replies run one byte short: the Upload fails after the first request has
+// written part of the image. The image is then the defaults file, whatever it held before,
+// and the identification follows it (the model is no longer valid).
+TEST(Upload, AFailurePartWayLeavesTheDefaults) {
+  auto arv = started({.com1 = "sim:short-reply"});
+  Session& s = arv->s();
+  const std::string file = arv->dir() + "/sent.cfg";
+  write_file(file, records_of(distinct_image()));
+  load(s, "sent.cfg");
+  open(s, {"Radio", "Download"});
+  ASSERT_TRUE(on_bar(s, "Command:"));
+
+  open(s, {"Radio", "Upload"});
+  attention(s, kNoRadio, "PR1_upload(0502)");
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+  EXPECT_TRUE(panel_shows(s, kRadioUnknown));
+  EXPECT_TRUE(panel_shows(s, kClear));
+
+  s.press(Key::Esc);
+  ASSERT_TRUE(on_bar(s, "Command:"));
+  open(s, {"File", "Save"});
+  answer(s, "Prom does not contain any data!  Save anyway?", true);
+  answer(s, "File is current with PROM data!  Save anyway?", true);
+  answer(s, "Model Number is not valid!  Save anyway?", true);
+  save_again(s, file);
+  EXPECT_EQ(image_of(read_file(file)), image_of(read_file(arv->dir() + "/arv.clr")));
+}
+
+}  // namespace
