@@ -159,49 +159,6 @@ void attention(Session& s, const std::string& line1, const std::string& line2) {
   ASSERT_TRUE(s.wait_gone(line1));
 }
 
-// Opens the items of a menu path: for each name, waits for it on row 0, moves the highlight
-// there with Right and presses Enter. Only the bar counts: the activity indicators at column
-// 76 (MENU is shown in reverse there) are not items.
-void open(Session& s, std::initializer_list<std::string_view> names) {
-  constexpr std::size_t kIndicatorColumn = 76;
-  for (std::string_view name : names) {
-    int target = -1, lit = -1, count = 0;
-    const bool found = s.wait_until(
-        [&](Session& x) {
-          const std::string r0 = x.row(0).substr(0, kIndicatorColumn);
-          const std::size_t colon = r0.find(':');
-          if (colon == std::string::npos) return false;
-          std::vector<std::size_t> starts;
-          std::vector<std::string> texts;
-          for (std::size_t i = colon + 1; i < r0.size();) {
-            while (i < r0.size() && r0[i] == ' ') ++i;
-            if (i >= r0.size()) break;
-            std::size_t j = i;
-            while (j < r0.size() && !(r0[j] == ' ' && (j + 1 >= r0.size() || r0[j + 1] == ' '))) {
-              ++j;
-            }
-            starts.push_back(i);
-            texts.push_back(r0.substr(i, j - i));
-            i = j;
-          }
-          count = static_cast<int>(texts.size());
-          target = lit = -1;
-          const harness::Cell title = x.cell(0, 0);
-          for (int t = 0; t < count; ++t) {
-            if (texts[t] == name) target = t;
-            const harness::Cell c = x.cell(0, static_cast<int>(starts[t]));
-            if (c.reverse != title.reverse || c.bg != title.bg || c.fg != title.fg) lit = t;
-          }
-          return target >= 0 && lit >= 0;
-        },
-        "menu item " + std::string(name) + " on row 0");
-    ASSERT_TRUE(found) << s.dump();
-    const int steps = ((target - lit) % count + count) % count;
-    if (steps > 0) s.press(Key::Right, steps);
-    s.press(Key::Enter);
-  }
-}
-
 bool on_bar(Session& s, const std::string& title) {
   return s.wait_until([&](Session& x) { return x.row(0).rfind(title, 0) == 0; },
                       "row 0 shows the bar " + title);
@@ -212,9 +169,9 @@ void radio_item(Session& s, const char* item) {
   if (s.row(0).rfind("Radio:", 0) != 0) {
     s.press(Key::Esc, 3);  // back to the top bar from any lower one
     ASSERT_TRUE(on_bar(s, "Command:"));
-    open(s, {"Radio"});
+    s.open("Radio");
   }
-  open(s, {item});
+  s.open(item);
 }
 
 bool panel_shows(Session& s, const std::string& text) {
@@ -256,27 +213,27 @@ TEST(Download, AsksAboutAnEmptyImageAndAnInvalidModelInThatOrder) {
   auto arv = started({});
   Session& s = arv->s();
   // Cancel on the first question: the second is not asked, nothing is sent.
-  open(s, {"Radio", "Download"});
+  s.open("Radio", "Download");
   answer(s, kNoDataDownload, false);
   EXPECT_TRUE(on_bar(s, "Command:"));
   s.settle();
   EXPECT_EQ(s.screen().find(kBadModel), std::string::npos);
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
   // OK, then Cancel on the model.
-  open(s, {"Radio", "Download"});
+  s.open("Radio", "Download");
   answer(s, kNoDataDownload, true);
   answer(s, kBadModel, false);
   EXPECT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
   // OK to both: the image goes to the radio.
-  open(s, {"Radio", "Download"});
+  s.open("Radio", "Download");
   answer(s, kNoDataDownload, true);
   answer(s, kBadModel, true);
   EXPECT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, kRadioSame));
   EXPECT_TRUE(panel_shows(s, kHasData));
   // The radio now holds the image.
-  open(s, {"Radio", "Verify"});
+  s.open("Radio", "Verify");
   attention(s, "Local configuration same as in Radio.", "Verify PASS!");
   EXPECT_TRUE(on_bar(s, "Radio:"));
 }
@@ -287,8 +244,9 @@ TEST(Download, ShowsProgressAndAFailurePartWay) {
   auto arv = started({.com1 = "sim:paced,silent-after=12", .flags = "RrD", .ident = kIdent});
   Session& s = arv->s();
   EXPECT_TRUE(panel_shows(s, kRadioSame));
-  open(s, {"Radio", "Download"});
+  s.open("Radio", "Download");
   ASSERT_TRUE(s.wait_for(kDownloadWait)) << s.dump();
+  EXPECT_TRUE(s.wait_for_at(0, 76, "COMM")) << "the radio is being talked to";
   ASSERT_TRUE(s.wait_for("of 8192 bytes"));
   EXPECT_TRUE(s.wait_for("[#"));
   // The count moves on while the box stays up, and a time left appears.
@@ -313,6 +271,7 @@ TEST(Download, ShowsProgressAndAFailurePartWay) {
   EXPECT_EQ(s.screen().find(kDownloadWait), std::string::npos) << "the box is gone first";
   attention(s, kNoRadio, "PR1_download(0105)");
   EXPECT_TRUE(on_bar(s, "Radio:"));
+  EXPECT_TRUE(s.wait_for_at(0, 76, "MENU")) << "COMM is off again";
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
   EXPECT_TRUE(panel_shows(s, kHasData));
 }
@@ -322,12 +281,12 @@ TEST(DownloadVerify, ABlockThatNeverReadsBackEqualIsAPartialDownload) {
   // fault used up) a second try succeeds.
   auto arv = started({.com1 = "sim:misread=81C5/5", .flags = "RrD"});
   Session& s = arv->s();
-  open(s, {"Radio", "Download/Verify"});
+  s.open("Radio", "Download/Verify");
   attention(s, "Partial Download!", "Unable to write to radio near address 01C0 (PR1-0503)");
   EXPECT_TRUE(on_bar(s, "Radio:"));
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
 
-  open(s, {"Download/Verify"});
+  s.open("Download/Verify");
   EXPECT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, kRadioSame));
 }
@@ -335,11 +294,11 @@ TEST(DownloadVerify, ABlockThatNeverReadsBackEqualIsAPartialDownload) {
 TEST(DownloadVerify, AsksOnlyAboutAnEmptyImage) {
   auto arv = started({});  // no data, model not valid
   Session& s = arv->s();
-  open(s, {"Radio", "Download/Verify"});
+  s.open("Radio", "Download/Verify");
   answer(s, kNoDataDownload, false);
   EXPECT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
-  open(s, {"Radio", "Download/Verify"});
+  s.open("Radio", "Download/Verify");
   answer(s, kNoDataDownload, true);
   EXPECT_TRUE(on_bar(s, "Command:"));
   s.settle();
@@ -350,7 +309,7 @@ TEST(DownloadVerify, AsksOnlyAboutAnEmptyImage) {
 TEST(DownloadVerify, ALinkFailureIsAProblemTalkingToTheRadio) {
   auto arv = started({.com1 = "sim:silent-after=20", .flags = "RrD"});
   Session& s = arv->s();
-  open(s, {"Radio", "Download/Verify"});
+  s.open("Radio", "Download/Verify");
   attention(s, "Problem talking to radio.", "PR1_dl_verify(0105)");
   EXPECT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
@@ -369,14 +328,14 @@ TEST(Verify, DifferencesAskToContinueAndTheAnswersDecideTheSummary) {
   const std::string question = "Verify fails at 0010.  Prom = FF, Radio = 00.  Continue?";
 
   // Continued: the rest passes, but the radio is not the same.
-  open(s, {"Radio", "Verify"});
+  s.open("Radio", "Verify");
   answer(s, question, true);
   attention(s, "Local configuration is NOT same as Radio.", "Rest of verify passed.");
   EXPECT_TRUE(on_bar(s, "Radio:"));
   EXPECT_TRUE(panel_shows(s, kRadioStale));
 
   // Cancelled: no summary at all.
-  open(s, {"Verify"});
+  s.open("Verify");
   answer(s, question, false);
   EXPECT_TRUE(on_bar(s, "Radio:"));
   s.settle();
@@ -384,7 +343,7 @@ TEST(Verify, DifferencesAskToContinueAndTheAnswersDecideTheSummary) {
   EXPECT_TRUE(panel_shows(s, kRadioStale));
 
   // The fault used up: a pass.
-  open(s, {"Verify"});
+  s.open("Verify");
   attention(s, "Local configuration same as in Radio.", "Verify PASS!");
   EXPECT_TRUE(on_bar(s, "Radio:"));
   EXPECT_TRUE(panel_shows(s, kRadioSame));
@@ -397,7 +356,7 @@ TEST(Verify, TheQuestionComesWhileTheBoxIsUpAndALinkFailureFollows) {
                       .flags = "RrD",
                       .defaults = erased_defaults()});
   Session& s = arv->s();
-  open(s, {"Radio", "Verify"});
+  s.open("Radio", "Verify");
   ASSERT_TRUE(s.wait_for(kVerifyWait)) << s.dump();
   answer(s, "Verify fails at 0010.  Prom = FF, Radio = 00.  Continue?", true);
   ASSERT_TRUE(s.wait_for(kVerifyWait)) << "the box is still up";
@@ -413,10 +372,10 @@ TEST(Verify, TheQuestionComesWhileTheBoxIsUpAndALinkFailureFollows) {
 TEST(Verify, AnEmptyImageAsksFirst) {
   auto arv = started({});
   Session& s = arv->s();
-  open(s, {"Radio", "Verify"});
+  s.open("Radio", "Verify");
   answer(s, kNoDataVerify, false);
   EXPECT_TRUE(on_bar(s, "Command:"));
-  open(s, {"Radio", "Verify"});
+  s.open("Radio", "Verify");
   answer(s, kNoDataVerify, true);
   // The defaults are not what the erased radio holds.
   ASSERT_TRUE(s.wait_for("Verify fails at ")) << s.dump();
@@ -427,14 +386,14 @@ TEST(Verify, AnEmptyImageAsksFirst) {
 TEST(Upload, AsksBeforeOverwritingEditsAndWarnsOfAnUnknownModel) {
   auto arv = started({.flags = "D", .ident = kIdent});
   Session& s = arv->s();
-  open(s, {"Radio", "Upload"});
+  s.open("Radio", "Upload");
   answer(s, kOverwrite, false);
   EXPECT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
   EXPECT_TRUE(panel_shows(s, "47-3101A"));
 
   // The simulated radio is erased: its model number is blank.
-  open(s, {"Radio", "Upload"});
+  s.open("Radio", "Upload");
   answer(s, kOverwrite, true);
   attention(s, "Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
   EXPECT_TRUE(on_bar(s, "Command:"));
@@ -446,7 +405,7 @@ TEST(Upload, AsksBeforeOverwritingEditsAndWarnsOfAnUnknownModel) {
 
 // Loads `name` from the test's folder through the File menu.
 void load(Session& s, const std::string& name) {
-  open(s, {"File", "Load"});
+  s.open("File", "Load");
   ASSERT_TRUE(s.wait_for("Load from disk using filename:"));
   s.keys(name).press(Key::Enter);
   ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same")) << s.dump();
@@ -473,16 +432,16 @@ TEST(Upload, BringsBackWhatWasDownloaded) {
   const std::vector<std::uint8_t> bytes = distinct_image();
   write_file(file, records_of(bytes));
   load(s, "sent.cfg");
-  open(s, {"Radio", "Download"});
+  s.open("Radio", "Download");
   ASSERT_TRUE(on_bar(s, "Command:"));
   ASSERT_TRUE(panel_shows(s, kRadioSame));
-  open(s, {"Edit", "Clear"});
+  s.open("Edit", "Clear");
   attention(s, "PROM Clear Complete.", "");
   s.press(Key::Esc);
   ASSERT_TRUE(on_bar(s, "Command:"));
   ASSERT_TRUE(panel_shows(s, kClear));
 
-  open(s, {"Radio", "Upload"});
+  s.open("Radio", "Upload");
   ASSERT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, kRadioSame));
   EXPECT_TRUE(panel_shows(s, kHasData));
@@ -491,7 +450,7 @@ TEST(Upload, BringsBackWhatWasDownloaded) {
   EXPECT_EQ(s.screen().find(" P L E A S E   A D V I S E "), std::string::npos);
   EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos);
 
-  open(s, {"File", "Save"});
+  s.open("File", "Save");
   save_again(s, file);
   EXPECT_EQ(image_of(read_file(file)), bytes);
 }
@@ -501,9 +460,9 @@ TEST(Upload, LeavesAFileInUseNoLongerCurrent) {
   Session& s = arv->s();
   write_file(arv->dir() + "/sent.cfg", records_of(distinct_image()));
   load(s, "sent.cfg");
-  open(s, {"Radio", "Download"});
+  s.open("Radio", "Download");
   ASSERT_TRUE(on_bar(s, "Command:"));
-  open(s, {"Radio", "Upload"});
+  s.open("Radio", "Upload");
   ASSERT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, "File Save Required"));
   EXPECT_TRUE(panel_shows(s, "sent.cfg"));
@@ -519,10 +478,10 @@ TEST(Upload, AFailurePartWayLeavesTheDefaults) {
   const std::string file = arv->dir() + "/sent.cfg";
   write_file(file, records_of(distinct_image()));
   load(s, "sent.cfg");
-  open(s, {"Radio", "Download"});
+  s.open("Radio", "Download");
   ASSERT_TRUE(on_bar(s, "Command:"));
 
-  open(s, {"Radio", "Upload"});
+  s.open("Radio", "Upload");
   attention(s, kNoRadio, "PR1_upload(0502)");
   EXPECT_TRUE(on_bar(s, "Radio:"));
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
@@ -530,7 +489,7 @@ TEST(Upload, AFailurePartWayLeavesTheDefaults) {
 
   s.press(Key::Esc);
   ASSERT_TRUE(on_bar(s, "Command:"));
-  open(s, {"File", "Save"});
+  s.open("File", "Save");
   answer(s, "Prom does not contain any data!  Save anyway?", true);
   answer(s, "File is current with PROM data!  Save anyway?", true);
   answer(s, "Model Number is not valid!  Save anyway?", true);
