@@ -209,7 +209,7 @@ TEST(Help, F1ShowsTheTextOfTheKeyInTheHelpWindow) {
     s.press(Key::F1);
     ASSERT_TRUE(s.wait_for_at(0, 33, " HELP SCREEN ")) << c.where;
     EXPECT_TRUE(s.wait_for(c.text)) << c.where;
-    EXPECT_EQ(s.text(23, 0, 1), "\u2514") << c.where;  // the window ends on row 23
+    EXPECT_TRUE(s.wait_for_at(23, 0, "\u2514")) << c.where;  // the window ends on row 23
     s.keys("x");
     EXPECT_TRUE(s.wait_gone(" HELP SCREEN ")) << c.where;
   }
