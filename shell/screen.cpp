@@ -19,8 +19,8 @@ ShellWindows& windows() {
   return w;
 }
 
-kit::Window& ensure(std::unique_ptr<kit::Window>& slot, const kit::WindowSpec& spec) {
-  if (!slot) slot = std::make_unique<kit::Window>(spec);
+kit::Window& ensure(std::unique_ptr<kit::Window>& slot, const kit::WindowSpec& layout) {
+  if (!slot) slot = std::make_unique<kit::Window>(layout);
   return *slot;
 }
 

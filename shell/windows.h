@@ -24,8 +24,8 @@ struct ShellWindows {
 };
 
 ShellWindows& windows();
-// Makes `slot` from `spec` when it is empty, and returns it.
-kit::Window& ensure(std::unique_ptr<kit::Window>& slot, const kit::WindowSpec& spec);
+// Makes `slot` from `layout` when it is empty, and returns it.
+kit::Window& ensure(std::unique_ptr<kit::Window>& slot, const kit::WindowSpec& layout);
 // Shows `box` growing from the 5 x 5 start to `final_place`, one tick per step; it stays shown
 // there, blank inside, for the caller to write on.
 void grow_box(kit::Window& box, const Rect& final_place);

@@ -134,16 +134,16 @@ TEST(MenuTree, KitTreeCallsTheTableAndKeepsTheLayout) {
   kit::MenuTree k = kit_tree(tree, table);
   ASSERT_EQ(k.bars.size(), tree.bars.size());
   for (std::size_t b = 0; b < tree.bars.size(); ++b) {
-    const MenuBarSpec& spec = tree.bars[b];
+    const MenuBarSpec& data = tree.bars[b];
     const kit::MenuBar& bar = k.bars[b];
-    EXPECT_EQ(bar.title, spec.title);
-    EXPECT_EQ(bar.esc_goes_back, spec.esc_leaves) << spec.title;
-    ASSERT_EQ(bar.items.size(), spec.items.size());
-    for (std::size_t i = 0; i < spec.items.size(); ++i) {
-      EXPECT_EQ(kit::item_column(bar, i), item_column(spec, i)) << spec.items[i].text;
-      EXPECT_EQ(bar.items[i].submenu, spec.items[i].submenu);
-      EXPECT_EQ(bar.items[i].help, spec.items[i].help);
-      EXPECT_EQ(bar.items[i].action == nullptr, spec.items[i].submenu >= 0) << spec.items[i].text;
+    EXPECT_EQ(bar.title, data.title);
+    EXPECT_EQ(bar.esc_goes_back, data.esc_leaves) << data.title;
+    ASSERT_EQ(bar.items.size(), data.items.size());
+    for (std::size_t i = 0; i < data.items.size(); ++i) {
+      EXPECT_EQ(kit::item_column(bar, i), item_column(data, i)) << data.items[i].text;
+      EXPECT_EQ(bar.items[i].submenu, data.items[i].submenu);
+      EXPECT_EQ(bar.items[i].help, data.items[i].help);
+      EXPECT_EQ(bar.items[i].action == nullptr, data.items[i].submenu >= 0) << data.items[i].text;
     }
   }
   // Quit is the last item of the top bar, Load the first of "File:" (bar 1).
