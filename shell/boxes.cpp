@@ -1,5 +1,7 @@
 #include "shell/boxes.h"
 
+#include <algorithm>
+
 #include <time.h>
 
 #include "kit/help.h"
@@ -117,6 +119,20 @@ void repaint_indicators() {
 
 }  // namespace detail
 
+std::vector<std::string> wrap_text(std::string_view text, int width) {
+  std::vector<std::string> rows;
+  const auto w = static_cast<std::size_t>(std::max(width, 1));
+  while (text.size() > w) {
+    std::size_t cut = text.rfind(' ', w);
+    if (cut == std::string_view::npos || cut == 0) cut = w;
+    rows.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  if (!text.empty() || rows.empty()) rows.emplace_back(text);
+  return rows;
+}
+
 GrowSteps grow_steps(const Rect& start, const Rect& final_place) {
   // Each of the four values moves by the integer quarter (rounded toward zero) of its way.
   const Rect quarter{(final_place.top - start.top) / 4, (final_place.left - start.left) / 4,
@@ -177,8 +193,17 @@ void UI_attention(std::string_view line1, std::string_view line2) {
   Indicator look(IndicatorKind::Look);
   kit::Window& box = attention_box();
   detail::grow_box(box, kMessageBox);
-  box.write(2, -1, line1, kit::attr::kAlert);
-  if (!line2.empty()) box.write(3, -1, line2, kit::attr::kAlert);
+  // Line 1 on row 2 and line 2 on row 3; a line too long for the box goes on over the free
+  // rows below it, up to the row above the prompt.
+  const int last_free = box.inner_rows() - 3;
+  int row = 2;
+  for (std::string_view line : {line1, line2}) {
+    for (const std::string& part : wrap_text(line, box.inner_cols())) {
+      if (row > last_free) break;
+      box.write(row++, -1, part, kit::attr::kAlert);
+    }
+    row = std::max(row, 3);
+  }
   box.write(box.inner_rows() - 2, -1, kContinue, kit::attr::kInverse);
   kit::refresh();
   kit::read_key();
@@ -190,7 +215,12 @@ bool UI_advise(std::string_view question) {
   Indicator look(IndicatorKind::Look);
   kit::Window& box = advise_box();
   detail::grow_box(box, kMessageBox);
-  box.write(2, -1, question, kit::attr::kAlert);
+  // The question on row 2; one too long for the box goes on over row 3, above the choice.
+  int row = 2;
+  for (const std::string& part : wrap_text(question, box.inner_cols())) {
+    if (row > 4) break;
+    box.write(row++, -1, part, kit::attr::kAlert);
+  }
   kit::refresh();
   // A small bar inside the box: "Cancel", and "OK" nine columns to its right.
   kit::MenuBar choice;

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shell {
 
@@ -85,6 +86,11 @@ struct GrowSteps {
   Rect step[4];
 };
 GrowSteps grow_steps(const Rect& start, const Rect& final_place);
+
+// A message line cut into rows of at most `width` columns, broken at the last blank that fits
+// (or hard at `width` when a word is longer), so that nothing a box says is lost at its
+// border. A line that fits is one row, unchanged.
+std::vector<std::string> wrap_text(std::string_view text, int width);
 
 // What the grow animation waits between steps: `ticks` of the 18.2 Hz clock. Tests replace it.
 void set_tick_wait(void (*wait)(int ticks));

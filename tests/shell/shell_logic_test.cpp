@@ -213,5 +213,21 @@ TEST(Boxes, GrowInQuartersFromTheSmallBox) {
   EXPECT_EQ(t.step[3], (Rect{5, 10, 9, 59}));
 }
 
+TEST(Boxes, LongLinesWrapAtABlankAndLoseNothing) {
+  using Rows = std::vector<std::string>;
+  struct Case {
+    std::string text;
+    Rows rows;
+  } cases[] = {
+      {"Unable to communicate with radio.", {"Unable to communicate with radio."}},
+      {"", {""}},
+      {std::string(58, 'x'), {std::string(58, 'x')}},
+      {"Uploading from radio now will overwrite edits.  Upload anyway?",
+       {"Uploading from radio now will overwrite edits.  Upload", "anyway?"}},
+      {std::string(60, 'y'), {std::string(58, 'y'), "yy"}},  // no blank: cut at the width
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrap_text(c.text, 58), c.rows) << c.text;
+}
+
 }  // namespace
 }  // namespace shell

@@ -130,19 +130,23 @@ std::unique_ptr<Arv> started(const Start& start) {
   return arv;
 }
 
-// What of a question fits on one row of the PLEASE ADVISE box (58 columns inside its border):
-// the whole question, or its words up to the last blank within those columns.
-std::string first_row_of(const std::string& question) {
+// The rows of the PLEASE ADVISE box a question takes (58 columns inside its border): the whole
+// question, or its words up to the last blank within those columns and then the rest.
+std::vector<std::string> rows_of(const std::string& question) {
   constexpr std::size_t kInside = 58;
-  if (question.size() <= kInside) return question;
-  return question.substr(0, question.rfind(' ', kInside));
+  if (question.size() <= kInside) return {question};
+  const std::size_t cut = question.rfind(' ', kInside);
+  return {question.substr(0, cut), question.substr(question.find_first_not_of(' ', cut))};
 }
 
 // Waits for the PLEASE ADVISE box asking `question` and answers OK or Cancel.
 void answer(Session& s, const std::string& question, bool ok) {
-  const std::string shown = first_row_of(question);
+  const std::vector<std::string> rows = rows_of(question);
+  const std::string& shown = rows.front();
   ASSERT_TRUE(s.wait_for(" P L E A S E   A D V I S E ")) << "no question \"" << question << "\"";
-  ASSERT_TRUE(s.wait_for(shown)) << "no question \"" << question << "\"";
+  for (const std::string& row : rows) {
+    ASSERT_TRUE(s.wait_for(row)) << "no question \"" << question << "\"";
+  }
   if (ok) s.press(Key::Right);
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_gone(shown)) << "the question stayed: \"" << question << "\"";
