@@ -116,19 +116,19 @@ void Form::set_protection(int field, Protection protection) {
   if (shown_) draw_field(field);
 }
 
-const FieldSpec& Form::spec(int field) const {
+const FieldSpec& Form::field_spec(int field) const {
   return fields_[static_cast<std::size_t>(field)];
 }
 
 // ---- drawing -------------------------------------------------------------------------------
 
 int Form::input_screen_row(int field) const {
-  const auto& f = spec(field);
+  const auto& f = field_spec(field);
   return window_.screen_row(f.row + f.input_row);
 }
 
 int Form::input_screen_col(int field) const {
-  const auto& f = spec(field);
+  const auto& f = field_spec(field);
   int col = f.input_col;
   if (col < 0)
     col = f.input_row != 0 ? f.label_col : f.label_col + static_cast<int>(f.label.size()) + 1;
@@ -136,7 +136,7 @@ int Form::input_screen_col(int field) const {
 }
 
 void Form::draw_field(int field) {
-  const auto& f = spec(field);
+  const auto& f = field_spec(field);
   const State& s = *state_[static_cast<std::size_t>(field)];
   if (!f.label.empty()) window_.write(f.row, f.label_col, f.label);
   if (f.kind == Kind::Label || s.layout.width() == 0) return;
@@ -152,7 +152,7 @@ void Form::draw_texts() {
 
 void Form::show_prompt() {
   if (current_ >= 0)
-    prompt_line(spec(current_).prompt);
+    prompt_line(field_spec(current_).prompt);
   else
     prompt_line("");
 }
@@ -184,7 +184,7 @@ void Form::clear() {
 
 bool Form::read(int field) {
   if (field < 0 || field >= field_count()) return false;
-  const auto& f = spec(field);
+  const auto& f = field_spec(field);
   State& s = *state_[static_cast<std::size_t>(field)];
   switch (f.kind) {
     case Kind::Text:
@@ -210,7 +210,7 @@ bool Form::read(int field) {
 
 void Form::redisplay(int field) {
   if (field < 0 || field >= field_count()) return;
-  const auto& f = spec(field);
+  const auto& f = field_spec(field);
   State& s = *state_[static_cast<std::size_t>(field)];
   switch (f.kind) {
     case Kind::Text:
@@ -275,7 +275,7 @@ bool Form::yes(int field) const {
 void Form::set_input(int field, std::string_view t) {
   if (field < 0 || field >= field_count()) return;
   State& s = *state_[static_cast<std::size_t>(field)];
-  if (spec(field).kind == Kind::YesNo) {
+  if (field_spec(field).kind == Kind::YesNo) {
     set_yes(field, !t.empty() && (t[0] == 'Y' || t[0] == 'y'));
     return;
   }
@@ -317,7 +317,7 @@ void Form::set_yes(int field, bool y) {
 // ---- running -------------------------------------------------------------------------------
 
 bool Form::visitable(int field) const {
-  const auto& f = spec(field);
+  const auto& f = field_spec(field);
   if (f.kind == Kind::Label || state_[static_cast<std::size_t>(field)]->layout.width() == 0)
     return false;
   const Protection p = state_[static_cast<std::size_t>(field)]->protection;
@@ -350,7 +350,7 @@ void Form::end(int code) {
 void Form::enter_field(int field, int direction) {
   for (int guard = 0; field >= 0 && guard <= field_count(); ++guard) {
     move_to(field);
-    const auto& f = spec(field);
+    const auto& f = field_spec(field);
     if (!f.entry) return;
     refresh();
     const bool stay = f.entry(*this, field);
@@ -376,7 +376,7 @@ bool Form::accepts_past_last() const {
 Check Form::leave_current() {
   if (current_ < 0) return Check::Accept;
   const int field = current_;
-  const auto& f = spec(field);
+  const auto& f = field_spec(field);
   if (!read(field)) {
     error_bell();
     message(kNotANumber, true);
@@ -409,7 +409,7 @@ int Form::finish_accept() {
   }
   if (ending_ != form_code::kAccepted) return ending_;  // the after-leaving routine decided
   for (int i = 0; i < field_count(); ++i) {
-    const auto& f = spec(i);
+    const auto& f = field_spec(i);
     if (!f.check || f.kind == Kind::Label) continue;
     const int saved = current_;
     current_ = i;  // checks look at "the current field"
@@ -446,7 +446,7 @@ void Form::move(int direction) {
 
 void Form::type_char(int ch) {
   State& s = *state_[static_cast<std::size_t>(current_)];
-  const auto& f = spec(current_);
+  const auto& f = field_spec(current_);
   if (s.protection != Protection::None) {
     error_bell();
     message(kProtectedMessage, true);
@@ -562,7 +562,7 @@ void Form::edit_key(int k) {
 }
 
 void Form::choose() {
-  const auto& f = spec(current_);
+  const auto& f = field_spec(current_);
   State& s = *state_[static_cast<std::size_t>(current_)];
   if (f.choices.empty() || !choice_lists().has(f.choices) ||
       s.protection == Protection::DisplayOnly) {
@@ -641,7 +641,7 @@ int Form::run_loop() {
         end(form_code::kAccepted);
         continue;
       case key::kF1:
-        show_help(current_ >= 0 && !spec(current_).help.empty() ? spec(current_).help
+        show_help(current_ >= 0 && !field_spec(current_).help.empty() ? field_spec(current_).help
                                                                 : std::string(kDataHelp));
         continue;
       default:

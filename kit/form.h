@@ -107,7 +107,7 @@ class Form {
   void set_number(int field, std::int64_t value);
   void set_yes(int field, bool yes);
 
-  const FieldSpec& spec(int field) const;
+  const FieldSpec& field_spec(int field) const;
   int field_count() const { return static_cast<int>(fields_.size()); }
   Window& window() { return window_; }
 

@@ -27,8 +27,8 @@ void put(WINDOW* win, int y, int x, const std::string& text, int logical) {
 
 Window::Window() : Window(WindowSpec{}) {}
 
-Window::Window(const WindowSpec& spec) : impl_(new Impl) {
-  define(spec);
+Window::Window(const WindowSpec& layout) : impl_(new Impl) {
+  define(layout);
 }
 
 namespace {
@@ -61,7 +61,7 @@ Window::~Window() {
   delete impl_;
 }
 
-Window::Window(Window&& other) noexcept : spec_(std::move(other.spec_)), impl_(other.impl_) {
+Window::Window(Window&& other) noexcept : layout_(std::move(other.layout_)), impl_(other.impl_) {
   other.impl_ = nullptr;
   accept_past_last = other.accept_past_last;
 }
@@ -69,7 +69,7 @@ Window::Window(Window&& other) noexcept : spec_(std::move(other.spec_)), impl_(o
 Window& Window::operator=(Window&& other) noexcept {
   if (this != &other) {
     this->~Window();
-    spec_ = std::move(other.spec_);
+    layout_ = std::move(other.layout_);
     impl_ = other.impl_;
     accept_past_last = other.accept_past_last;
     other.impl_ = nullptr;
@@ -77,20 +77,20 @@ Window& Window::operator=(Window&& other) noexcept {
   return *this;
 }
 
-void Window::define(const WindowSpec& spec) {
-  spec_ = spec;
-  if (spec_.rows < 1) spec_.rows = 1;
-  if (spec_.cols < 1) spec_.cols = 1;
+void Window::define(const WindowSpec& layout) {
+  layout_ = layout;
+  if (layout_.rows < 1) layout_.rows = 1;
+  if (layout_.cols < 1) layout_.cols = 1;
   if (!screen_running()) return;  // kept for when it is placed on a running screen
   const bool was_shown = impl_->shown;
   release(impl_);
   impl_->generation = detail::screen_generation();
-  impl_->win = newwin(spec_.rows, spec_.cols, spec_.top, spec_.left);
+  impl_->win = newwin(layout_.rows, layout_.cols, layout_.top, layout_.left);
   impl_->panel = impl_->win ? new_panel(impl_->win) : nullptr;
   if (impl_->panel) hide_panel(impl_->panel);
   impl_->shown = false;
   if (impl_->win) {
-    wbkgdset(impl_->win, ' ' | static_cast<chtype>(logical_attr(spec_.attr)));
+    wbkgdset(impl_->win, ' ' | static_cast<chtype>(logical_attr(layout_.attr)));
     werase(impl_->win);
   }
   redraw_frame();
@@ -98,7 +98,7 @@ void Window::define(const WindowSpec& spec) {
 }
 
 void Window::place(int top, int left, int rows, int cols) {
-  WindowSpec s = spec_;
+  WindowSpec s = layout_;
   s.top = top;
   s.left = left;
   s.rows = rows;
@@ -107,12 +107,12 @@ void Window::place(int top, int left, int rows, int cols) {
 }
 
 void Window::set_title(std::string_view title) {
-  spec_.title = std::string(title);
+  layout_.title = std::string(title);
   redraw_frame();
 }
 
 void Window::set_attr(int logical) {
-  spec_.attr = logical;
+  layout_.attr = logical;
   if (!impl_->win) return;
   wbkgdset(impl_->win, ' ' | static_cast<chtype>(logical_attr(logical)));
   werase(impl_->win);
@@ -121,21 +121,21 @@ void Window::set_attr(int logical) {
 
 void Window::redraw_frame() {
   WINDOW* w = impl_ ? impl_->win : nullptr;
-  if (!w || !spec_.border) return;
-  wattrset(w, static_cast<int>(logical_attr(spec_.attr)));
+  if (!w || !layout_.border) return;
+  wattrset(w, static_cast<int>(logical_attr(layout_.attr)));
   box(w, 0, 0);
   wattrset(w, A_NORMAL);
-  if (!spec_.title.empty()) {
-    const int width = spec_.cols - 2;
-    std::string t = spec_.title.substr(0, static_cast<size_t>(width > 0 ? width : 0));
+  if (!layout_.title.empty()) {
+    const int width = layout_.cols - 2;
+    std::string t = layout_.title.substr(0, static_cast<size_t>(width > 0 ? width : 0));
     const int x = 1 + (width - static_cast<int>(t.size())) / 2;
-    detail::put(w, 0, x, t, spec_.attr);
+    detail::put(w, 0, x, t, layout_.attr);
   }
 }
 
 void Window::show() {
   if (impl_->generation != detail::screen_generation()) release(impl_);
-  if (!impl_->panel && screen_running()) define(spec_);
+  if (!impl_->panel && screen_running()) define(layout_);
   if (!impl_->panel) return;
   show_panel(impl_->panel);
   top_panel(impl_->panel);
@@ -153,16 +153,16 @@ bool Window::shown() const {
 }
 
 int Window::inner_rows() const {
-  return spec_.border ? spec_.rows - 2 : spec_.rows;
+  return layout_.border ? layout_.rows - 2 : layout_.rows;
 }
 int Window::inner_cols() const {
-  return spec_.border ? spec_.cols - 2 : spec_.cols;
+  return layout_.border ? layout_.cols - 2 : layout_.cols;
 }
 int Window::screen_row(int row) const {
-  return spec_.top + (spec_.border ? 1 : 0) + row;
+  return layout_.top + (layout_.border ? 1 : 0) + row;
 }
 int Window::screen_col(int col) const {
-  return spec_.left + (spec_.border ? 1 : 0) + col;
+  return layout_.left + (layout_.border ? 1 : 0) + col;
 }
 
 void Window::clear() {
@@ -172,8 +172,8 @@ void Window::clear() {
 void Window::clear_row(int row) {
   WINDOW* w = impl_->win;
   if (!w || row < 0 || row >= inner_rows()) return;
-  const int off = spec_.border ? 1 : 0;
-  detail::put(w, row + off, off, std::string(static_cast<size_t>(inner_cols()), ' '), spec_.attr);
+  const int off = layout_.border ? 1 : 0;
+  detail::put(w, row + off, off, std::string(static_cast<size_t>(inner_cols()), ' '), layout_.attr);
 }
 
 void Window::write(int row, int col, std::string_view text, int attr) {
@@ -185,8 +185,8 @@ void Window::write(int row, int col, std::string_view text, int attr) {
   if (col >= inner_cols()) return;
   if (static_cast<int>(t.size()) > inner_cols() - col)
     t.resize(static_cast<size_t>(inner_cols() - col));
-  const int off = spec_.border ? 1 : 0;
-  detail::put(w, row + off, col + off, t, attr < 0 ? spec_.attr : attr);
+  const int off = layout_.border ? 1 : 0;
+  detail::put(w, row + off, col + off, t, attr < 0 ? layout_.attr : attr);
 }
 
 void Window::print(int row, int col, const char* format, ...) {
@@ -206,7 +206,7 @@ std::string Window::row_text(int row) const {
   std::string out;
   WINDOW* w = impl_ ? impl_->win : nullptr;
   if (!w || row < 0 || row >= inner_rows()) return out;
-  const int off = spec_.border ? 1 : 0;
+  const int off = layout_.border ? 1 : 0;
   for (int c = 0; c < inner_cols(); ++c)
     out += static_cast<char>(mvwinch(w, row + off, c + off) & A_CHARTEXT);
   return out;

@@ -22,7 +22,7 @@ struct WindowSpec {
 class Window {
  public:
   Window();  // an empty 1 x 1 window at 0,0; define() before use
-  explicit Window(const WindowSpec& spec);
+  explicit Window(const WindowSpec& layout);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -30,7 +30,7 @@ class Window {
   Window& operator=(Window&& other) noexcept;
 
   // Gives the window a new place, size, border, title or attribute; the contents are cleared.
-  void define(const WindowSpec& spec);
+  void define(const WindowSpec& layout);
   // Moves and resizes; keeps border, title and attribute; the contents are cleared.
   void place(int top, int left, int rows, int cols);
   void set_title(std::string_view title);
@@ -53,7 +53,7 @@ class Window {
   // and this window is on top).
   void move_cursor(int row, int col);
 
-  const WindowSpec& spec() const { return spec_; }
+  const WindowSpec& layout() const { return layout_; }
   // The inside: rows and columns that write() accepts.
   int inner_rows() const;
   int inner_cols() const;
@@ -72,7 +72,7 @@ class Window {
 
  private:
   void redraw_frame();
-  WindowSpec spec_;
+  WindowSpec layout_;
   Impl* impl_ = nullptr;
 };
 

@@ -7,7 +7,7 @@ namespace shell {
 namespace {
 
 kit::Check check_field(kit::Form& form, int field, FieldWidth width) {
-  const fld_limits* limits = form.spec(field).limits;
+  const fld_limits* limits = form.field_spec(field).limits;
   if (limits == nullptr) return kit::Check::Accept;
   const RangeOutcome outcome =
       check_range(static_cast<std::int32_t>(form.number(field)), *limits, width);

@@ -42,7 +42,7 @@ std::string fixed(std::int64_t v, int decimals) {
 // A range check in the way the program's number fields have theirs: a broken limit puts the
 // limit (or the default) back, says so in the message line, and keeps the cursor there.
 kit::Check range(kit::Form& form, int field) {
-  const kit::Limits* l = form.spec(field).limits;
+  const kit::Limits* l = form.field_spec(field).limits;
   if (!l) return kit::Check::Accept;
   const std::int64_t v = form.number(field);
   if (v == l->fallback) return kit::Check::Accept;
