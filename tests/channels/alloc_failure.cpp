@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include <gtest/gtest.h>
+
 namespace test_support {
 namespace {
 
@@ -73,3 +75,39 @@ void operator delete(void* p, std::size_t) noexcept {
 void operator delete[](void* p, std::size_t) noexcept {
   test_support::release(p);
 }
+
+namespace test_support {
+
+std::vector<std::string> creator_failure_traces(
+    const std::function<bool(const image::Reporter&)>& creat,
+    const std::function<bool()>& none_made) {
+  std::vector<std::string> seen;
+  ReportLog log;
+  const image::Reporter report = [&log](std::string_view m, std::string_view t) {
+    log.record(m, t);
+  };
+  for (long n = 0;; ++n) {
+    if (n == 50) {
+      ADD_FAILURE() << "the creator never succeeded";
+      return seen;
+    }
+    log = {};
+    const long before = live_blocks();
+    fail_allocation(n);
+    const bool ok = creat(report);
+    const bool failed_inside = !failure_pending();
+    fail_allocation(-1);
+    if (ok) {
+      EXPECT_FALSE(failed_inside) << "succeeded although allocation " << n << " failed";
+      EXPECT_EQ(log.count, 0);
+      return seen;
+    }
+    EXPECT_TRUE(none_made()) << n;
+    EXPECT_EQ(live_blocks(), before) << "left behind after failure " << n;
+    EXPECT_EQ(log.count, 1) << n;
+    EXPECT_EQ(log.last_message(), "Not enough memory.");
+    if (seen.empty() || seen.back() != log.last_trace()) seen.push_back(log.last_trace());
+  }
+}
+
+}  // namespace test_support

@@ -5,8 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "image/reporter.h"
 
 namespace test_support {
 
@@ -28,5 +32,13 @@ struct ReportLog {
   std::string last_message() const { return message; }
   std::string last_trace() const { return trace; }
 };
+
+// Walks a creator through its allocations, making each fail in turn until it succeeds. Every
+// failure must be reported once as "Not enough memory." and leave no block and no object behind
+// (`none_made` tells whether every out-object is empty); failures are recorded as test
+// failures. Returns the distinct trace lines in the order they came.
+std::vector<std::string> creator_failure_traces(
+    const std::function<bool(const image::Reporter&)>& creat,
+    const std::function<bool()>& none_made);
 
 }  // namespace test_support

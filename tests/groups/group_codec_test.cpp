@@ -327,27 +327,11 @@ TEST_F(GroupCodec, AbsentPriorityChannelKeepsItsCode) {
 }
 
 TEST_F(GroupCodec, CreatorReportsEachFailingStepAndKeepsNothing) {
-  std::vector<std::string> seen;
-  test_support::ReportLog log;
-  image::Reporter report = [&log](std::string_view m, std::string_view t) { log.record(m, t); };
-  for (long n = 0;; ++n) {
-    ASSERT_LT(n, 50) << "the creator never succeeded";
-    log = {};
-    const long before = test_support::live_blocks();
-    test_support::fail_allocation(n);
-    const bool ok = GR_creat(prom_.get(), store_, table_, fields_, report);
-    const bool failed_inside = !test_support::failure_pending();
-    test_support::fail_allocation(-1);
-    if (ok) {
-      EXPECT_FALSE(failed_inside) << "succeeded although allocation " << n << " failed";
-      break;
-    }
-    EXPECT_FALSE(store_ || table_ || fields_) << n;
-    EXPECT_EQ(test_support::live_blocks(), before) << "left behind after failure " << n;
-    ASSERT_EQ(log.count, 1) << n;
-    EXPECT_EQ(log.last_message(), "Not enough memory.");
-    if (seen.empty() || seen.back() != log.last_trace()) seen.push_back(log.last_trace());
-  }
+  const std::vector<std::string> seen = test_support::creator_failure_traces(
+      [&](const image::Reporter& report) {
+        return GR_creat(prom_.get(), store_, table_, fields_, report);
+      },
+      [&] { return !store_ && !table_ && !fields_; });
   EXPECT_EQ(seen, (std::vector<std::string>{"GR_creat(0001)", "GR_creat_data(0001)",
                                             "GR_creat_fld(0001)"}));
   GR_free_fld(fields_);

@@ -149,27 +149,11 @@ TEST_F(ListCodec, CountAndChannelOutsideTheirRanges) {
 }
 
 TEST_F(ListCodec, CreatorReportsEachFailingStepAndKeepsNothing) {
-  std::vector<std::string> seen;
-  test_support::ReportLog log;
-  image::Reporter report = [&log](std::string_view m, std::string_view t) { log.record(m, t); };
-  for (long n = 0;; ++n) {
-    ASSERT_LT(n, 50) << "the creator never succeeded";
-    log = {};
-    const long before = test_support::live_blocks();
-    test_support::fail_allocation(n);
-    const bool ok = GS_creat(prom_.get(), store_, pool_, lists_, report);
-    const bool failed_inside = !test_support::failure_pending();
-    test_support::fail_allocation(-1);
-    if (ok) {
-      EXPECT_FALSE(failed_inside) << "succeeded although allocation " << n << " failed";
-      break;
-    }
-    EXPECT_FALSE(store_ || pool_ || lists_) << n;
-    EXPECT_EQ(test_support::live_blocks(), before) << "left behind after failure " << n;
-    ASSERT_EQ(log.count, 1) << n;
-    EXPECT_EQ(log.last_message(), "Not enough memory.");
-    if (seen.empty() || seen.back() != log.last_trace()) seen.push_back(log.last_trace());
-  }
+  const std::vector<std::string> seen = test_support::creator_failure_traces(
+      [&](const image::Reporter& report) {
+        return GS_creat(prom_.get(), store_, pool_, lists_, report);
+      },
+      [&] { return !store_ && !pool_ && !lists_; });
   EXPECT_EQ(seen, (std::vector<std::string>{"GS_creat(0001)", "GS_creat_data(0001)",
                                             "GS_creat_fld(0001)"}));
   GS_free_fld(lists_);
