@@ -183,6 +183,32 @@ void hide_prompt_line() {
   if (screen_running()) detail::bottom_line().hide();
 }
 
+// What a pop-up window (help, choice list) borrows while it is up: the prompt line, which it
+// uses for its own hint, and the cursor, which it hides. Handed back when the window goes.
+class Borrowed {
+ public:
+  explicit Borrowed(std::string_view hint) : had_prompt_(g_prompt_shown), prompt_(g_prompt) {
+    prompt_line(hint);
+    was_cursor_ = curs_set(0) > 0;
+  }
+  void give_back(Window& w) {
+    w.hide();
+    if (had_prompt_) {
+      g_prompt_shown = false;
+      prompt_line(prompt_);
+    } else {
+      hide_prompt_line();
+    }
+    if (was_cursor_) curs_set(1);
+    refresh();
+  }
+
+ private:
+  bool had_prompt_;
+  std::string prompt_;
+  bool was_cursor_ = false;
+};
+
 int message(std::string_view text, bool keep_key) {
   Window& w = detail::bottom_line();
   const bool had_prompt = g_prompt_shown;
@@ -223,28 +249,17 @@ void show_help(std::string_view help_key) {
   w.show();
   TextView view(w, text);
   const bool long_text = text.size() > static_cast<std::size_t>(w.inner_rows());
-  const bool had_prompt = g_prompt_shown;
-  const std::string prompt = g_prompt;
-  prompt_line(long_text ? "<PgUp> <PgDn> <Home> <End> and the arrows scroll.  "
-                          "Any other key returns."
-                        : "Press any key to return.");
+  Borrowed borrowed(long_text ? "<PgUp> <PgDn> <Home> <End> and the arrows scroll.  "
+                                "Any other key returns."
+                              : "Press any key to return.");
   detail::set_cursor_at(0, 0);
-  const bool was_cursor = curs_set(0) > 0;
   view.draw();
   for (;;) {
     const int k = read_key();
     if (long_text && view.scroll_key(k)) continue;
     break;
   }
-  w.hide();
-  if (had_prompt) {
-    g_prompt_shown = false;
-    prompt_line(prompt);
-  } else {
-    hide_prompt_line();
-  }
-  if (was_cursor) curs_set(1);
-  refresh();
+  borrowed.give_back(w);
 }
 
 std::string choose(std::string_view list, int screen_row, int screen_col,
@@ -274,10 +289,7 @@ std::string choose(std::string_view list, int screen_row, int screen_col,
   for (int i = 0; i < n; ++i)
     if (entries[static_cast<std::size_t>(i)] == cur) sel = i;
   int first = 0;
-  const bool had_prompt = g_prompt_shown;
-  const std::string prompt = g_prompt;
-  prompt_line("Use the arrow keys to select, <Enter> to choose, <Esc> to cancel.");
-  const bool was_cursor = curs_set(0) > 0;
+  Borrowed borrowed("Use the arrow keys to select, <Enter> to choose, <Esc> to cancel.");
   w.show();
   std::string chosen;
   for (;;) {
@@ -334,15 +346,7 @@ std::string choose(std::string_view list, int screen_row, int screen_col,
         }
     }
   }
-  w.hide();
-  if (had_prompt) {
-    g_prompt_shown = false;
-    prompt_line(prompt);
-  } else {
-    hide_prompt_line();
-  }
-  if (was_cursor) curs_set(1);
-  refresh();
+  borrowed.give_back(w);
   return chosen;
 }
 

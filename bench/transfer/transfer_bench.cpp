@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 
+#include "bench/timing.h"
 #include "image/prom.h"
 #include "link/link.h"
 #include "link/progress.h"
@@ -22,15 +23,8 @@ namespace {
 
 enum class Kind { Download, Upload, DlVerify, Verify };
 
-double process_cpu_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double wall_seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using bench::process_cpu_seconds;
+using bench::wall_seconds;
 
 struct Rig {
   explicit Rig(bool paced) {
