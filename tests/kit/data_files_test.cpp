@@ -7,9 +7,11 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <vector>
 
 #include "kit/data_files.h"
 #include "kit/help.h"
+#include "port/com_ports.h"
 
 namespace kit {
 namespace {
@@ -181,6 +183,18 @@ TEST(ShippedFiles, EveryChoiceListExistsAndOffersOnlyTextsItsFieldAccepts) {
     EXPECT_TRUE(kChoiceTexts.count(key)) << key << " is a list no field uses";
 }
 
+// Every folder of the program's own code: each top-level folder with a CMakeLists.txt except
+// the tests and benchmarks, so that a new subsystem is scanned without being named here.
+std::vector<fs::path> program_folders() {
+  std::vector<fs::path> out;
+  for (const auto& entry : fs::directory_iterator(kSource)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_directory() || name == "tests" || name == "bench") continue;
+    if (fs::exists(entry.path() / "CMakeLists.txt")) out.push_back(entry.path());
+  }
+  return out;
+}
+
 // A key literal in the program's sources ("*CH-NUM", "*DATA HELP") that neither file has is
 // a help or choice window that would come up empty.
 TEST(ShippedFiles, EveryKeyTheProgramNamesIsInOneOfTheFiles) {
@@ -189,14 +203,13 @@ TEST(ShippedFiles, EveryKeyTheProgramNamesIsInOneOfTheFiles) {
   const std::regex literal(R"re("(\*[A-Z][A-Z0-9]*(?:-[A-Z0-9]+)*(?: [A-Z]+)?)")re");
   std::set<std::string> missing;
   int files = 0, keys = 0;
-  for (const char* dir :
-       {"shell", "image", "link", "channels", "groups", "radio", "reports", "kit", "port", "sim"}) {
-    const fs::path root = fs::path(kSource) / dir;
-    if (!fs::exists(root)) continue;
+  std::set<std::string> scanned_dirs;
+  for (const fs::path& root : program_folders()) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
       const auto ext = entry.path().extension();
       if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
       ++files;
+      scanned_dirs.insert(entry.path().parent_path().lexically_relative(kSource).string());
       std::ifstream in(entry.path());
       const std::string text((std::istreambuf_iterator<char>(in)), {});
       for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) {
@@ -209,7 +222,32 @@ TEST(ShippedFiles, EveryKeyTheProgramNamesIsInOneOfTheFiles) {
   }
   EXPECT_GT(files, 0);
   EXPECT_GT(keys, 0) << "the scan found no key at all: the pattern is broken";
+  // The menus and the screens of every subsystem are among what was read.
+  for (const char* dir : {"shell", "kit", "link/ui", "image/ui"})
+    EXPECT_TRUE(scanned_dirs.count(dir)) << dir << " was not scanned";
   for (const auto& m : missing) ADD_FAILURE() << "no help or choice entry for " << m;
+}
+
+// The serial port help is where a technician finds out which device a port stands for: it
+// names each port's default device and how to choose another or the simulated radio.
+TEST(ShippedFiles, PortHelpNamesTheDeviceOfEveryPortOnOffer) {
+  const HelpTexts help = shipped_help();
+  const ChoiceLists lists = shipped_choices();
+  ASSERT_TRUE(help.has("*SET-COMM"));
+  ASSERT_TRUE(lists.has("*PORTS"));
+  std::string text;
+  for (const auto& line : help.entries.at("*SET-COMM")) text += line + "\n";
+  for (const auto& entry : lists.lists.at("*PORTS")) {
+    const int com = std::stoi(entry.substr(3));  // "COM2:"
+    const std::string device = port::default_device(com);
+    ASSERT_FALSE(device.empty()) << entry << " is offered but has no device";
+    const std::regex row("COM" + std::to_string(com) + " +" + device + "[ \n]");
+    EXPECT_TRUE(std::regex_search(text, row))
+        << "*SET-COMM does not say " << entry << " is " << device << ":\n"
+        << text;
+  }
+  EXPECT_NE(text.find("ARV_COM1="), std::string::npos) << text;
+  EXPECT_NE(text.find("ARV_COM1=sim"), std::string::npos) << text;
 }
 
 struct TempCwd {

@@ -273,6 +273,28 @@ TEST(HelpFile, MalformedFilesAreRefused) {
   }
 }
 
+// A file exactly at a limit is still a good file: 1536 lines or lines of 78 characters for
+// help, 256 lines or entries of 40 characters for choices.
+TEST(HelpFile, FilesRightAtTheLimitsLoad) {
+  std::string full_help = "*A\n";
+  for (int i = 1; i < 1536; ++i) full_help += "line\n";
+  std::string full_choices = "*A\n";
+  for (int i = 1; i < 256; ++i) full_choices += "e\n";
+  const std::string wide_help = "*A\n" + std::string(78, 'x') + "\n";
+  const std::string wide_choice = "*A\n" + std::string(40, 'x') + "\n";
+  std::string error;
+  for (const std::string& good : {full_help, wide_help}) {
+    HelpTexts t;
+    EXPECT_EQ(help_of(good, t, error), kOk) << error;
+    EXPECT_TRUE(t.has("*A"));
+  }
+  for (const std::string& good : {full_choices, wide_choice}) {
+    ChoiceLists c;
+    EXPECT_EQ(choices_of(good, c, error), kOk) << error;
+    EXPECT_TRUE(c.has("*A"));
+  }
+}
+
 TEST(ChoiceFile, ListsInFileOrderAndLimits) {
   ChoiceLists c;
   std::string error;
