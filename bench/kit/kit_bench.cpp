@@ -1,5 +1,5 @@
-// How fast the kit gets a screen up and answers a key: kitdemo in a pseudo-terminal, timed
-// from the start (or the key) until the emulator shows the result.
+// How fast the kit gets a screen up and answers a key (Esc included): kitdemo in a
+// pseudo-terminal, timed from the start (or the key) until the emulator shows the result.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -42,6 +42,22 @@ void KeyToRedrawnForm(benchmark::State& state) {
   }
 }
 BENCHMARK(KeyToRedrawnForm)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// A lone Esc is told from the start of a key sequence by waiting for more bytes; this is how
+// long the user waits for Esc to take effect (a lower bar back to the top bar).
+void EscToPreviousBar(benchmark::State& state) {
+  auto s = Session::start({.program = KITDEMO, .data_files = true});
+  s.wait_for_at(0, 0, "Demo:");
+  for (auto _ : state) {
+    s.open("Sub");
+    if (!s.wait_for_at(0, 0, "Sub Menu:")) state.SkipWithError("no lower bar");
+    const auto t0 = Clock::now();
+    s.press(harness::Key::Esc);
+    if (!s.wait_for_at(0, 0, "Demo:")) state.SkipWithError("Esc did not go back");
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+}
+BENCHMARK(EscToPreviousBar)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 
