@@ -114,6 +114,21 @@ TEST(Keys, Vt220FindAndSelectActAsHomeAndEnd) {
   EXPECT_TRUE(s.wait_for("Key 2: End ("));
 }
 
+// A running sequence sees that a key waits without taking it; the key read afterwards is the
+// whole key, an extended one too.
+TEST(Keys, AWaitingKeyIsSeenWithoutBeingRead) {
+  for (const char* term : {"xterm", "linux"}) {
+    for (Key k : {Key::F1, Key::Esc, Key::Enter}) {
+      auto s = demo({.term = term});
+      s.open("Sub", "Sequence");
+      ASSERT_TRUE(s.wait_for("Step 3; any key stops.")) << term;  // nothing waits: it runs on
+      s.press(k);
+      EXPECT_TRUE(s.wait_for(std::string("sequence stopped by ") + key_name(k))) << term;
+      EXPECT_TRUE(s.wait_gone(" SEQUENCE ")) << term;
+    }
+  }
+}
+
 // ---- menus -----------------------------------------------------------------------------
 
 TEST(Menu, ItemsSitAtTheirColumnsWithTheHighlightedDescriptionBelow) {

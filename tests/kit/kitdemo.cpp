@@ -1,7 +1,10 @@
 // A small program on the kit alone, for the kit's screen tests: a menu tree whose items run a
 // form with every kind of field, a form with bound keys, a small form that accepts past its
-// last field, a text browse, a key echo and an attribute chart. Each run writes its outcome
-// on the result line (screen row 23) so that the tests can read what the program saw.
+// last field, a text browse, a key echo, an attribute chart and a sequence that runs until a
+// key waits. Each run writes its outcome on the result line (screen row 23) so that the tests
+// can read what the program saw.
+#include <poll.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -338,6 +341,26 @@ int attributes() {
   return kit::menu_code::kStay;
 }
 
+// A sequence that runs by itself until a key waits, as the radio tests stop on any key: each
+// step pauses (poll, no spin) and looks whether a key waits without reading one.
+int sequence() {
+  kit::Window w(kit::WindowSpec{
+      .top = 2, .left = 0, .rows = 4, .cols = 80, .border = true, .title = " SEQUENCE "});
+  w.show();
+  int step = 0;
+  while (!kit::key_waiting()) {
+    ++step;
+    w.clear_row(0);
+    w.print(0, 0, "Step %d; any key stops.", step);
+    kit::refresh();
+    ::poll(nullptr, 0, 40);
+  }
+  const int k = kit::read_key();
+  w.hide();
+  result("sequence stopped by " + kit::key_name(k));
+  return kit::menu_code::kStay;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -396,18 +419,21 @@ int main(int argc, char** argv) {
                   .help = "*QUIT",
                   .action = [] { return kit::menu_code::kLeave; }}},
        .esc_goes_back = false});
-  tree.bars.push_back({.title = "Sub Menu:",
-                       .items = {{.text = "Stay",
-                                  .description = "Returns 0.",
-                                  .action =
-                                      [] {
-                                        result("stayed");
-                                        return kit::menu_code::kStay;
-                                      }},
-                                 {.text = "Top",
-                                  .description = "Returns -1.",
-                                  .action = [] { return kit::menu_code::kToTop; }},
-                                 {.text = "Deeper", .description = "Another bar.", .submenu = 2}}});
+  tree.bars.push_back(
+      {.title = "Sub Menu:",
+       .items = {
+           {.text = "Stay",
+            .description = "Returns 0.",
+            .action =
+                [] {
+                  result("stayed");
+                  return kit::menu_code::kStay;
+                }},
+           {.text = "Top",
+            .description = "Returns -1.",
+            .action = [] { return kit::menu_code::kToTop; }},
+           {.text = "Deeper", .description = "Another bar.", .submenu = 2},
+           {.text = "Sequence", .description = "Runs until a key waits.", .action = sequence}}});
   tree.bars.push_back(
       {.title = "Deep:",
        .items = {{.text = "Back2", .description = "Returns 2.", .action = [] { return 2; }},
