@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/files/e2e_files.h"
@@ -25,6 +26,14 @@ constexpr const char* kCurrent = "File is current with PROM data!  Save anyway?"
 constexpr const char* kNoModel = "Model Number is not valid!  Save anyway?";
 constexpr const char* kLoadOver = "Loading from disk now will overwrite edits.  Load anyway?";
 constexpr const char* kClearOver = "Clearing PROM now will overwrite edits.  Clear anyway?";
+
+// The screen row that shows `text`, or -1.
+int row_of(Session& s, const std::string& text) {
+  for (int r = 0; r < s.rows(); ++r) {
+    if (s.row(r).find(text) != std::string::npos) return r;
+  }
+  return -1;
+}
 
 TEST(Save, FreshStartWritesTheWholeImage) {
   ArvRun run(StartOptions{});
@@ -224,6 +233,41 @@ TEST(Load, FailuresAreReported) {
     EXPECT_TRUE(s.wait_for("No Disk File In Use")) << c.name;
     EXPECT_TRUE(stays_on_bar(s, "File:")) << c.name;
   }
+}
+
+// The form's layout, and the shared name: a name accepted there is kept even when the load
+// that follows fails, and is offered by the next form.
+TEST(FileNameForm, LayoutAndTheNameOfAFailedLoad) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  open_menu(s, {"File", "Load"});
+  ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
+  const int top = row_of(s, " FILE NAME FORM ");  // the window's top border
+  ASSERT_GE(top, 0);
+  // Inside the border: the label at row 2, column 10, the field under it.
+  EXPECT_TRUE(s.wait_for_at(top + 3, 1 + 10, "Load from disk using filename:")) << s.dump();
+  EXPECT_TRUE(s.wait_for_at(s.rows() - 1, 0, "Please enter a valid filename with optional path."));
+  EXPECT_TRUE(s.wait_for("<F10> Normal Exit   <Esc> Abort Changes "));
+  EXPECT_EQ(s.cursor(), std::make_pair(top + 4, 1 + 10)) << "the field starts under the label";
+
+  // The field holds 60 characters: the rest of a longer name is not taken.
+  const std::string typed = std::string(56, 'n') + "x.cfg";
+  const std::string kept = typed.substr(0, 60);
+  s.keys(typed);
+  ASSERT_TRUE(s.wait_for(kept));
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_for("Unable to load file (IH-0205)"));
+  s.keys(" ");
+  ASSERT_TRUE(s.wait_gone("Unable to load file (IH-0205)"));
+  EXPECT_TRUE(s.wait_for("No Disk File In Use"));
+
+  s.press(Key::Esc);
+  open_menu(s, {"File", "Load"});
+  ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
+  EXPECT_TRUE(s.wait_for_at(top + 4, 1 + 10, kept + " ")) << "the failed name is offered\n"
+                                                          << s.dump();
+  s.press(Key::Esc);
+  ASSERT_TRUE(s.wait_gone(" FILE NAME FORM "));
 }
 
 TEST(Load, LoadingADirectoryFailsCleanly) {

@@ -127,11 +127,65 @@ TEST(Setup, AnsweringNoToSaveAppliesWithoutTouchingTheFile) {
 TEST(Setup, SetupFileWithOnlyTheEndRecord) {
   ArvRun run(StartOptions{.setup = ":00000001FF\r\n"});
   Session& s = run.session();
+  // Start-up has applied it: monochrome foot lines on a colour terminal, no bell.
+  constexpr int kFootRow = 23;
+  ASSERT_TRUE(s.wait_for("Release 1.11"));
+  EXPECT_NE(s.cell(kFootRow, 40).fg, 6) << "foot lines not cyan\n" << s.dump();
   open_setup(s);
+  const int bells = s.bell_count();
+  s.keys("x");
+  s.settle();
+  EXPECT_EQ(s.bell_count(), bells) << "the bell is off from the start";
   const int bell = row_of(s, kBell);
   EXPECT_EQ(answer_at(s, bell), "N");
   EXPECT_EQ(s.text(bell + 1, kInputCol, 5), "COM1:");
   EXPECT_EQ(answer_at(s, row_of(s, kColour)), "N");
+}
+
+// A setup file that cannot be written is reported; the answers still hold for the run and
+// whatever stood at arv.cfg is still there.
+TEST(Setup, FailedSaveIsReportedAndTheSettingsStay) {
+  constexpr const char* kFailed = "Unable to save SETUP configuration file!";
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& cfg);
+    bool (*intact)(const std::string& cfg);
+  } cases[] = {
+      {"a full device",
+       [](const std::string& cfg) { std::filesystem::create_symlink("/dev/full", cfg); },
+       [](const std::string& cfg) {
+         return std::filesystem::is_symlink(cfg) &&
+                std::filesystem::is_character_file(std::filesystem::path("/dev/full"));
+       }},
+      {"a folder", [](const std::string& cfg) { std::filesystem::create_directory(cfg); },
+       [](const std::string& cfg) {
+         return std::filesystem::is_directory(cfg) && std::filesystem::is_empty(cfg);
+       }},
+  };
+  for (const Case& c : cases) {
+    ArvRun run(StartOptions{});
+    Session& s = run.session();
+    const std::string cfg = run.dir() + "/arv.cfg";
+    c.make(cfg);
+    open_setup(s);
+    s.keys("n");  // bell: N
+    s.press(Key::F10);
+    ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ")) << c.name;
+    EXPECT_TRUE(s.wait_for(kFailed)) << c.name;
+    s.keys(" ");
+    ASSERT_TRUE(s.wait_gone(kFailed)) << c.name;
+    ASSERT_TRUE(setup_done(s)) << c.name;
+    EXPECT_TRUE(c.intact(cfg)) << c.name;
+
+    open_setup(s);
+    EXPECT_EQ(answer_at(s, row_of(s, kBell)), "N") << c.name << ": the answer holds for the run";
+    const int bells = s.bell_count();
+    s.keys("x");
+    s.settle();
+    EXPECT_EQ(s.bell_count(), bells) << c.name << ": the bell is off";
+    s.press(Key::Esc);
+    ASSERT_TRUE(setup_done(s)) << c.name;
+  }
 }
 
 // Colour and bell take effect when the form is accepted.
