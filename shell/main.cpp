@@ -75,8 +75,11 @@ int main(int argc, char** argv) {
   // 7. The activity indicators and the PLEASE WAIT box.
   shell::UI_init_indicators();
   // 8. The settings object with its defaults, then arv.cfg ("Problem with Settings."
-  //    when the object cannot be made; a missing arv.cfg is silent).
-  if (Status st = kOk; !shell::setup_start(st)) return fatal("Problem with Settings.", st);
+  //    when the object cannot be made; a missing arv.cfg is silent). The status starts as
+  //    "not enough memory" for the test seam that fails this step without calling it.
+  if (Status st = kNoMemory; shell::test_fail("settings") || !shell::setup_start(st)) {
+    return fatal("Problem with Settings.", st);
+  }
   // 9. The colour table and the bell from the settings.
   shell::apply_settings(shell::SET_current());
   // 10. The model table, then the CTCSS table.

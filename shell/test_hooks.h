@@ -2,7 +2,7 @@
 // variables the program behaves as if they did not exist.
 //
 //   ARV_TEST_FAIL=<step>   one start-up step fails as if memory ran out (status 0x0001):
-//                          model_table, ctcss, prom, rxtx or report
+//                          report, settings, model_table, ctcss, prom or rxtx
 //   ARV_TEST_FLAGS=<set>   after start-up, the change flags named by letters are set:
 //                          F file_in_use, f file_current, R radio_in_use, r radio_current,
 //                          D prom_has_data

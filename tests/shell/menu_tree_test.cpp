@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,106 @@ TEST(MenuTree, EveryCommandItemHasAHelpKeyButHelp) {
       }
     }
   }
+}
+
+// Every item of every bar, in bar order, as the user meets it: text, the description shown
+// while it is highlighted, the help key F1 looks up, and what Enter does (the bar it opens or
+// the command it runs).
+TEST(MenuTree, EveryItemTextDescriptionHelpKeyAndAction) {
+  struct Row {
+    const char* bar;
+    const char* text;
+    const char* description;
+    const char* help;
+    const char* opens;  // the title of the bar it opens, or null for a command
+    Command command;
+  };
+  using C = Command;
+  const Row rows[] = {
+      {"Command:", "Help", "Press <Enter> to access on-line help facility.", "", nullptr, C::Help},
+      {"Command:", "File", "Save or Load Configuration Data to/from a disk.", "*DISK",
+       "File:", C::Help},
+      {"Command:", "Radio", "Communicate with connected Arvello radio.", "*RADIO",
+       "Radio:", C::Help},
+      {"Command:", "Edit", "Edit local Configuration Data.", "*EDIT", "Edit:", C::Help},
+      {"Command:", "Printouts", "Generate and print selected reports.", "*PRINT",
+       "Printouts:", C::Help},
+      {"Command:", "Setup", "Change program usage setup.", "*SET", nullptr, C::Setup},
+      {"Command:", "Model-Table", "Configure valid radio model numbers.", "*MTAB", nullptr,
+       C::ModelTable},
+      {"Command:", "Quit", "End session and return to DOS.", "*QUIT", nullptr, C::Quit},
+      {"File:", "Load", "Read Configuration Data from disk file.", "*LOAD", nullptr, C::Load},
+      {"File:", "Save", "Write Configuration Data to disk file.", "*SAVE", nullptr, C::Save},
+      {"Radio:", "Upload", "Get Configuration Data from radio.", "*ULOAD", nullptr, C::Upload},
+      {"Radio:", "Download/Verify", "Send Configuration Data to radio verifying each block.",
+       "*RDLOAD", nullptr, C::DownloadVerify},
+      {"Radio:", "Download", "Send Configuration Data to radio.", "*DLOAD", nullptr, C::Download},
+      {"Radio:", "Verify",
+       "Compare local copy of configuration with radio's copy of configuration.", "*VERIFY",
+       nullptr, C::Verify},
+      {"Radio:", "Test", "Exercise radio functionality.", "*TEST", "Radio Test:", C::Help},
+      {"Edit:", "Radio-ID", "Edit radio identification fields.", "*RID", nullptr, C::RadioId},
+      {"Edit:", "Channels", "Edit radio channel related parameters.", "*CH", nullptr, C::Channels},
+      {"Edit:", "Groups", "Edit radio group related parameters.", "*GR", nullptr, C::Groups},
+      {"Edit:", "Options", "Edit radio usage options.", "*OPT", nullptr, C::Options},
+      {"Edit:", "Manual", "Directly access local Configuration Data memory.", "*PR1", nullptr,
+       C::Manual},
+      {"Edit:", "Clear", "Erase and initialize local Configuration Data memory.", "*CLEAR", nullptr,
+       C::Clear},
+      {"Printouts:", "Channel", "Generate list of all programmed channels.", "*PRCH", nullptr,
+       C::ChannelReport},
+      {"Printouts:", "Group", "Generate parameters of all programmed channel groups.", "*PRGR",
+       nullptr, C::GroupReport},
+      {"Printouts:", "Option", "Generate report of options with radio identification data.",
+       "*PROPT", nullptr, C::OptionReport},
+      {"Printouts:", "Manual", "Generate configuration report in hexadecimal notation.", "*PRWS",
+       nullptr, C::DumpReport},
+      {"Radio Test:", "RX-TX", "Receive / Transmit tests.", "*TSTRX", nullptr, C::RxTxTest},
+      {"Radio Test:", "Mute", "Mute / Unmute test.", "*TSTMUTE", "Mute Test:", C::Help},
+      {"Radio Test:", "Beep", "Exercise tone generator with single tones.", "*TSTBEEP", nullptr,
+       C::BeepTest},
+      {"Radio Test:", "DTMF", "Exercise tone generator with DTMF tones.", "*TSTDTMF", nullptr,
+       C::DtmfTest},
+      {"Radio Test:", "Lamp", "Perform various lamp tests.", "*TSTLAMP", nullptr, C::LampTest},
+      {"Radio Test:", "Display", "Send characters to the LED display.", "*TSTDSP", nullptr,
+       C::DisplayTest},
+      {"Radio Test:", "Key", "Receive key codes from radio on button presses.", "*TSTKEY", nullptr,
+       C::KeyTest},
+      {"Mute Test:", "Unmute", "Defeat all squelch muting.", "*TSTMUTE", nullptr, C::Unmute},
+      {"Mute Test:", "Mute", "Turn receive audio off.", "*TSTMUTE", nullptr, C::Mute},
+      {"Disposition:", "Browse", "Use scroll keys to view report in window, then <ESC> to exit.",
+       "*REP-BROWSE", nullptr, C::Browse},
+      {"Disposition:", "Print", "Print to printer on prn:", "*REP-PRINT", nullptr, C::Print},
+      {"Disposition:", "File", "Print to a specified disk file.", "*REP-FILE", nullptr,
+       C::ReportFile},
+      {"RX/TX Mode:", "RX", "Switch radio into receive mode.", "*TSTRX", nullptr, C::RxMode},
+      {"RX/TX Mode:", "TX", "Switch radio into transmit mode.", "*TSTRX", nullptr, C::TxMode},
+  };
+  const MenuTree tree = main_menu_tree(true);
+  std::vector<MenuBarSpec> bars = tree.bars;
+  bars.push_back(disposition_bar());
+  bars.push_back(rxtx_mode_bar());
+  std::size_t next = 0;  // the row the next item must match
+  for (const MenuBarSpec& bar : bars) {
+    for (const MenuItemSpec& item : bar.items) {
+      ASSERT_LT(next, std::size(rows)) << "an item too many: " << item.text;
+      const Row& want = rows[next++];
+      SCOPED_TRACE(std::string(want.bar) + " " + want.text);
+      EXPECT_EQ(bar.title, want.bar);
+      EXPECT_EQ(item.text, want.text);
+      EXPECT_EQ(item.description, want.description);
+      EXPECT_EQ(item.help, want.help);
+      if (want.opens != nullptr) {
+        ASSERT_GE(item.submenu, 0);
+        ASSERT_LT(static_cast<std::size_t>(item.submenu), tree.bars.size());
+        EXPECT_EQ(tree.bars[static_cast<std::size_t>(item.submenu)].title, want.opens);
+      } else {
+        EXPECT_LT(item.submenu, 0);
+        EXPECT_EQ(item.command, want.command);
+      }
+    }
+  }
+  EXPECT_EQ(next, std::size(rows)) << "items missing from the bars";
 }
 
 TEST(MenuTree, SmallBars) {

@@ -2,6 +2,7 @@
 // holds the shipped data files.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,14 +35,27 @@ inline std::string run_dir() {
   return dirs.paths.back();
 }
 
-// `prepare` may change the directory (replace a data file) before arv starts in it.
+// Where the program finds a data file the current directory lacks.
+enum class Shipped {
+  Served,  // the build's data folder beside the program
+  None,    // none: the program runs as a copy in a folder without one
+};
+
+// `prepare` may change the directory (replace or remove a data file) before arv starts in it.
 template <typename Prepare>
 Session start_arv_in(std::vector<std::string> args, Env env, Prepare prepare,
-                     const std::string& term = "xterm") {
+                     const std::string& term = "xterm", Shipped shipped = Shipped::Served) {
   const std::string dir = run_dir();
   harness::copy_data_files(dir);
   prepare(dir);
   harness::Options o;
+  if (shipped == Shipped::None) {
+    const std::string bin = dir + "/bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(harness::arv_binary(), bin + "/arv");
+    std::filesystem::permissions(bin + "/arv", std::filesystem::perms::owner_all);
+    o.program = bin + "/arv";
+  }
   o.args = std::move(args);
   o.env = std::move(env);
   o.cwd = dir;

@@ -2,10 +2,12 @@
 // description while it is highlighted, and Esc on each kind of bar.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "kit/help.h"
 #include "tests/e2e/shell/arv_start.h"
 
 namespace shell_e2e {
@@ -14,6 +16,7 @@ namespace {
 struct Item {
   const char* text;
   const char* description;
+  const char* help;  // the help key F1 shows; empty: the menu help
 };
 
 struct Bar {
@@ -25,51 +28,53 @@ struct Bar {
 const std::vector<Bar> kBars = {
     {{},
      "Command:",
-     {{"Help", "Press <Enter> to access on-line help facility."},
-      {"File", "Save or Load Configuration Data to/from a disk."},
-      {"Radio", "Communicate with connected Arvello radio."},
-      {"Edit", "Edit local Configuration Data."},
-      {"Printouts", "Generate and print selected reports."},
-      {"Setup", "Change program usage setup."},
-      {"Model-Table", "Configure valid radio model numbers."},
-      {"Quit", "End session and return to DOS."}}},
+     {{"Help", "Press <Enter> to access on-line help facility.", ""},
+      {"File", "Save or Load Configuration Data to/from a disk.", "*DISK"},
+      {"Radio", "Communicate with connected Arvello radio.", "*RADIO"},
+      {"Edit", "Edit local Configuration Data.", "*EDIT"},
+      {"Printouts", "Generate and print selected reports.", "*PRINT"},
+      {"Setup", "Change program usage setup.", "*SET"},
+      {"Model-Table", "Configure valid radio model numbers.", "*MTAB"},
+      {"Quit", "End session and return to DOS.", "*QUIT"}}},
     {{"File"},
      "File:",
-     {{"Load", "Read Configuration Data from disk file."},
-      {"Save", "Write Configuration Data to disk file."}}},
+     {{"Load", "Read Configuration Data from disk file.", "*LOAD"},
+      {"Save", "Write Configuration Data to disk file.", "*SAVE"}}},
     {{"Radio"},
      "Radio:",
-     {{"Upload", "Get Configuration Data from radio."},
-      {"Download/Verify", "Send Configuration Data to radio verifying each block."},
-      {"Download", "Send Configuration Data to radio."},
-      {"Verify", "Compare local copy of configuration with radio's copy of configuration."},
-      {"Test", "Exercise radio functionality."}}},
+     {{"Upload", "Get Configuration Data from radio.", "*ULOAD"},
+      {"Download/Verify", "Send Configuration Data to radio verifying each block.", "*RDLOAD"},
+      {"Download", "Send Configuration Data to radio.", "*DLOAD"},
+      {"Verify", "Compare local copy of configuration with radio's copy of configuration.",
+       "*VERIFY"},
+      {"Test", "Exercise radio functionality.", "*TEST"}}},
     {{"Edit"},
      "Edit:",
-     {{"Radio-ID", "Edit radio identification fields."},
-      {"Channels", "Edit radio channel related parameters."},
-      {"Groups", "Edit radio group related parameters."},
-      {"Options", "Edit radio usage options."},
-      {"Manual", "Directly access local Configuration Data memory."},
-      {"Clear", "Erase and initialize local Configuration Data memory."}}},
+     {{"Radio-ID", "Edit radio identification fields.", "*RID"},
+      {"Channels", "Edit radio channel related parameters.", "*CH"},
+      {"Groups", "Edit radio group related parameters.", "*GR"},
+      {"Options", "Edit radio usage options.", "*OPT"},
+      {"Manual", "Directly access local Configuration Data memory.", "*PR1"},
+      {"Clear", "Erase and initialize local Configuration Data memory.", "*CLEAR"}}},
     {{"Printouts"},
      "Printouts:",
-     {{"Channel", "Generate list of all programmed channels."},
-      {"Group", "Generate parameters of all programmed channel groups."},
-      {"Option", "Generate report of options with radio identification data."},
-      {"Manual", "Generate configuration report in hexadecimal notation."}}},
+     {{"Channel", "Generate list of all programmed channels.", "*PRCH"},
+      {"Group", "Generate parameters of all programmed channel groups.", "*PRGR"},
+      {"Option", "Generate report of options with radio identification data.", "*PROPT"},
+      {"Manual", "Generate configuration report in hexadecimal notation.", "*PRWS"}}},
     {{"Radio", "Test"},
      "Radio Test:",
-     {{"RX-TX", "Receive / Transmit tests."},
-      {"Mute", "Mute / Unmute test."},
-      {"Beep", "Exercise tone generator with single tones."},
-      {"DTMF", "Exercise tone generator with DTMF tones."},
-      {"Lamp", "Perform various lamp tests."},
-      {"Display", "Send characters to the LED display."},
-      {"Key", "Receive key codes from radio on button presses."}}},
+     {{"RX-TX", "Receive / Transmit tests.", "*TSTRX"},
+      {"Mute", "Mute / Unmute test.", "*TSTMUTE"},
+      {"Beep", "Exercise tone generator with single tones.", "*TSTBEEP"},
+      {"DTMF", "Exercise tone generator with DTMF tones.", "*TSTDTMF"},
+      {"Lamp", "Perform various lamp tests.", "*TSTLAMP"},
+      {"Display", "Send characters to the LED display.", "*TSTDSP"},
+      {"Key", "Receive key codes from radio on button presses.", "*TSTKEY"}}},
     {{"Radio", "Test", "Mute"},
      "Mute Test:",
-     {{"Unmute", "Defeat all squelch muting."}, {"Mute", "Turn receive audio off."}}},
+     {{"Unmute", "Defeat all squelch muting.", "*TSTMUTE"},
+      {"Mute", "Turn receive audio off.", "*TSTMUTE"}}},
 };
 
 const Bar& bar_at(const std::vector<const char*>& path) {
@@ -102,9 +107,32 @@ void open_path(Session& s, const std::vector<const char*>& path, bool model_tabl
   ASSERT_TRUE(s.wait_for_at(0, 0, bar_at(at).title));
 }
 
+// The first line of the help text the shipped help file holds for `key` (the menu help for
+// an item without a key of its own), as the help window shows it on its first inside row.
+std::string first_help_line(const std::string& key) {
+  static const kit::HelpTexts texts = [] {
+    kit::HelpTexts t;
+    std::ifstream in(std::string(ARV_TEST_BINARY_DIR) + "/data/arv.hlp");
+    std::string error;
+    EXPECT_EQ(kit::parse_help(in, t, error), kOk) << error;
+    return t;
+  }();
+  const auto it = texts.entries.find(key.empty() ? kit::kMenuHelp : key);
+  if (it == texts.entries.end() || it->second.empty()) {
+    ADD_FAILURE() << "no help text for " << key;
+    return "?";
+  }
+  return it->second.front();
+}
+
+std::string without_trailing_blanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 // Each item starts two columns after the end of the title or of the item before it; the
-// highlighted one shows its description on row 1.
-TEST(MenuWalk, EveryBarItemColumnAndDescription) {
+// highlighted one shows its description on row 1, and F1 on it shows the help of its key.
+TEST(MenuWalk, EveryBarItemColumnDescriptionAndHelp) {
   Session s = start_arv({"-m"});
   s.dismiss_title();
   for (const Bar& bar : kBars) {
@@ -125,6 +153,15 @@ TEST(MenuWalk, EveryBarItemColumnAndDescription) {
                        std::string("description of ") + item.text));
       EXPECT_EQ(ascii_row(s, 1).find_first_not_of(' ', std::string(item.description).size()),
                 std::string::npos);
+      const std::string help = without_trailing_blanks(first_help_line(item.help));
+      s.press(Key::F1);
+      ASSERT_TRUE(s.wait_for(" HELP SCREEN "));
+      EXPECT_TRUE(s.wait_until(
+          [&](Session& t) { return without_trailing_blanks(ascii(t, 1, 1, 78)) == help; },
+          std::string("the help of ") + item.text + ": " + help));
+      s.press(Key::Esc);
+      ASSERT_TRUE(s.wait_gone(" HELP SCREEN "));
+      ASSERT_TRUE(s.wait_for_at(0, 0, bar.title));
       if (i + 1 < bar.items.size()) s.press(Key::Right);
     }
     // Back to the top bar, one Esc per bar opened.
