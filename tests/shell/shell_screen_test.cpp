@@ -193,6 +193,44 @@ TEST(Boxes, AttentionAdviseAndWaitInBothTables) {
   }
 }
 
+// The box is shown for one tick at each of the first three steps of its growth and then stays
+// at its final place: its corners at every step, with the ticks waited so far.
+TEST(Boxes, GrowFromTheSmallBoxOneTickPerStep) {
+  Session s = demo({"grow"});
+  struct Step {
+    int top, left, rows, cols;
+    const char* ticks;  // row 20 while the box is shown at this place
+  } steps[] = {
+      {9, 37, 5, 5, "TICKS 1"},
+      {8, 31, 6, 18, "TICKS 2"},
+      {7, 25, 7, 31, "TICKS 3"},
+      {5, 10, 10, 60, "GROWN 3"},  // the key here closes the box itself
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const Step& step = steps[i];
+    SCOPED_TRACE(step.ticks);
+    if (i + 1 == std::size(steps)) {
+      ASSERT_TRUE(s.wait_for("Grown"));
+    } else {
+      ASSERT_TRUE(s.wait_for_at(20, 0, std::string(step.ticks) + " "));
+    }
+    const int bottom = step.top + step.rows - 1, right = step.left + step.cols - 1;
+    for (auto [r, c] : {std::pair{step.top, step.left}, std::pair{step.top, right},
+                        std::pair{bottom, step.left}, std::pair{bottom, right}}) {
+      EXPECT_NE(s.text(r, c, 1), " ") << "corner " << r << "," << c;
+    }
+    // Nothing drawn just outside it.
+    EXPECT_EQ(s.text(step.top - 1, step.left, 1), " ");
+    EXPECT_EQ(s.text(bottom + 1, right, 1), " ");
+    EXPECT_EQ(s.text(step.top, step.left - 1, 1), " ");
+    EXPECT_EQ(s.text(bottom, right + 1, 1), " ");
+    s.keys("x");
+  }
+  ASSERT_TRUE(s.wait_for_at(20, 0, "GROWN 3"));
+  s.keys("x");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
 TEST(Indicators, ShowOnTopAndHideRevealsTheOneBelow) {
   for (const AttrCase& t : kTables) {
     SCOPED_TRACE(t.mode);

@@ -5,6 +5,8 @@
 //   shelldemo range            a form whose fields carry limits; prints the values it ended with
 //   shelldemo boxes mono|colour  ATTENTION (two lines, one line), PLEASE ADVISE twice, PLEASE WAIT
 //   shelldemo indicators mono|colour  indicators shown and hidden one key at a time
+//   shelldemo grow             the ATTENTION box growing, one key per tick it waits, so that
+//                              each step can be read off the screen
 //   shelldemo bars             the Disposition bar, then the RX/TX Mode bar; each handler
 //                              says it ran, Esc leaves each bar
 //   shelldemo title mono|colour  the title box and the DISK indicator drawn in the monochrome
@@ -161,6 +163,24 @@ int indicators() {
   return 0;
 }
 
+// Each tick the box waits for becomes a key to wait for, and the ticks waited so far are
+// shown on row 20.
+int g_ticks = 0;
+void tick_by_key(int ticks) {
+  g_ticks += ticks;
+  say(20, "TICKS " + std::to_string(g_ticks));
+  kit::read_key();
+}
+
+int grow() {
+  shell::set_tick_wait(tick_by_key);
+  shell::UI_attention("Grown");
+  shell::set_tick_wait(nullptr);
+  say(20, "GROWN " + std::to_string(g_ticks));
+  kit::read_key();
+  return 0;
+}
+
 int bars() {
   auto ran = [](const char* what) {
     return [what] {
@@ -208,6 +228,7 @@ int main(int argc, char** argv) {
   if (scenario == "indicators") rc = indicators();
   if (scenario == "title") rc = title(colour);
   if (scenario == "bars") rc = bars();
+  if (scenario == "grow") rc = grow();
   shell::UI_end_screen();
   return rc;
 }
