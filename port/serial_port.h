@@ -49,6 +49,8 @@ class SerialPort {
   // True once for every receive error (overrun, parity, framing, break) since the last call.
   virtual bool take_line_error() = 0;
 
+  // Received bytes already waiting when the wait begins do not end it: a wait for CTS or
+  // for the transmitter would otherwise wake at once, again and again.
   virtual void wait_event(Clock::time_point deadline) = 0;
 };
 

@@ -328,7 +328,14 @@ void TermiosPort::wait_event(Clock::time_point deadline) {
     return;
   }
   pump();
-  if (!rx_.empty()) return;
+  // Bytes nobody has seen yet end the wait at once. Bytes already waiting when the wait
+  // began are no news: a wait for CTS, for the transmitter or for ticks must not wake on
+  // them again and again, so then poll(2) does not listen for data.
+  const bool data_waiting = !rx_.empty();
+  if (!data_waiting) {
+    fill_rx();
+    if (!rx_.empty() || marked_error_) return;
+  }
   const Clock::time_point now = clock_.now();
   Clock::time_point until = deadline;
   if (!lost_) {
@@ -348,7 +355,7 @@ void TermiosPort::wait_event(Clock::time_point deadline) {
   const auto us = std::chrono::duration_cast<std::chrono::microseconds>(until - now).count();
   const int ms = static_cast<int>(std::min<long long>((us + 999) / 1000, INT_MAX));
   short revents = 0;
-  const int r = sys_.poll(fd_, POLLIN, ms, revents);
+  const int r = sys_.poll(fd_, data_waiting ? 0 : POLLIN, ms, revents);
   if (r > 0 && (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (revents & POLLIN) == 0) {
     lost_ = true;
   }

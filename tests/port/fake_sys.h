@@ -148,7 +148,7 @@ class FakeSys : public port::Sys {
     }
     return static_cast<long>(size);
   }
-  int poll(int, short, int timeout_ms, short& revents) override {
+  int poll(int, short events, int timeout_ms, short& revents) override {
     ++polls;
     shortest_poll_ms = std::min(shortest_poll_ms, timeout_ms);
     revents = 0;
@@ -156,7 +156,7 @@ class FakeSys : public port::Sys {
       revents = hangup;
       return 1;
     }
-    if (!rx.empty()) {
+    if (!rx.empty() && (events & POLLIN)) {
       revents = POLLIN;
       return 1;
     }

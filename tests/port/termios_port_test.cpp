@@ -297,6 +297,38 @@ TEST(TermiosWait, SleepsInPollWithTimeouts) {
   }
 }
 
+// Bytes the link has not read yet (a reply cut short, noise) must not turn a wait for CTS or
+// for ticks into a loop that wakes at once, again and again.
+TEST(TermiosWait, DataLeftUnreadDoesNotCutOtherWaitsShort) {
+  struct Case {
+    const char* name;
+    bool seen;  // rx_empty() has already read it from the driver
+  } cases[] = {
+      {"seen and left unread", true},
+      {"still in the driver", false},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    ASSERT_TRUE(r.open());
+    r.sys.rx = {'R', '9'};
+    if (c.seen) {
+      EXPECT_FALSE(r.port.rx_empty()) << c.name;
+    }
+    r.port.set_rts(true);  // a handshake step: CTS is awaited
+    const Clock::time_point deadline = r.clock.now() + seconds(3);
+    int waits = 0;
+    while (r.clock.now() < deadline && waits < 100000) {
+      r.port.wait_event(deadline);
+      ++waits;
+    }
+    EXPECT_GE(r.clock.now(), deadline) << c.name;
+    EXPECT_LE(waits, 1601) << c.name;
+    EXPECT_LE(r.sys.polls, 1600) << c.name;
+    EXPECT_EQ(r.port.take_byte(), 'R') << c.name << ": nothing lost";
+    EXPECT_EQ(r.port.take_byte(), '9') << c.name;
+  }
+}
+
 TEST(TermiosWait, HangUpEndsPollingButNotTheWaitLimit) {
   Rig r;
   ASSERT_TRUE(r.open());
