@@ -4,7 +4,9 @@
 
 #include "link/commands.h"
 #include "link/link.h"
+#include "port/termios_port.h"
 #include "tests/link/rig.h"
+#include "tests/port/fake_sys.h"
 
 namespace {
 
@@ -90,6 +92,56 @@ TEST(LinkStatus, EveryFailureOfSendingAFrame) {
     r.radio->advance();
     EXPECT_EQ(r.radio->chars_received(), chars) << c.name;
   }
+}
+
+// The same failure through the termios backend, on a driver that keeps sending whatever it
+// has been handed: the backend itself must stop the frame when CTS drops.
+TEST(LinkStatus, CtsDroppingMidFrameOnASerialDevice) {
+  port::VirtualClock clock(linktest::start_time());
+  porttest::FakeSys sys(clock);
+  Status st = 0xFFFF;
+  comm::LinkPtr link = comm::LINK_create(st);
+  link->clock = &clock;
+  link->opener = [&sys](const port::PortTarget&, Clock& c) {
+    return std::make_unique<port::TermiosPort>("/dev/ttyS0", sys, c);
+  };
+  comm::LINK_open(link.get(), 0, comm::kBaud, st);
+  ASSERT_EQ(st, kOk);
+  comm::LINK_begin(link.get());
+  const int purges = sys.count("flush tx");
+  const Clock::time_point t0 = clock.now();
+  const Clock::time_point drop = t0 + milliseconds(5) + 10 * sys.char_time;
+  sys.cts_script = {{t0 + milliseconds(5), true}, {drop, false}};
+
+  comm::LinkFrame& f = *link->frame;
+  f.type1 = 'T';
+  f.type2 = '1';
+  f.address = 0x8000;
+  f.length = 10;
+  for (int i = 0; i < 10; ++i) f.data[i] = static_cast<std::uint8_t>(i);
+  comm::LINK_send_frame(link.get(), st);
+  EXPECT_EQ(st, comm::kLinkNoCts);
+  const double held = std::chrono::duration<double>(clock.now() - drop).count();
+  EXPECT_GT(held, 3.0);
+  EXPECT_LE(held, 4.0 + 0.1);
+  EXPECT_FALSE(sys.rts());
+  EXPECT_TRUE(sys.dtr()) << "the connection stays up for the caller to end";
+  EXPECT_EQ(sys.count("flush tx"), purges + 1) << "the rest of the frame discarded";
+  const std::string whole = linktest::frame_text("T1", 0x8000, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  const std::string sent = sys.sent();
+  EXPECT_LE(sent.size(), 11u) << "at most the byte under way after the drop: " << sent;
+  EXPECT_EQ(whole.substr(0, sent.size()), sent);
+
+  // CTS coming back later must not let the discarded rest out.
+  sys.cts_script.clear();
+  sys.set_cts(true);
+  Status again = 0xFFFF;
+  f.length = 0;
+  f.type2 = '9';
+  f.address = 0;
+  comm::LINK_send_frame(link.get(), again);  // CTS never drops: the frame goes, then 0x0106
+  EXPECT_EQ(again, comm::kLinkCtsStuck);
+  EXPECT_EQ(sys.sent(), sent + "T9030000FC\r\n");
 }
 
 TEST(LinkStatus, WithoutDtrTheRadioDoesNotAnswer) {
