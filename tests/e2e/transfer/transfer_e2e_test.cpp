@@ -27,8 +27,10 @@ constexpr const char* kNoDataDownload = "Prom does not contain any data!  Downlo
 constexpr const char* kBadModel = "Model Number is not valid!  Download anyway?";
 constexpr const char* kNoDataVerify = "Prom does not contain any data!  Verify anyway?";
 constexpr const char* kOverwrite = "Uploading from radio now will overwrite edits.  Upload anyway?";
-constexpr const char* kDownloadWait = "Download to radio will take about 85 seconds.";
-constexpr const char* kVerifyWait = "Verify will take about 95 seconds.";
+constexpr const char* kDownloadWait = " Download to radio will take about 85 seconds. ";
+constexpr const char* kDlVerifyWait = "Download/Verify will take about 3 minutes, 10 seconds.";
+constexpr const char* kVerifyWait = " Verify will take about 95 seconds. ";
+constexpr const char* kUploadWait = " Upload from radio will take about 95 seconds. ";
 
 constexpr const char* kRadioSame = "Radio and Local Configuration Same";
 constexpr const char* kRadioStale = "Radio Download Required";
@@ -130,37 +132,92 @@ std::unique_ptr<Arv> started(const Start& start) {
   return arv;
 }
 
-// The rows of the PLEASE ADVISE box a question takes (58 columns inside its border): the whole
-// question, or its words up to the last blank within those columns and then the rest.
-std::vector<std::string> rows_of(const std::string& question) {
-  constexpr std::size_t kInside = 58;
-  if (question.size() <= kInside) return {question};
-  const std::size_t cut = question.rfind(' ', kInside);
-  return {question.substr(0, cut), question.substr(question.find_first_not_of(' ', cut))};
+// The message boxes: 10 rows by 60 columns at row 5, column 10. Inside the border their first
+// line is screen row 8 and their second row 9, over columns 11 to 68.
+constexpr int kLine1Row = 8;
+constexpr int kLine2Row = 9;
+constexpr int kInsideCol = 11;
+constexpr int kInsideCols = 58;
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A message line of a box as the user reads it: the row inside the border, blanks around it
+// removed.
+std::string box_line(Session& s, int row) {
+  return trimmed(s.text(row, kInsideCol, kInsideCols));
+}
+
+// The rows of a box a message takes (58 columns inside its border): the whole message, or its
+// words up to the last blank within those columns and then the rest.
+std::vector<std::string> rows_of(const std::string& message) {
+  if (message.size() <= kInsideCols) return {message};
+  const std::size_t cut = message.rfind(' ', kInsideCols);
+  return {message.substr(0, cut), message.substr(message.find_first_not_of(' ', cut))};
+}
+
+// True once the box titled `title` shows `line1` on its first message row and `line2` on the
+// second (a line too long for one row goes on over the next, and then nothing else may).
+bool box_shows(Session& s, const std::string& title, const std::string& line1,
+               const std::string& line2) {
+  std::vector<std::string> want = rows_of(line1);
+  if (want.size() == 1) want.push_back(line2);
+  return s.wait_until(
+      [&](Session& x) {
+        return x.text(5, 10, 60).find(title) != std::string::npos &&
+               box_line(x, kLine1Row) == want[0] && box_line(x, kLine2Row) == want[1];
+      },
+      title + " with \"" + line1 + "\" / \"" + line2 + "\"");
 }
 
 // Waits for the PLEASE ADVISE box asking `question` and answers OK or Cancel.
 void answer(Session& s, const std::string& question, bool ok) {
-  const std::vector<std::string> rows = rows_of(question);
-  const std::string& shown = rows.front();
-  ASSERT_TRUE(s.wait_for(" P L E A S E   A D V I S E ")) << "no question \"" << question << "\"";
-  for (const std::string& row : rows) {
-    ASSERT_TRUE(s.wait_for(row)) << "no question \"" << question << "\"";
-  }
+  ASSERT_TRUE(box_shows(s, " P L E A S E   A D V I S E ", question, ""))
+      << "no question \"" << question << "\"";
   if (ok) s.press(Key::Right);
   s.press(Key::Enter);
-  ASSERT_TRUE(s.wait_gone(shown)) << "the question stayed: \"" << question << "\"";
+  ASSERT_TRUE(s.wait_gone(rows_of(question).front()))
+      << "the question stayed: \"" << question << "\"";
 }
 
 // Waits for the ATTENTION box with both lines, then closes it with a key.
 void attention(Session& s, const std::string& line1, const std::string& line2) {
-  ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ")) << "no ATTENTION box for \"" << line1 << "\"";
-  ASSERT_TRUE(s.wait_for(line1));
-  if (!line2.empty()) {
-    ASSERT_TRUE(s.wait_for(line2));
-  }
+  ASSERT_TRUE(box_shows(s, " A T T E N T I O N ! ", line1, line2))
+      << "no ATTENTION box \"" << line1 << "\" / \"" << line2 << "\"";
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_gone(line1));
+}
+
+// The PLEASE WAIT box's text exactly as written, blanks at either end included: the run of
+// cells on its text row drawn in the message attribute, which differs from the box's own
+// blank at the first column inside the border.
+std::string wait_text(Session& s) {
+  const harness::Cell plain = s.cell(kLine1Row, kInsideCol);
+  const auto marked = [&](int col) {
+    const harness::Cell c = s.cell(kLine1Row, col);
+    return c.fg != plain.fg || c.bg != plain.bg || c.bold != plain.bold ||
+           c.reverse != plain.reverse || c.blink != plain.blink;
+  };
+  int first = -1, last = -1;
+  for (int col = kInsideCol; col < kInsideCol + kInsideCols; ++col) {
+    if (!marked(col)) continue;
+    if (first < 0) first = col;
+    last = col;
+  }
+  return first < 0 ? std::string() : s.text(kLine1Row, first, last - first + 1);
+}
+
+// Waits for the PLEASE WAIT box with exactly `text` on its text row.
+bool waiting_with(Session& s, const std::string& text) {
+  return s.wait_until(
+      [&](Session& x) {
+        return x.text(5, 10, 60).find(" P L E A S E   W A I T ") != std::string::npos &&
+               wait_text(x) == text;
+      },
+      "the PLEASE WAIT box with \"" + text + "\"");
 }
 
 bool on_bar(Session& s, const std::string& title) {
@@ -201,12 +258,15 @@ TEST(Transfers, WithoutAPortEachCommandSaysSoAndStaysOnTheBar) {
   }
 }
 
+// The radio is stale, so Upload asks first (and is answered OK); the connection record then
+// goes unanswered.
 TEST(Transfers, ARadioThatNeverRaisesCtsEndsWithTheConnectionTrace) {
   auto arv = started({.com1 = "sim:cts-never", .flags = "RD", .ident = kIdent});
   Session& s = arv->s();
-  for (const char* item : {"Download", "Verify"}) {
+  for (const char* item : {"Upload", "Download/Verify", "Download", "Verify"}) {
     SCOPED_TRACE(item);
     radio_item(s, item);
+    if (std::string(item) == "Upload") answer(s, kOverwrite, true);
     attention(s, kNoRadio, "RC1_init(0105)");
     EXPECT_TRUE(on_bar(s, "Radio:"));
     EXPECT_TRUE(panel_shows(s, kRadioStale)) << "flags untouched";
@@ -249,7 +309,7 @@ TEST(Download, ShowsProgressAndAFailurePartWay) {
   Session& s = arv->s();
   EXPECT_TRUE(panel_shows(s, kRadioSame));
   s.open("Radio", "Download");
-  ASSERT_TRUE(s.wait_for(kDownloadWait)) << s.dump();
+  ASSERT_TRUE(waiting_with(s, kDownloadWait));
   EXPECT_TRUE(s.wait_for_at(0, 76, "COMM")) << "the radio is being talked to";
   ASSERT_TRUE(s.wait_for("of 8192 bytes"));
   EXPECT_TRUE(s.wait_for("[#"));
@@ -310,10 +370,16 @@ TEST(DownloadVerify, AsksOnlyAboutAnEmptyImage) {
   EXPECT_TRUE(panel_shows(s, kRadioSame));
 }
 
+// At 2400 baud, with the box and its progress; the radio falls silent in the second block.
 TEST(DownloadVerify, ALinkFailureIsAProblemTalkingToTheRadio) {
-  auto arv = started({.com1 = "sim:silent-after=20", .flags = "RrD"});
+  auto arv = started({.com1 = "sim:paced,silent-after=12", .flags = "RrD"});
   Session& s = arv->s();
   s.open("Radio", "Download/Verify");
+  ASSERT_TRUE(waiting_with(s, kDlVerifyWait));
+  EXPECT_TRUE(s.wait_for_at(0, 76, "COMM"));
+  EXPECT_TRUE(s.wait_for(" of 8192 bytes"));
+  ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ", 30s));
+  EXPECT_EQ(s.screen().find(kDlVerifyWait), std::string::npos) << "the box is gone first";
   attention(s, "Problem talking to radio.", "PR1_dl_verify(0105)");
   EXPECT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
@@ -361,9 +427,9 @@ TEST(Verify, TheQuestionComesWhileTheBoxIsUpAndALinkFailureFollows) {
                       .defaults = erased_defaults()});
   Session& s = arv->s();
   s.open("Radio", "Verify");
-  ASSERT_TRUE(s.wait_for(kVerifyWait)) << s.dump();
+  ASSERT_TRUE(waiting_with(s, kVerifyWait));
   answer(s, "Verify fails at 0010.  Prom = FF, Radio = 00.  Continue?", true);
-  ASSERT_TRUE(s.wait_for(kVerifyWait)) << "the box is still up";
+  ASSERT_TRUE(waiting_with(s, kVerifyWait)) << "the box is still up";
   ASSERT_TRUE(s.wait_for("of 8192 bytes"));
   ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ", 30s));
   EXPECT_EQ(s.screen().find(kVerifyWait), std::string::npos);
@@ -499,6 +565,37 @@ TEST(Upload, AFailurePartWayLeavesTheDefaults) {
   answer(s, "Model Number is not valid!  Save anyway?", true);
   save_again(s, file);
   EXPECT_EQ(image_of(read_file(file)), image_of(read_file(arv->dir() + "/arv.clr")));
+}
+
+// At 2400 baud: the box and its progress, then the radio falls silent after two requests. The
+// defaults file has been damaged since start-up (cut off before its end record), so reloading
+// it fails too, and says so after the link failure.
+TEST(Upload, AFailureWithADamagedDefaultsFileSaysBoth) {
+  auto arv = started({.com1 = "sim:paced,silent-after=3", .flags = "RrD", .ident = kIdent});
+  Session& s = arv->s();
+  const std::string defaults = read_file(arv->dir() + "/arv.clr");
+  ASSERT_GT(defaults.size(), 100u);
+  write_file(arv->dir() + "/arv.clr", defaults.substr(0, defaults.size() / 2));
+
+  s.open("Radio", "Upload");
+  ASSERT_TRUE(waiting_with(s, kUploadWait));
+  EXPECT_TRUE(s.wait_for_at(0, 76, "COMM"));
+  const std::regex count(R"((\d+) of 8192 bytes)");
+  EXPECT_TRUE(s.wait_until(
+      [&](Session& x) {
+        std::smatch m;
+        const std::string screen = x.screen();
+        return std::regex_search(screen, m, count) && std::stoi(m[1]) > 0;
+      },
+      "bytes arriving"));
+  ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ", 30s));
+  EXPECT_EQ(s.screen().find(kUploadWait), std::string::npos) << "the box is gone first";
+  attention(s, kNoRadio, "PR1_upload(0105)");
+  attention(s, "Unable to initialize with \"arv.clr\"", "PR1lff");
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+  EXPECT_TRUE(s.wait_for_at(0, 76, "MENU")) << "COMM is off again";
+  EXPECT_TRUE(panel_shows(s, kRadioUnknown));
+  EXPECT_TRUE(panel_shows(s, kClear));
 }
 
 }  // namespace
