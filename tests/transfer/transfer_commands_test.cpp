@@ -338,7 +338,10 @@ TEST_F(Commands, VerifyPassesAgainstARadioThatHoldsTheImage) {
             std::vector<std::string>{"Local configuration same as in Radio. / Verify PASS!"});
   EXPECT_EQ(image::change_flags(), flags_of("RrD"));
   EXPECT_TRUE(radio().frames_of("T1").empty());
-  EXPECT_LT(ui_.index("WAIT END"), ui_.index("PANEL"));
+  // The summary comes after the box has gone, then the panel is redrawn.
+  const int shown = ui_.index("ATTENTION Local configuration same as in Radio. / Verify PASS!");
+  EXPECT_LT(ui_.index("WAIT END"), shown);
+  EXPECT_LT(shown, ui_.index("PANEL"));
 }
 
 TEST_F(Commands, VerifyAsksAtEachDifferenceWhileTheBoxIsUp) {
@@ -378,6 +381,9 @@ TEST_F(Commands, VerifyAsksAtEachDifferenceWhileTheBoxIsUp) {
     for (const std::string& q : c.questions) {
       EXPECT_LT(ui_.index(std::string("WAIT ") + comm::kVerifyWait), ui_.index("ADVISE " + q));
       EXPECT_LT(ui_.index("ADVISE " + q), ui_.index("WAIT END"));
+    }
+    for (const std::string& a : c.attentions) {
+      EXPECT_LT(ui_.index("WAIT END"), ui_.index("ATTENTION " + a));
     }
     EXPECT_EQ(image::change_flags(), flags_of("RD"));
   }

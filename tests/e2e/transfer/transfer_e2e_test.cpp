@@ -471,6 +471,13 @@ TEST(Upload, AsksBeforeOverwritingEditsAndWarnsOfAnUnknownModel) {
   EXPECT_TRUE(panel_shows(s, kHasData));
   s.settle();
   EXPECT_EQ(s.screen().find("47-3101A"), std::string::npos) << "the old model is gone";
+
+  // The model is taken as valid: a Download now asks nothing.
+  s.open("Radio", "Download");
+  EXPECT_TRUE(on_bar(s, "Command:"));
+  s.settle();
+  EXPECT_EQ(s.screen().find(kBadModel), std::string::npos);
+  EXPECT_TRUE(panel_shows(s, kRadioSame));
 }
 
 // Loads `name` from the test's folder through the File menu.
