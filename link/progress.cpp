@@ -25,7 +25,12 @@ ProgressLines progress_lines(std::uint32_t done, std::uint32_t total, std::int64
   const std::uint64_t cells = total == 0 ? kBarCells : std::uint64_t{done} * kBarCells / total;
   const std::uint64_t percent = total == 0 ? 100 : std::uint64_t{done} * 100 / total;
   ProgressLines l;
-  l.bar = "[" + std::string(cells, '#') + std::string(kBarCells - cells, '.') + "]";
+  // Built by appending: GCC 12 at -O3 warns (-Wrestrict) about "[" + std::string(...).
+  l.bar.reserve(kBarCells + 8);
+  l.bar.push_back('[');
+  l.bar.append(cells, '#');
+  l.bar.append(kBarCells - cells, '.');
+  l.bar.push_back(']');
   char pct[8];
   std::snprintf(pct, sizeof pct, " %3u%%", static_cast<unsigned>(percent));
   l.bar += pct;
