@@ -65,6 +65,20 @@ Clock& clock_of(Link* link) {
   return link->clock ? *link->clock : port::real_clock();
 }
 
+// Waits on the port until `deadline`, a second at a time: each second that passes with
+// nothing arriving tells the observer, so that a progress display stays alive through a
+// time-out of several seconds.
+void wait_port(Link* link, Clock::time_point deadline) {
+  Clock& clock = clock_of(link);
+  const Clock::time_point slice_end = clock.now() + std::chrono::seconds(1);
+  if (deadline <= slice_end) {
+    link->port->wait_event(deadline);
+    return;
+  }
+  link->port->wait_event(slice_end);
+  if (clock.now() >= slice_end) notify(link, LinkEvent::StillWaiting);
+}
+
 // RTS off and the transmit buffer emptied: a partly queued frame is discarded.
 void abandon_frame(Link* link) {
   link->port->set_rts(false);
@@ -77,7 +91,7 @@ bool wait_for_cts(Link* link, bool level) {
   const CharTimeout timeout(clock);
   while (link->port->cts() != level) {
     if (timeout.expired()) return false;
-    link->port->wait_event(timeout.deadline());
+    wait_port(link, timeout.deadline());
   }
   return true;
 }
@@ -100,7 +114,7 @@ bool wait_until_sent(Link* link) {
     } else if (held->expired()) {
       return false;
     }
-    link->port->wait_event(held->deadline());
+    wait_port(link, held->deadline());
   }
 }
 
@@ -262,7 +276,7 @@ int LINK_getc(Link* link, Status& status) {
       status = kLinkRxTimeout;
       return -1;
     }
-    p.wait_event(timeout->deadline());
+    wait_port(link, timeout->deadline());
   }
 }
 
@@ -289,6 +303,7 @@ int LINK_recv_frame(Link* link, Status& status) {
   LinkFrame& f = *link->frame;
   const auto done = [&](Status st) {
     status = st;
+    link->frame_status = st;
     notify(link, LinkEvent::FrameReceived);
     return st == kOk ? 0 : -1;
   };
@@ -349,7 +364,7 @@ void LINK_puts(Link* link, const char* text, Status& status) {
       status = kLinkTxTimeout;
       return;
     }
-    link->port->wait_event(timeout->deadline());
+    wait_port(link, timeout->deadline());
   }
 }
 
@@ -364,6 +379,7 @@ void LINK_send_frame(Link* link, Status& status) {
   }
   const auto done = [&](Status st) {
     status = st;
+    link->frame_status = st;
     notify(link, LinkEvent::FrameSent);
   };
   LinkFrame& f = *link->frame;

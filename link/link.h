@@ -48,6 +48,7 @@ enum class LinkEvent {
   ConnectionClosed,   // RC1_term has ended it
   FrameSent,          // LINK_send_frame finished (with any status)
   FrameReceived,      // LINK_recv_frame finished (with any status)
+  StillWaiting,       // a wait under the character time-out has gone another second unanswered
 };
 
 // Makes the backend for a port target; the link opens it. Replaced in tests.
@@ -62,8 +63,9 @@ struct Link {
   port::Clock* clock = nullptr;            // time-outs and tick waits
   PortOpener opener;                       // default: termios device or simulated radio
   std::function<void(LinkEvent)> observer;
-  std::string device;       // what the last LINK_open tried to open
-  std::string open_reason;  // why it failed: names the device ("... does not exist")
+  Status frame_status = kOk;  // how the frame an observer is told of ended
+  std::string device;         // what the last LINK_open tried to open
+  std::string open_reason;    // why it failed: names the device ("... does not exist")
 };
 using LinkPtr = std::unique_ptr<Link>;
 

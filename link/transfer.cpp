@@ -39,11 +39,12 @@ class FrameWatch {
   void on_event(LinkEvent e) {
     const LinkFrame* f = link_->frame.get();
     if (!f) return;
-    if (e == LinkEvent::FrameSent && f->type1 == 'T' && f->type2 == '1') {
+    const bool whole = link_->frame_status == kOk;  // a frame that failed moved nothing
+    if (e == LinkEvent::FrameSent && whole && f->type1 == 'T' && f->type2 == '1') {
       written += f->length;
-    } else if (e == LinkEvent::FrameReceived && f->type1 == 'R' && f->type2 == '1') {
+    } else if (e == LinkEvent::FrameReceived && whole && f->type1 == 'R' && f->type2 == '1') {
       read += f->length;
-    } else {
+    } else if (e != LinkEvent::StillWaiting) {  // a stalled line is shown as it stalls
       return;
     }
     if (changed_) changed_(written, read);

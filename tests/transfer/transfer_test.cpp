@@ -78,6 +78,35 @@ TEST(Download, StopsAtTheFrameTheRadioNoLongerTakes) {
   EXPECT_LE(s.seconds() - before, 4.0);
 }
 
+// While a silent radio runs the transfer into its time-out, progress is still reported every
+// second (the same count each time), so the box on the screen shows the stall as it happens.
+TEST(Download, ProgressGoesOnThroughATimeOut) {
+  sim::Options options;
+  options.faults.silent_after = 10;
+  SimLink s(options);
+  s.begin();
+  image::PromPtr image = patterned_image();
+  std::vector<double> times;
+  std::vector<std::uint32_t> done;
+  Status status = kOk;
+  comm::PR1_download(image.get(), s.get(), status, [&](std::uint32_t d, std::uint32_t) {
+    times.push_back(s.seconds());
+    done.push_back(d);
+  });
+  EXPECT_EQ(status, comm::kLinkNoCts);
+  ASSERT_GE(times.size(), 2u);
+  // From the last frame taken to the end of the time-out: no gap of more than a second.
+  std::size_t stalled = done.size() - 1;
+  while (stalled > 0 && done[stalled - 1] == done.back()) --stalled;
+  int reports_while_stalled = 0;
+  for (std::size_t i = stalled + 1; i < times.size(); ++i) {
+    EXPECT_LE(times[i] - times[i - 1], 1.0 + 1e-6) << i;
+    ++reports_while_stalled;
+  }
+  EXPECT_GE(reports_while_stalled, 2);
+  EXPECT_LE(s.seconds() - times.back(), 1.0 + 1e-6);
+}
+
 TEST(Upload, ReadsTheWholeRadioIntoTheImageIn33Requests) {
   SimLink s;
   s.begin();
