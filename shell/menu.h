@@ -22,7 +22,7 @@ int model_table_command();
 // The table's handler for a command, or not_yet_implemented.
 Handler handler_for(const HandlerTable& handlers, Command command);
 
-// The kit's menu tree for a tree of specs, each item calling its handler.
+// The kit's menu tree for the shell's tree of bars and items, each item calling its handler.
 kit::MenuTree kit_tree(const MenuTree& tree, const HandlerTable& handlers);
 
 // Runs the main tree (with "Model-Table" when asked) with the MENU indicator up until a
