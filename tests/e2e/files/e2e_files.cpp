@@ -75,43 +75,6 @@ std::vector<std::string> crlf_lines(const std::string& text) {
   return lines;
 }
 
-std::vector<std::uint8_t> image_of(const std::string& text) {
-  std::vector<std::uint8_t> bytes(0x2000, 0xFF);
-  std::size_t pos = 0;
-  while ((pos = text.find(':', pos)) != std::string::npos) {
-    auto byte_at = [&](std::size_t i) {
-      return static_cast<std::uint8_t>(std::stoul(text.substr(pos + 1 + 2 * i, 2), nullptr, 16));
-    };
-    const unsigned count = byte_at(0);
-    const unsigned address = byte_at(1) << 8 | byte_at(2);
-    if (byte_at(3) == 0x01) break;
-    for (unsigned i = 0; i < count && address + i < bytes.size(); ++i) {
-      bytes[address + i] = byte_at(4 + i);
-    }
-    pos += 1;
-  }
-  return bytes;
-}
-
-std::string records_of(const std::vector<std::uint8_t>& bytes) {
-  std::string out;
-  char part[8];
-  for (std::size_t a = 0; a < bytes.size(); a += 16) {
-    unsigned sum = 16 + (a >> 8) + (a & 0xFF);
-    std::snprintf(part, sizeof part, ":10%04X", static_cast<unsigned>(a));
-    out += part;
-    out += "00";
-    for (std::size_t i = a; i < a + 16; ++i) {
-      std::snprintf(part, sizeof part, "%02X", bytes[i]);
-      out += part;
-      sum += bytes[i];
-    }
-    std::snprintf(part, sizeof part, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-    out += part;
-  }
-  return out + ":00000001FF\r\n";
-}
-
 void set_model(std::vector<std::uint8_t>& bytes, const std::string& model) {
   for (std::size_t i = 0; i < 8; ++i) {
     bytes[0x1880 + i] = static_cast<std::uint8_t>(i < model.size() ? model[i] : ' ');

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/e2e/record_text.h"
 #include "tests/harness/session.h"
 
 namespace e2e {
@@ -53,10 +54,6 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 // The lines of a text whose every line ends in CR LF (a line without one fails the test).
 std::vector<std::string> crlf_lines(const std::string& text);
-// The 8192 bytes a record file sets (unmentioned bytes 0xFF), read without the program's code.
-std::vector<std::uint8_t> image_of(const std::string& text);
-// The bytes as 16-byte data records and the end record, CR LF.
-std::string records_of(const std::vector<std::uint8_t>& bytes);
 // Puts an 8-character model number at the start of the identification block.
 void set_model(std::vector<std::uint8_t>& bytes, const std::string& model);
 
