@@ -17,11 +17,12 @@ constexpr CtcssEntry kTones[kCtcssTones] = {
     {0x100, 2418}, {0x000, 2503},
 };
 
-bool is_end(const CtcssEntry& e) { return e.code == kCtcssEnd.code && e.frequency == -1; }
+bool is_end(const CtcssEntry& e) {
+  return e.code == kCtcssEnd.code && e.frequency == -1;
+}
 
 template <typename Match>
-const CtcssEntry* lookup(CtcssTable* table, std::size_t& remembered, Match match,
-                         Status& status) {
+const CtcssEntry* lookup(CtcssTable* table, std::size_t& remembered, Match match, Status& status) {
   if (match(table->entries[remembered])) {
     status = kCtFound;
     return &table->entries[remembered];
@@ -52,7 +53,9 @@ CtcssTablePtr CT_init(Status& status) {
   }
 }
 
-void CT_free(CtcssTablePtr& table) { table.reset(); }
+void CT_free(CtcssTablePtr& table) {
+  table.reset();
+}
 
 const CtcssEntry* CT_by_code(CtcssTable* table, std::uint16_t code, Status& status) {
   if (!table) {
@@ -71,8 +74,7 @@ const CtcssEntry* CT_by_freq(CtcssTable* table, std::int32_t frequency, Status& 
   }
   return lookup(
       table, table->by_freq,
-      [frequency](const CtcssEntry& e) { return !is_end(e) && e.frequency == frequency; },
-      status);
+      [frequency](const CtcssEntry& e) { return !is_end(e) && e.frequency == frequency; }, status);
 }
 
 bool dcs_from_value(std::int16_t value, DcsCode& code) {

@@ -22,9 +22,9 @@ constexpr std::uint16_t kPoolBase = 0x1600;  // channel-list pool shared by all 
 constexpr int kPoolEntries = 320;
 constexpr std::uint16_t kPoolSize = 2 * kPoolEntries;
 
-constexpr std::uint16_t kIdentBase = 0x1880;  // identification and option parameters
-constexpr std::uint16_t kIdentSize = 101;     // 0x1880-0x18E4
-constexpr std::uint16_t kModelSize = 8;       // the model number: the block's first 8 bytes
+constexpr std::uint16_t kIdentBase = 0x1880;     // identification and option parameters
+constexpr std::uint16_t kIdentSize = 101;        // 0x1880-0x18E4
+constexpr std::uint16_t kModelSize = 8;          // the model number: the block's first 8 bytes
 constexpr std::uint16_t kIdentConnectSize = 32;  // what the connection record carries
 
 constexpr std::uint16_t kSpareBase = 0x18E5;  // 0x18E5-0x1EBB: kept as loaded, never edited
@@ -54,7 +54,7 @@ static_assert(check_address(kChannelCount + 1) == kTailBase);
 static_assert(kTailBase + kTailSize == kImageSize);
 
 // The other images the program keeps.
-constexpr std::uint16_t kRxTxSize = 0x20;  // RX/TX test channel, fill 0xFF
+constexpr std::uint16_t kRxTxSize = 0x20;       // RX/TX test channel, fill 0xFF
 constexpr std::uint16_t kSettingsSize = 0x100;  // settings image, fill 0x00
 constexpr std::uint8_t kManualFill = 0x0F;      // manual edit copy
 

@@ -13,28 +13,34 @@ struct ChangeFlags {
   bool operator==(const ChangeFlags&) const = default;
 };
 
-constexpr bool file_stale(const ChangeFlags& f) { return f.file_in_use && !f.file_current; }
-constexpr bool radio_stale(const ChangeFlags& f) { return f.radio_in_use && !f.radio_current; }
-constexpr bool never_saved(const ChangeFlags& f) { return !f.file_in_use && !f.radio_in_use; }
+constexpr bool file_stale(const ChangeFlags& f) {
+  return f.file_in_use && !f.file_current;
+}
+constexpr bool radio_stale(const ChangeFlags& f) {
+  return f.radio_in_use && !f.radio_current;
+}
+constexpr bool never_saved(const ChangeFlags& f) {
+  return !f.file_in_use && !f.radio_in_use;
+}
 constexpr bool unsaved_edits(const ChangeFlags& f) {
   return f.prom_has_data && (file_stale(f) || radio_stale(f) || never_saved(f));
 }
 
 // The events that change the flags, each a pure step from the flags before to the flags after.
 enum class FlagEvent {
-  StartUp,           // after the defaults file
+  StartUp,  // after the defaults file
   SaveSucceeded,
   SaveFailed,
   LoadSucceeded,
   LoadFailed,
-  Clear,             // whatever the defaults file did
-  EditorAccepted,    // a form left with F10, changed or not
-  DownloadSucceeded, // Download or Download/Verify
+  Clear,              // whatever the defaults file did
+  EditorAccepted,     // a form left with F10, changed or not
+  DownloadSucceeded,  // Download or Download/Verify
   DownloadFailed,
-  VerifyMatched,     // Verify ran to the end and no byte differed
-  VerifyDiffered,    // Verify ran to the end with differences, or was stopped at one
+  VerifyMatched,   // Verify ran to the end and no byte differed
+  VerifyDiffered,  // Verify ran to the end with differences, or was stopped at one
   UploadSucceeded,
-  UploadFailed,      // the image was reloaded from the defaults file
+  UploadFailed,  // the image was reloaded from the defaults file
 };
 
 constexpr ChangeFlags after(ChangeFlags f, FlagEvent e) {
@@ -80,6 +86,8 @@ constexpr ChangeFlags after(ChangeFlags f, FlagEvent e) {
 
 // The run's flags, shared by every command that changes the configuration image.
 ChangeFlags& change_flags();
-inline void note(FlagEvent e) { change_flags() = after(change_flags(), e); }
+inline void note(FlagEvent e) {
+  change_flags() = after(change_flags(), e);
+}
 
 }  // namespace image

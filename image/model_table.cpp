@@ -23,11 +23,21 @@ struct Family {
 };
 
 const Family kFamilies[] = {
-    {'1', 4, +107000, 25, 1, 1,
+    {'1',
+     4,
+     +107000,
+     25,
+     1,
+     1,
      {{'A', "0030", "0036"}, {'B', "0036", "0042"}, {'C', "0042", "0050"}, {'W', "0037", "0048"}}},
     {'2', 2, +214000, 25, 1, 1, {{'A', "0066", "0077"}, {'B', "0077", "0088"}}},
     {'3', 4, -214000, 25, 0, 0, {{'A', "0136", "0160"}, {'B', "0150", "0174"}}},
-    {'5', 4, -700000, 125, 0, 1,
+    {'5',
+     4,
+     -700000,
+     125,
+     0,
+     1,
      {{'A', "0406", "0430"}, {'B', "0450", "0470"}, {'C', "0470", "0494"}, {'D', "0494", "0520"}}},
     {'6', 4, -700000, 125, 0, 1, {{' ', "0806", "0870"}}},
 };
@@ -46,8 +56,15 @@ ModelTablePtr MTAB_init(Status& status) {
         for (const Split& s : f.splits) {
           for (int variant = 1; variant <= kVariants; ++variant) {
             ModelRow row;
-            const char model[9] = {'4', '7', '-', f.digit, static_cast<char>('0' + series),
-                                   '0', static_cast<char>('0' + variant), s.letter, '\0'};
+            const char model[9] = {'4',
+                                   '7',
+                                   '-',
+                                   f.digit,
+                                   static_cast<char>('0' + series),
+                                   '0',
+                                   static_cast<char>('0' + variant),
+                                   s.letter,
+                                   '\0'};
             std::memcpy(row.model, model, sizeof row.model);
             row.rx_offset = f.rx_offset;
             row.tx_offset = 0;
@@ -69,7 +86,9 @@ ModelTablePtr MTAB_init(Status& status) {
   }
 }
 
-void MTAB_free(ModelTablePtr& table) { table.reset(); }
+void MTAB_free(ModelTablePtr& table) {
+  table.reset();
+}
 
 const ModelRow* MTAB_lookup(ModelTable* table, const char* model, Status& status) {
   if (!table) {

@@ -15,7 +15,7 @@ constexpr Status kMtabFound = 0x0602;
 constexpr Status kMtabNotFound = 0x0603;
 
 struct ModelRow {
-  char model[9] = {};      // "47-FSSVB": family, series, variant, band letter or space
+  char model[9] = {};          // "47-FSSVB": family, series, variant, band letter or space
   std::int32_t rx_offset = 0;  // 100 Hz units, + high-side injection, - low-side
   std::int32_t tx_offset = 0;
   std::uint16_t reference = 0;  // 100 Hz units: 25 = 2.5 kHz, 125 = 12.5 kHz
@@ -26,8 +26,8 @@ struct ModelRow {
 };
 
 struct ModelTable {
-  std::vector<ModelRow> rows;  // ends with an empty row (model number of zero length)
-  std::size_t remembered = 0;  // the last match; starts at the first row
+  std::vector<ModelRow> rows;   // ends with an empty row (model number of zero length)
+  std::size_t remembered = 0;   // the last match; starts at the first row
   std::size_t comparisons = 0;  // model numbers compared by the last lookup
 };
 using ModelTablePtr = std::unique_ptr<ModelTable>;

@@ -52,7 +52,9 @@ PromPtr PROM_creat(std::uint32_t size, std::uint8_t fill, Status& status) {
   }
 }
 
-void PROM_free(PromPtr& p) { p.reset(); }
+void PROM_free(PromPtr& p) {
+  p.reset();
+}
 
 void PROM_fill(Prom* p) {
   if (!PROM_valid(p)) return;
@@ -105,10 +107,16 @@ void PROM_dup(Prom* destination, const Prom* source, Status& status) {
   status = kOk;
 }
 
-std::uint16_t PROM_size(const Prom* p) { return PROM_valid(p) ? p->size : 0; }
-std::uint16_t PROM_extent(const Prom* p) { return PROM_valid(p) ? p->extent : 0; }
+std::uint16_t PROM_size(const Prom* p) {
+  return PROM_valid(p) ? p->size : 0;
+}
+std::uint16_t PROM_extent(const Prom* p) {
+  return PROM_valid(p) ? p->extent : 0;
+}
 
-std::uint8_t* PROM_ptr(Prom* p, std::uint16_t address) { return p->bytes.data() + address; }
+std::uint8_t* PROM_ptr(Prom* p, std::uint16_t address) {
+  return p->bytes.data() + address;
+}
 const std::uint8_t* PROM_ptr(const Prom* p, std::uint16_t address) {
   return p->bytes.data() + address;
 }

@@ -642,7 +642,7 @@ int Form::run_loop() {
         continue;
       case key::kF1:
         show_help(current_ >= 0 && !field_spec(current_).help.empty() ? field_spec(current_).help
-                                                                : std::string(kDataHelp));
+                                                                      : std::string(kDataHelp));
         continue;
       default:
         break;

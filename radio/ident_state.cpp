@@ -17,13 +17,25 @@ Holder& holder() {
 
 }  // namespace
 
-IdentState& RD_state() { return holder().state; }
-void RD_attach_image(image::Prom* configuration) { holder().configuration = configuration; }
-void RD_reset() { holder() = Holder{}; }
+IdentState& RD_state() {
+  return holder().state;
+}
+void RD_attach_image(image::Prom* configuration) {
+  holder().configuration = configuration;
+}
+void RD_reset() {
+  holder() = Holder{};
+}
 
-bool RD_valid() { return holder().state.valid; }
-void RD_set_valid() { holder().state.valid = true; }
-void RD_clear_valid() { holder().state.valid = false; }
+bool RD_valid() {
+  return holder().state.valid;
+}
+void RD_set_valid() {
+  holder().state.valid = true;
+}
+void RD_clear_valid() {
+  holder().state.valid = false;
+}
 
 const std::uint8_t* RD_block() {
   const Holder& h = holder();
@@ -31,16 +43,38 @@ const std::uint8_t* RD_block() {
   return image::PROM_ptr(h.configuration, image::kIdentBase);
 }
 
-std::int32_t RD_rx_offset() { return holder().state.rx_offset; }
-std::int32_t RD_tx_offset() { return holder().state.tx_offset; }
-std::uint32_t RD_reference() { return holder().state.reference; }
-bool RD_dual_modulus() { return holder().state.format == 1; }
-bool RD_names() { return holder().state.names; }
-std::uint32_t RD_lower_limit() { return holder().state.lower_limit; }
-std::uint32_t RD_upper_limit() { return holder().state.upper_limit; }
-const char* RD_model() { return holder().state.model; }
-const char* RD_serial() { return holder().state.serial; }
-const char* RD_customer() { return holder().state.customer; }
-const char* RD_date() { return holder().state.date; }
+std::int32_t RD_rx_offset() {
+  return holder().state.rx_offset;
+}
+std::int32_t RD_tx_offset() {
+  return holder().state.tx_offset;
+}
+std::uint32_t RD_reference() {
+  return holder().state.reference;
+}
+bool RD_dual_modulus() {
+  return holder().state.format == 1;
+}
+bool RD_names() {
+  return holder().state.names;
+}
+std::uint32_t RD_lower_limit() {
+  return holder().state.lower_limit;
+}
+std::uint32_t RD_upper_limit() {
+  return holder().state.upper_limit;
+}
+const char* RD_model() {
+  return holder().state.model;
+}
+const char* RD_serial() {
+  return holder().state.serial;
+}
+const char* RD_customer() {
+  return holder().state.customer;
+}
+const char* RD_date() {
+  return holder().state.date;
+}
 
 }  // namespace radio

@@ -17,9 +17,9 @@ struct IdentState {
   char date[17] = {};
   std::int32_t rx_offset = 0;  // 100 Hz units
   std::int32_t tx_offset = 0;
-  std::uint32_t reference = 0;  // channel step, 100 Hz units
-  std::uint16_t format = 0;     // 1: dual-modulus (64/65 prescaler) divide values
-  bool names = false;           // the control head shows channel and group names
+  std::uint32_t reference = 0;    // channel step, 100 Hz units
+  std::uint16_t format = 0;       // 1: dual-modulus (64/65 prescaler) divide values
+  bool names = false;             // the control head shows channel and group names
   std::uint32_t lower_limit = 0;  // band limits, 100 Hz units
   std::uint32_t upper_limit = 0;
 };

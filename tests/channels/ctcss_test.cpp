@@ -48,10 +48,8 @@ TEST(Ctcss, Lookups) {
     std::uint16_t code;
   } by_freq[] = {
       {1412, kCtFound, 0x080},  // tone 22 is 141.2 Hz here
-      {1413, kCtNotFound, 0x080},
-      {-1, kCtNotFound, 0x080},
-      {2503, kCtFound, 0x000},
-      {670, kCtFound, 0x3F0},
+      {1413, kCtNotFound, 0x080}, {-1, kCtNotFound, 0x080},
+      {2503, kCtFound, 0x000},    {670, kCtFound, 0x3F0},
   };
   for (const ByFreq& c : by_freq) {
     const CtcssEntry* e = CT_by_freq(t.get(), c.freq, st);
@@ -80,10 +78,14 @@ TEST(Dcs, ValueToDigitsAndBack) {
     bool ok;
     DcsCode code;
   } cases[] = {
-      {-23, true, {{0, 2, 3}, true}},  {777, true, {{7, 7, 7}, false}},
-      {0, true, {{0, 0, 0}, false}},   {754, true, {{7, 5, 4}, false}},
-      {-754, true, {{7, 5, 4}, true}}, {8, false, {}},
-      {780, false, {}},                {1000, false, {}},
+      {-23, true, {{0, 2, 3}, true}},
+      {777, true, {{7, 7, 7}, false}},
+      {0, true, {{0, 0, 0}, false}},
+      {754, true, {{7, 5, 4}, false}},
+      {-754, true, {{7, 5, 4}, true}},
+      {8, false, {}},
+      {780, false, {}},
+      {1000, false, {}},
       {-999, false, {}},
   };
   for (const Case& c : cases) {

@@ -20,10 +20,10 @@ struct Expected {
 
 // Keyed by family digit and band letter, straight from the family table.
 const std::map<std::string, Expected> kSplits = {
-    {"1A", {"0030", "0036", 107000, 25, 1, 1}},  {"1B", {"0036", "0042", 107000, 25, 1, 1}},
-    {"1C", {"0042", "0050", 107000, 25, 1, 1}},  {"1W", {"0037", "0048", 107000, 25, 1, 1}},
-    {"2A", {"0066", "0077", 214000, 25, 1, 1}},  {"2B", {"0077", "0088", 214000, 25, 1, 1}},
-    {"3A", {"0136", "0160", -214000, 25, 0, 0}}, {"3B", {"0150", "0174", -214000, 25, 0, 0}},
+    {"1A", {"0030", "0036", 107000, 25, 1, 1}},   {"1B", {"0036", "0042", 107000, 25, 1, 1}},
+    {"1C", {"0042", "0050", 107000, 25, 1, 1}},   {"1W", {"0037", "0048", 107000, 25, 1, 1}},
+    {"2A", {"0066", "0077", 214000, 25, 1, 1}},   {"2B", {"0077", "0088", 214000, 25, 1, 1}},
+    {"3A", {"0136", "0160", -214000, 25, 0, 0}},  {"3B", {"0150", "0174", -214000, 25, 0, 0}},
     {"5A", {"0406", "0430", -700000, 125, 0, 1}}, {"5B", {"0450", "0470", -700000, 125, 0, 1}},
     {"5C", {"0470", "0494", -700000, 125, 0, 1}}, {"5D", {"0494", "0520", -700000, 125, 0, 1}},
     {"6 ", {"0806", "0870", -700000, 125, 0, 1}},
@@ -47,7 +47,7 @@ TEST(ModelTable, EveryRowAgainstTheFamilyTable) {
     ASSERT_EQ(m.size(), 8u) << i;
     EXPECT_EQ(m.substr(0, 3), "47-") << m;
     EXPECT_TRUE(m[5] == '0' && m[4] >= '1' && m[4] <= '4') << m;  // series 10..40
-    EXPECT_TRUE(m[6] >= '1' && m[6] <= '3') << m;                  // variant
+    EXPECT_TRUE(m[6] >= '1' && m[6] <= '3') << m;                 // variant
     EXPECT_TRUE(seen.insert(m).second) << "duplicate " << m;
     // Order: family, series, split, variant. Splits are listed in table order, which is
     // alphabetical except W, so compare family+series then check variants cycle 1-2-3.
@@ -68,7 +68,8 @@ TEST(ModelTable, EveryRowAgainstTheFamilyTable) {
     EXPECT_EQ(r.rx_dcs_inverted, e.dcs_inverted) << m;
     ++per_family[m[3]];
   }
-  EXPECT_EQ(per_family, (std::map<char, int>{{'1', 48}, {'2', 12}, {'3', 24}, {'5', 48}, {'6', 12}}));
+  EXPECT_EQ(per_family,
+            (std::map<char, int>{{'1', 48}, {'2', 12}, {'3', 24}, {'5', 48}, {'6', 12}}));
   EXPECT_STREQ(t->rows[12].model, "47-1201A");  // series 20 follows the 12 rows of series 10
   EXPECT_STREQ(t->rows[9].model, "47-1101W");
   EXPECT_EQ(t->remembered, 0u);

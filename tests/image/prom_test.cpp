@@ -20,9 +20,14 @@ TEST(PromCreat, SizesAndFill) {
     std::uint32_t size;
     Status status;
   } cases[] = {
-      {0x2000, kOk},         {0x20, kOk},           {0x10, kOk},
-      {0xFFF0, kOk},         {0x2008, kPromBadSize}, {0xFFFF, kPromBadSize},
-      {0x10000, kPromBadSize}, {7, kPromBadSize},
+      {0x2000, kOk},
+      {0x20, kOk},
+      {0x10, kOk},
+      {0xFFF0, kOk},
+      {0x2008, kPromBadSize},
+      {0xFFFF, kPromBadSize},
+      {0x10000, kPromBadSize},
+      {7, kPromBadSize},
   };
   for (const Case& c : cases) {
     Status st = 0xFFFF;
@@ -42,11 +47,9 @@ TEST(PromWrite, BoundsAndExtent) {
     Status status;
     std::uint16_t extent_after;
   } cases[] = {
-      {0x1FF0, 16, kOk, 0x2000},
-      {0x1FF8, 16, kPromBadAddress, 0},
-      {0x0000, 0, kOk, 0},
-      {0x0100, 4, kOk, 0x0104},
-      {0xFFFF, 2, kPromBadAddress, 0},  // address + count must not wrap around
+      {0x1FF0, 16, kOk, 0x2000}, {0x1FF8, 16, kPromBadAddress, 0}, {0x0000, 0, kOk, 0},
+      {0x0100, 4, kOk, 0x0104},  {0xFFFF, 2, kPromBadAddress, 0},  // address + count must not wrap
+                                                                   // around
   };
   const std::array<std::uint8_t, 16> src{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   for (const Case& c : cases) {
