@@ -127,15 +127,25 @@ std::uint8_t IH_read_record(RecordFile* f, Status& status) {
   return r.type;
 }
 
-void IH_write_record(RecordFile* f, Status& status) {
+namespace {
+
+// A handle that records can be written to; otherwise the status says why not.
+bool open_for_writing(const RecordFile* f, Status& status) {
   if (!f || !f->stream) {
     status = kNotValid;
-    return;
+    return false;
   }
   if (!f->writing) {
     status = kIhNotWriting;
-    return;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+void IH_write_record(RecordFile* f, Status& status) {
+  if (!open_for_writing(f, status)) return;
   const Record& r = f->record;
   // One line: ':', 8 digits of header, 2 per byte, 2 of checksum, CR LF and the terminator.
   char line[1 + 8 + 2 * 255 + 2 + 3];
@@ -150,14 +160,7 @@ void IH_write_record(RecordFile* f, Status& status) {
 
 void IH_write_block(RecordFile* f, const std::uint8_t* bytes, std::uint16_t address,
                     std::uint32_t count, int per_record, Status& status) {
-  if (!f || !f->stream) {
-    status = kNotValid;
-    return;
-  }
-  if (!f->writing) {
-    status = kIhNotWriting;
-    return;
-  }
+  if (!open_for_writing(f, status)) return;
   if (per_record <= 0) per_record = f->record_length;
   per_record = std::min(per_record, 255);  // the count field holds one byte
   status = kOk;

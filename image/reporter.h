@@ -25,12 +25,7 @@ inline constexpr std::string_view kBadImage = "Problem with Prom image.";
 // formatted on the stack, so reporting itself needs no memory.
 inline void report_failure(const Reporter& report, std::string_view message, const char* operation,
                            Status status) {
-  if (!report) return;
-  char trace[48];
-  const int n =
-      std::snprintf(trace, sizeof trace, "%s(%04X)", operation, static_cast<unsigned>(status));
-  const std::size_t length = n < 0 ? 0 : static_cast<std::size_t>(n);
-  report(message, std::string_view(trace, length < sizeof trace ? length : sizeof trace - 1));
+  if (report) report(message, trace_text(operation, status).view());
 }
 
 // std::make_unique that gives an empty pointer when memory runs out.

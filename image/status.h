@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 using Status = std::uint16_t;
 
@@ -13,9 +14,23 @@ constexpr Status kNoMemory = 0x0001;   // not enough memory
 constexpr Status kEndOfFile = 0x0002;  // end of file
 constexpr Status kNotValid = 0x0004;   // not a valid object (no handle, or a released one)
 
-// "NAME(%04X)": the trace line that names a failing operation and its status.
-inline std::string trace_line(const char* operation, Status status) {
+// "NAME(%04X)": the trace line that names a failing operation and its status, formatted in
+// place so that reporting a failure (even one of memory) needs no memory of its own.
+struct TraceText {
   char text[80];
-  std::snprintf(text, sizeof text, "%s(%04X)", operation, static_cast<unsigned>(status));
-  return text;
+  int length;
+  std::string_view view() const { return {text, static_cast<std::size_t>(length)}; }
+};
+
+inline TraceText trace_text(const char* operation, Status status) {
+  TraceText t{};
+  const int n =
+      std::snprintf(t.text, sizeof t.text, "%s(%04X)", operation, static_cast<unsigned>(status));
+  t.length =
+      n < 0 ? 0 : (n < static_cast<int>(sizeof t.text) ? n : static_cast<int>(sizeof t.text) - 1);
+  return t;
+}
+
+inline std::string trace_line(const char* operation, Status status) {
+  return std::string(trace_text(operation, status).view());
 }

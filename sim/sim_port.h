@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "port/com_ports.h"
 #include "port/serial_port.h"
 #include "sim/radio.h"
 
@@ -43,5 +44,13 @@ class SimPort final : public port::SerialPort {
   bool open_ = false;
   unsigned baud_ = 0;
 };
+
+// A port opener that attaches `radio` to whatever port a link opens: the cable to one
+// particular simulated radio, for tests and benchmarks that inspect it.
+inline auto attach(std::shared_ptr<Radio> radio) {
+  return [radio](const port::PortTarget&, port::Clock& c) -> std::unique_ptr<port::SerialPort> {
+    return std::make_unique<SimPort>(radio, c);
+  };
+}
 
 }  // namespace sim

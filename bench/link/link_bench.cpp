@@ -34,9 +34,7 @@ struct Rig {
     radio = std::make_shared<sim::Radio>(port::real_clock(), options);
     Status status = kOk;
     link = comm::LINK_create(status);
-    link->opener = [this](const port::PortTarget&, port::Clock& c) {
-      return std::make_unique<sim::SimPort>(radio, c);
-    };
+    link->opener = sim::attach(radio);
     comm::LINK_open(link.get(), 0, comm::kBaud, status);
     comm::LINK_begin(link.get());
     out = image::PROM_creat(image::kImageSize, 0xFF, status);

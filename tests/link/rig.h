@@ -27,9 +27,7 @@ struct Rig {
     Status st = 0xFFFF;
     link = comm::LINK_create(st);
     link->clock = &clock;
-    link->opener = [this](const port::PortTarget&, Clock& c) {
-      return std::make_unique<sim::SimPort>(radio, c);
-    };
+    link->opener = sim::attach(radio);
     comm::LINK_open(link.get(), 0, comm::kBaud, st);
     open_status = st;
     comm::LINK_begin(link.get());  // DTR on: the radio answers RTS only then

@@ -22,9 +22,7 @@ struct SimLink {
     link = comm::LINK_create(status);
     EXPECT_EQ(status, kOk);
     link->clock = &clock;
-    link->opener = [this](const port::PortTarget&, port::Clock& c) {
-      return std::make_unique<sim::SimPort>(radio, c);
-    };
+    link->opener = sim::attach(radio);
     comm::LINK_open(link.get(), 0, comm::kBaud, status);
     EXPECT_EQ(status, kOk);
   }
