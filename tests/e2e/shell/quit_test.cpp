@@ -58,8 +58,8 @@ TEST(Quit, AsksTheRightQuestionCancelStaysOkLeaves) {
     ASSERT_TRUE(s.wait_for(c.question));
     EXPECT_TRUE(centred(s, 5, 10, 69, " P L E A S E   A D V I S E "));
     EXPECT_TRUE(centred(s, 8, 11, 68, c.question));
-    EXPECT_EQ(ascii(s, 12, 34, 6), "Cancel");
-    EXPECT_EQ(ascii(s, 0, 76, 4), "LOOK");
+    EXPECT_TRUE(s.wait_for_at(12, 34, "Cancel"));  // the choice is drawn after the question
+    EXPECT_TRUE(s.wait_for_at(0, 76, "LOOK"));
     s.press(Key::Esc);  // does nothing here
     s.settle();
     ASSERT_TRUE(s.wait_for(c.question));
