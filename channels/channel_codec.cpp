@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "image/layout.h"
+#include "base/layout.h"
 #include "radio/ident_state.h"
 
 namespace channels {
 namespace {
 
-using image::Bits;
-using image::Flag;
+using base::Bits;
+using base::Flag;
 
 // ---- Channel record (16 bytes) ----------------------------------------------------------------
 // Bytes 0-5: bits 6-0 of each hold one name character (first character in byte 0); bit 7 of
@@ -26,11 +26,11 @@ constexpr int kAuxHighAt = 2;    // bit 7: auxiliary signaling type, high bit
 constexpr int kAuxLowAt = 3;     // bit 7: auxiliary signaling type, low bit
 constexpr int kScramblerAt = 4;  // bit 7: 0 = scrambler enabled
 constexpr int kPowerAt = 5;      // bit 7: 1 = RF power Normal, 0 = Low
-constexpr Flag kNamed = image::yes_when_clear(7);
-constexpr Flag kScramblerOn = image::yes_when_clear(7);
-constexpr Flag kNormalPower = image::yes_when_set(7);
-constexpr Bits kAuxHigh = image::bit(1);  // of the auxiliary type code
-constexpr Bits kAuxLow = image::bit(0);
+constexpr Flag kNamed = base::yes_when_clear(7);
+constexpr Flag kScramblerOn = base::yes_when_clear(7);
+constexpr Flag kNormalPower = base::yes_when_set(7);
+constexpr Bits kAuxHigh = base::bit(1);  // of the auxiliary type code
+constexpr Bits kAuxLow = base::bit(0);
 constexpr std::uint8_t kUnnamedFirst = 0xFF;  // an unnamed record's byte 0 ...
 constexpr std::uint8_t kUnnamedRest = 0x7F;   // ... and bytes 1-5, before the flag bits
 
@@ -39,13 +39,13 @@ constexpr int kTxWordAt = 10;     // bytes 10-13
 constexpr int kBurstWordAt = 14;  // bytes 14-15
 
 // Receive and transmit word (32 bits): signaling in bits 31-20, frequency in bits 19-0.
-constexpr Flag kSignalingOn = image::yes_when_clear(31);  // off: bits 30-20 are all ones too
-constexpr Bits kKind = image::bit(30);                    // 0 = CTCSS, 1 = DCS
+constexpr Flag kSignalingOn = base::yes_when_clear(31);  // off: bits 30-20 are all ones too
+constexpr Bits kKind = base::bit(30);                    // 0 = CTCSS, 1 = DCS
 constexpr Bits kCtcssCode{29, 20};
-constexpr Flag kDcsInverted = image::yes_when_set(29);
+constexpr Flag kDcsInverted = base::yes_when_set(29);
 constexpr Bits kDcsDigits[3] = {{28, 26}, {25, 23}, {22, 20}};
 constexpr Bits kSignalingHalf{31, 20};
-constexpr Flag kProgrammed = image::yes_when_clear(19);  // not: bits 18-0 are all ones too
+constexpr Flag kProgrammed = base::yes_when_clear(19);  // not: bits 18-0 are all ones too
 constexpr Bits kDivide{18, 0};
 constexpr Bits kFrequencyHalf{19, 0};
 // The check byte covers the frequency half: the low nibble of the word's second byte and its
@@ -55,9 +55,9 @@ constexpr Bits kCheckedHigh{15, 8};
 constexpr Bits kCheckedLow{7, 0};
 
 // Burst-tone word (16 bits).
-constexpr Flag kBurstOn = image::yes_when_clear(15);
-constexpr Flag kTranspondOn = image::yes_when_clear(14);
-constexpr Bits kToneAlwaysOne = image::bit(13);
+constexpr Flag kBurstOn = base::yes_when_clear(15);
+constexpr Flag kTranspondOn = base::yes_when_clear(14);
+constexpr Bits kToneAlwaysOne = base::bit(13);
 constexpr Bits kDurationCode{12, 8};        // duration = (code + 1) tenths of a second
 constexpr Bits kDivisorCode{7, 0};          // tone = 625000 / (code + 1) tenths of a hertz
 constexpr std::uint16_t kNoTones = 0xFFFF;  // neither tone enabled: codes are not kept
@@ -131,14 +131,14 @@ void decode_record(const std::uint8_t* r, ChannelEntry& e) {
   e.scrambler = kScramblerOn.get(r[kScramblerAt]);
   e.normal_power = kNormalPower.get(r[kPowerAt]);
 
-  const std::uint16_t tones = image::get16(r + kBurstWordAt);
+  const std::uint16_t tones = base::get16(r + kBurstWordAt);
   e.burst_enabled = kBurstOn.get(tones);
   e.transpond_enabled = kTranspondOn.get(tones);
   e.duration_code = static_cast<std::uint16_t>(kDurationCode.get(tones));
   e.divisor_code = static_cast<std::uint16_t>(kDivisorCode.get(tones));
 
-  decode_side(image::get32(r + kRxWordAt), e.rx);
-  decode_side(image::get32(r + kTxWordAt), e.tx);
+  decode_side(base::get32(r + kRxWordAt), e.rx);
+  decode_side(base::get32(r + kTxWordAt), e.tx);
 }
 
 // Writes all 16 bytes of the record; returns the check byte.
@@ -163,10 +163,10 @@ std::uint8_t encode_record(ChannelEntry& e, std::uint8_t* r) {
             kToneAlwaysOne.mask() | kBurstOn.put(e.burst_enabled) |
             kTranspondOn.put(e.transpond_enabled);
   }
-  image::put16(r + kBurstWordAt, tones);
+  base::put16(r + kBurstWordAt, tones);
 
-  image::put32(r + kRxWordAt, encode_side(e.rx));
-  image::put32(r + kTxWordAt, encode_side(e.tx));
+  base::put32(r + kRxWordAt, encode_side(e.rx));
+  base::put32(r + kTxWordAt, encode_side(e.tx));
   return static_cast<std::uint8_t>(0 - e.rx.check_sum - e.tx.check_sum);
 }
 
@@ -250,7 +250,7 @@ bool range_fits(const image::Prom* image, std::uint32_t from, std::uint32_t coun
 
 bool CH_creat(image::Prom* image, std::uint16_t base, std::uint16_t check_base, int count,
               CtcssTable* ctcss, ChannelStorePtr& store, ChannelTablePtr& table,
-              ChannelFieldsPtr& fields, const image::Reporter& report) {
+              ChannelFieldsPtr& fields, const base::Reporter& report) {
   store.reset();
   table.reset();
   fields.reset();
@@ -258,12 +258,12 @@ bool CH_creat(image::Prom* image, std::uint16_t base, std::uint16_t check_base, 
   if (count < 1 || !image::PROM_valid(image) || !range_fits(image, base, byte_count) ||
       !range_fits(image, check_base, static_cast<std::uint32_t>(count))) {
     const Status st = image::PROM_valid(image) ? image::kPromBadAddress : kNotValid;
-    image::report_failure(report, image::kBadImage, "CH_creat", st);
+    base::report_failure(report, base::kBadImage, "CH_creat", st);
     return false;
   }
-  store = image::try_make<ChannelStore>();
+  store = base::try_make<ChannelStore>();
   if (!store) {
-    image::report_failure(report, image::kNotEnoughMemory, "CH_creat", kNoMemory);
+    base::report_failure(report, base::kNotEnoughMemory, "CH_creat", kNoMemory);
     return false;
   }
   *store = {image,
@@ -272,7 +272,7 @@ bool CH_creat(image::Prom* image, std::uint16_t base, std::uint16_t check_base, 
             static_cast<std::uint16_t>(byte_count),
             image::PROM_ptr(image, base),
             image::PROM_ptr(image, check_base)};
-  table = image::try_make<ChannelTable>();
+  table = base::try_make<ChannelTable>();
   if (table) {
     try {
       table->resize(static_cast<std::size_t>(count));
@@ -282,14 +282,14 @@ bool CH_creat(image::Prom* image, std::uint16_t base, std::uint16_t check_base, 
   }
   if (!table) {
     store.reset();
-    image::report_failure(report, image::kNotEnoughMemory, "CH_creat_data", kNoMemory);
+    base::report_failure(report, base::kNotEnoughMemory, "CH_creat_data", kNoMemory);
     return false;
   }
-  fields = image::try_make<ChannelFields>();
+  fields = base::try_make<ChannelFields>();
   if (!fields) {
     table.reset();
     store.reset();
-    image::report_failure(report, image::kNotEnoughMemory, "CH_creat_fld", kNoMemory);
+    base::report_failure(report, base::kNotEnoughMemory, "CH_creat_fld", kNoMemory);
     return false;
   }
   CH_decode(*table, *store, count);

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "base/reporter.h"
 #include "channels/ctcss.h"
 #include "image/prom.h"
-#include "image/reporter.h"
 #include "radio/synthesizer.h"
 
 namespace channels {
@@ -110,7 +110,7 @@ using ChannelFieldsPtr = std::unique_ptr<ChannelFields>;
 // "CH_creat(0001)", "CH_creat_data(0001)" or "CH_creat_fld(0001)" for the step that failed.
 bool CH_creat(image::Prom* image, std::uint16_t base, std::uint16_t check_base, int count,
               CtcssTable* ctcss, ChannelStorePtr& store, ChannelTablePtr& table,
-              ChannelFieldsPtr& fields, const image::Reporter& report);
+              ChannelFieldsPtr& fields, const base::Reporter& report);
 void CH_free(ChannelStorePtr& store);
 void CH_free_data(ChannelTablePtr& table);
 void CH_free_fld(ChannelFieldsPtr& fields);

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "base/layout.h"
 #include "image/address_map.h"
-#include "image/layout.h"
 
 namespace groups {
 namespace {
 
-using image::Bits;
-using image::Flag;
+using base::Bits;
+using base::Flag;
 
 // ---- Group record (32 bytes, big-endian words) ---------------------------------------------
 constexpr int kNameAt = 0x00;  // two characters; 0xFF 0xFF = no name
@@ -33,17 +33,17 @@ constexpr int kSamplingAt = 0x0E;
 constexpr Bits kRateCode{7, 3};
 constexpr Bits kRatioCode{2, 0};
 constexpr int kScanFlagsAt = 0x0F;
-constexpr Flag kHoldWhenBusy = image::yes_when_clear(7);
-constexpr Flag kBusyIfDecoded = image::yes_when_set(6);
-constexpr Flag kTxOnPriority = image::yes_when_set(5);
-constexpr Flag kClearAtPowerOff = image::yes_when_clear(4);
-constexpr Flag kClearAtScanOff = image::yes_when_clear(3);
+constexpr Flag kHoldWhenBusy = base::yes_when_clear(7);
+constexpr Flag kBusyIfDecoded = base::yes_when_set(6);
+constexpr Flag kTxOnPriority = base::yes_when_set(5);
+constexpr Flag kClearAtPowerOff = base::yes_when_clear(4);
+constexpr Flag kClearAtScanOff = base::yes_when_clear(3);
 constexpr Bits kScanAlwaysOnes{2, 0};  // written 111, ignored when read
 constexpr int kAniFlagsAt = 0x10;
-constexpr Flag kAniInUse = image::yes_when_clear(7);
-constexpr Flag kPttAni = image::yes_when_clear(6);
-constexpr Flag kAniTranspond = image::yes_when_clear(5);
-constexpr Flag kAniOnMon = image::yes_when_clear(4);
+constexpr Flag kAniInUse = base::yes_when_clear(7);
+constexpr Flag kPttAni = base::yes_when_clear(6);
+constexpr Flag kAniTranspond = base::yes_when_clear(5);
+constexpr Flag kAniOnMon = base::yes_when_clear(4);
 constexpr Bits kFormatCode{3, 0};
 constexpr int kAniRateAt = 0x11;
 constexpr Bits kAniRateCode{7, 4};  // rate / 20 ms
@@ -96,13 +96,13 @@ std::uint16_t code(std::uint32_t value) {
 }
 
 void decode_priority(const std::uint8_t* p, bool& present, std::uint16_t& pri_code) {
-  const std::uint16_t w = image::get16(p);
+  const std::uint16_t w = base::get16(p);
   present = kPriAbsent.get(w) == 0;
   pri_code = code(kPriCode.get(w));
 }
 
 void encode_priority(std::uint8_t* p, bool present, std::uint16_t pri_code) {
-  image::put16(p, (present ? 0 : kPriAbsent.mask()) | kPriCode.put(pri_code));
+  base::put16(p, (present ? 0 : kPriAbsent.mask()) | kPriCode.put(pri_code));
 }
 
 void decode_record(const std::uint8_t* r, GroupEntry& e) {
@@ -115,7 +115,7 @@ void decode_record(const std::uint8_t* r, GroupEntry& e) {
   decode_priority(r + kPri1At, e.pri1_present, e.pri1_code);
   decode_priority(r + kPri2At, e.pri2_present, e.pri2_code);
 
-  const std::uint16_t w = image::get16(r + kBusyTimeOutAt);
+  const std::uint16_t w = base::get16(r + kBusyTimeOutAt);
   e.busy_code = code(kBusyCode.get(w));
   e.time_out_code = code(kTimeOutCode.get(w));
 
@@ -162,7 +162,7 @@ void encode_record(const GroupEntry& e, std::uint8_t* r) {
   }
   encode_priority(r + kPri1At, e.pri1_present, e.pri1_code);
   encode_priority(r + kPri2At, e.pri2_present, e.pri2_code);
-  image::put16(r + kBusyTimeOutAt, kBusyCode.put(e.busy_code) | kTimeOutCode.put(e.time_out_code));
+  base::put16(r + kBusyTimeOutAt, kBusyCode.put(e.busy_code) | kTimeOutCode.put(e.time_out_code));
 
   r[kIntervalAAt] = byte(e.interval_a_code);
   r[kIntervalBAt] = byte(kIntervalBDcs.put(e.dcs_code) | kIntervalBCtcss.put(e.ctcss_code));
@@ -200,33 +200,33 @@ void encode_record(const GroupEntry& e, std::uint8_t* r) {
 }  // namespace
 
 bool GR_creat(image::Prom* image, GroupStorePtr& store, GroupTablePtr& table,
-              GroupFieldsPtr& fields, const image::Reporter& report) {
+              GroupFieldsPtr& fields, const base::Reporter& report) {
   store.reset();
   table.reset();
   fields.reset();
   constexpr std::uint16_t kBytes = kGroups * kGroupRecordSize;
   if (!image::PROM_valid(image) || image::kGroupBase + kBytes > image::PROM_size(image)) {
     const Status st = image::PROM_valid(image) ? image::kPromBadAddress : kNotValid;
-    image::report_failure(report, image::kBadImage, "GR_creat", st);
+    base::report_failure(report, base::kBadImage, "GR_creat", st);
     return false;
   }
-  store = image::try_make<GroupStore>();
+  store = base::try_make<GroupStore>();
   if (!store) {
-    image::report_failure(report, image::kNotEnoughMemory, "GR_creat", kNoMemory);
+    base::report_failure(report, base::kNotEnoughMemory, "GR_creat", kNoMemory);
     return false;
   }
   *store = {image, image::kGroupBase, kBytes, image::PROM_ptr(image, image::kGroupBase)};
-  table = image::try_make<GroupTable>();
+  table = base::try_make<GroupTable>();
   if (!table) {
     store.reset();
-    image::report_failure(report, image::kNotEnoughMemory, "GR_creat_data", kNoMemory);
+    base::report_failure(report, base::kNotEnoughMemory, "GR_creat_data", kNoMemory);
     return false;
   }
-  fields = image::try_make<GroupFields>();
+  fields = base::try_make<GroupFields>();
   if (!fields) {
     table.reset();
     store.reset();
-    image::report_failure(report, image::kNotEnoughMemory, "GR_creat_fld", kNoMemory);
+    base::report_failure(report, base::kNotEnoughMemory, "GR_creat_fld", kNoMemory);
     return false;
   }
   GR_decode(*table, *store);

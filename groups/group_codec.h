@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "base/reporter.h"
 #include "image/prom.h"
-#include "image/reporter.h"
 
 namespace groups {
 
@@ -124,7 +124,7 @@ using GroupFieldsPtr = std::unique_ptr<GroupFields>;
 // `report` has been given "Not enough memory." with "GR_creat(0001)", "GR_creat_data(0001)" or
 // "GR_creat_fld(0001)".
 bool GR_creat(image::Prom* image, GroupStorePtr& store, GroupTablePtr& table,
-              GroupFieldsPtr& fields, const image::Reporter& report);
+              GroupFieldsPtr& fields, const base::Reporter& report);
 void GR_free(GroupStorePtr& store);
 void GR_free_data(GroupTablePtr& table);
 void GR_free_fld(GroupFieldsPtr& fields);

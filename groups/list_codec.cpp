@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "base/layout.h"
 #include "image/address_map.h"
-#include "image/layout.h"
 
 namespace groups {
 namespace {
 
-using image::Bits;
+using base::Bits;
 
 // Pool word (16 bits, big-endian): a used entry has bits 15-13 = 000; a word with any of them
 // set is free, and a free entry is written as 0xFFFF.
@@ -23,23 +23,23 @@ constexpr int kLastChannel = 320;
 }  // namespace
 
 bool GS_creat(image::Prom* image, ListStorePtr& store, PoolTablePtr& pool, GroupListsPtr& lists,
-              const image::Reporter& report) {
+              const base::Reporter& report) {
   store.reset();
   pool.reset();
   lists.reset();
   constexpr std::uint16_t kBytes = kPoolEntries * kPoolWordSize;
   if (!image::PROM_valid(image) || image::kPoolBase + kBytes > image::PROM_size(image)) {
     const Status st = image::PROM_valid(image) ? image::kPromBadAddress : kNotValid;
-    image::report_failure(report, image::kBadImage, "GS_creat", st);
+    base::report_failure(report, base::kBadImage, "GS_creat", st);
     return false;
   }
-  store = image::try_make<ListStore>();
+  store = base::try_make<ListStore>();
   if (!store) {
-    image::report_failure(report, image::kNotEnoughMemory, "GS_creat", kNoMemory);
+    base::report_failure(report, base::kNotEnoughMemory, "GS_creat", kNoMemory);
     return false;
   }
   *store = {image, image::kPoolBase, kBytes, image::PROM_ptr(image, image::kPoolBase)};
-  pool = image::try_make<PoolTable>();
+  pool = base::try_make<PoolTable>();
   if (pool) {
     try {
       pool->resize(kPoolEntries);
@@ -49,14 +49,14 @@ bool GS_creat(image::Prom* image, ListStorePtr& store, PoolTablePtr& pool, Group
   }
   if (!pool) {
     store.reset();
-    image::report_failure(report, image::kNotEnoughMemory, "GS_creat_data", kNoMemory);
+    base::report_failure(report, base::kNotEnoughMemory, "GS_creat_data", kNoMemory);
     return false;
   }
-  lists = image::try_make<GroupLists>();
+  lists = base::try_make<GroupLists>();
   if (!lists) {
     pool.reset();
     store.reset();
-    image::report_failure(report, image::kNotEnoughMemory, "GS_creat_fld", kNoMemory);
+    base::report_failure(report, base::kNotEnoughMemory, "GS_creat_fld", kNoMemory);
     return false;
   }
   GS_decode(*pool, *store);
@@ -77,7 +77,7 @@ void GS_free_fld(GroupListsPtr& lists) {
 void GS_decode(PoolTable& pool, const ListStore& store) {
   const std::size_t n = std::min<std::size_t>(pool.size(), kPoolEntries);
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint16_t w = image::get16(store.bytes + kPoolWordSize * i);
+    const std::uint16_t w = base::get16(store.bytes + kPoolWordSize * i);
     pool[i] = {kFreeMark.get(w) == 0, static_cast<std::uint16_t>(kGroupIndex.get(w)),
                static_cast<std::uint16_t>(kChannelCode.get(w))};
   }
@@ -88,7 +88,7 @@ void GS_encode(ListStore& store, const PoolTable& pool) {
     std::uint32_t w = kFreeWord;
     if (i < pool.size() && pool[i].in_use)
       w = kGroupIndex.put(pool[i].group_index) | kChannelCode.put(pool[i].channel_code);
-    image::put16(store.bytes + kPoolWordSize * i, w);
+    base::put16(store.bytes + kPoolWordSize * i, w);
   }
 }
 

@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/reporter.h"
 #include "groups/group_codec.h"
 #include "image/prom.h"
-#include "image/reporter.h"
 
 namespace groups {
 
@@ -54,7 +54,7 @@ using GroupListsPtr = std::unique_ptr<GroupLists>;
 // pool and builds the lists. On failure nothing is left allocated and `report` has been given
 // "Not enough memory." with "GS_creat(0001)", "GS_creat_data(0001)" or "GS_creat_fld(0001)".
 bool GS_creat(image::Prom* image, ListStorePtr& store, PoolTablePtr& pool, GroupListsPtr& lists,
-              const image::Reporter& report);
+              const base::Reporter& report);
 void GS_free(ListStorePtr& store);
 void GS_free_data(PoolTablePtr& pool);
 void GS_free_fld(GroupListsPtr& lists);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "image/status.h"
+#include "base/status.h"
 
 namespace image {
 

@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/status.h"
 #include "image/prom.h"
 #include "image/safe_file.h"
-#include "image/status.h"
 
 namespace image {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "image/status.h"
+#include "base/status.h"
 
 namespace kit {
 

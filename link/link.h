@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "image/status.h"
+#include "base/status.h"
 #include "port/clock.h"
 #include "port/com_ports.h"
 #include "port/serial_port.h"

@@ -76,23 +76,13 @@ class WaitBox {
 };
 
 // Rebuilds the identification state from the configuration image, as after any change of the
-// image as a whole: the model-valid flag is cleared and set again when the model table knows
-// the image's model number. False when the identification data could not be made (the user
-// has been told).
+// image as a whole. False when the identification data could not be made (the user has been
+// told).
 bool refresh_identification(const TransferSetup& setup, const Talk& talk) {
-  radio::IdentStorePtr store;
-  radio::IdentRecordPtr record;
-  radio::IdentFieldsPtr fields;
-  const image::Reporter report = [&talk](std::string_view message, std::string_view line) {
-    talk.failure(message, std::string(line));
-  };
-  if (!radio::RD_creat(setup.configuration, store, record, fields, report)) return false;
-  radio::RD_clear_valid();
-  radio::RD_apply(*record, setup.models);
-  radio::RD_free_fld(fields);
-  radio::RD_free_data(record);
-  radio::RD_free(store);
-  return true;
+  return radio::RD_refresh(setup.configuration, setup.models, true,
+                           [&talk](std::string_view message, std::string_view line) {
+                             talk.failure(message, std::string(line));
+                           });
 }
 
 // The first step of every transfer command: without a port nothing else happens.

@@ -3,16 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/layout.h"
 #include "image/address_map.h"
-#include "image/layout.h"
 #include "radio/ident_state.h"
 #include "radio/synthesizer.h"
 
 namespace radio {
 namespace {
 
-using image::Bits;
-using image::Flag;
+using base::Bits;
+using base::Flag;
 
 // ---- Identification block (101 bytes from 0x1880, big-endian numbers) ----------------------
 constexpr int kModelAt = 0x00;  // 8 characters
@@ -29,9 +29,9 @@ constexpr int kTxCentreAt = 0x18;
 constexpr Bits kCentreCode{10, 0};
 constexpr int kHeadAt = 0x1A;
 constexpr Bits kHeadAlwaysOnes{7, 3};
-constexpr Flag kFullDuplex = image::yes_when_clear(2);
-constexpr Flag kMomentaryKnob = image::yes_when_clear(1);
-constexpr Flag kNoNames = image::yes_when_set(0);
+constexpr Flag kFullDuplex = base::yes_when_clear(2);
+constexpr Flag kMomentaryKnob = base::yes_when_clear(1);
+constexpr Flag kNoNames = base::yes_when_set(0);
 // 0x1B: not read or written.
 constexpr int kUpperBandAt = 0x1C;  // four BCD digits, MHz, high nibble first
 constexpr int kLowerBandAt = 0x1E;
@@ -43,9 +43,9 @@ constexpr int kCustomerAt = 0x30;
 constexpr int kDateAt = 0x40;
 constexpr int kTextLength = 16;
 constexpr int kPolarityAt = 0x50;
-constexpr Flag kPolarityProgrammed = image::yes_when_clear(7);
-constexpr Flag kTxDcsInverted = image::yes_when_set(6);
-constexpr Flag kRxDcsInverted = image::yes_when_set(5);
+constexpr Flag kPolarityProgrammed = base::yes_when_clear(7);
+constexpr Flag kTxDcsInverted = base::yes_when_set(6);
+constexpr Flag kRxDcsInverted = base::yes_when_set(5);
 constexpr Bits kPolarityAlwaysOnes{4, 2};
 constexpr Bits kBeepE{1, 0};
 constexpr int kBeepsAt = 0x51;
@@ -59,11 +59,11 @@ constexpr Bits kPanelConfig{7, 4};
 constexpr Bits kPortType{3, 0};
 constexpr int kAuxKeysAt = 0x57;  // bit 0 = key 1 ... bit 7 = key 8; 1 = enabled
 constexpr int kScanAt = 0x58;     // bit 7 written 0
-constexpr Flag kScanSampling = image::yes_when_set(6);
-constexpr Flag kMuteUntilCalled = image::yes_when_set(5);
-constexpr Flag kOneTouchGroup = image::yes_when_clear(4);
-constexpr Flag kOneButtonPriority = image::yes_when_clear(3);
-constexpr Flag kScanHold = image::yes_when_clear(2);
+constexpr Flag kScanSampling = base::yes_when_set(6);
+constexpr Flag kMuteUntilCalled = base::yes_when_set(5);
+constexpr Flag kOneTouchGroup = base::yes_when_clear(4);
+constexpr Flag kOneButtonPriority = base::yes_when_clear(3);
+constexpr Flag kScanHold = base::yes_when_clear(2);
 constexpr Bits kSquelchPermission{1, 0};
 constexpr int kDuplexStepsAt = 0x59;  // signed 32-bit
 // 0x5D-0x5E: not read or written.
@@ -191,33 +191,33 @@ bool model_valid_after_lookup(const IdentRecord& r, image::ModelTable* models) {
 }  // namespace
 
 bool RD_creat(image::Prom* image, IdentStorePtr& store, IdentRecordPtr& record,
-              IdentFieldsPtr& fields, const image::Reporter& report) {
+              IdentFieldsPtr& fields, const base::Reporter& report) {
   store.reset();
   record.reset();
   fields.reset();
   if (!image::PROM_valid(image) ||
       image::kIdentBase + image::kIdentSize > image::PROM_size(image)) {
     const Status st = image::PROM_valid(image) ? image::kPromBadAddress : kNotValid;
-    image::report_failure(report, image::kBadImage, "RD_creat", st);
+    base::report_failure(report, base::kBadImage, "RD_creat", st);
     return false;
   }
-  store = image::try_make<IdentStore>();
+  store = base::try_make<IdentStore>();
   if (!store) {
-    image::report_failure(report, image::kNotEnoughMemory, "RD_creat", kNoMemory);
+    base::report_failure(report, base::kNotEnoughMemory, "RD_creat", kNoMemory);
     return false;
   }
   *store = {image, image::kIdentBase, image::kIdentSize, image::PROM_ptr(image, image::kIdentBase)};
-  record = image::try_make<IdentRecord>();
+  record = base::try_make<IdentRecord>();
   if (!record) {
     store.reset();
-    image::report_failure(report, image::kNotEnoughMemory, "RD_creat_data", kNoMemory);
+    base::report_failure(report, base::kNotEnoughMemory, "RD_creat_data", kNoMemory);
     return false;
   }
-  fields = image::try_make<IdentFields>();
+  fields = base::try_make<IdentFields>();
   if (!fields) {
     record.reset();
     store.reset();
-    image::report_failure(report, image::kNotEnoughMemory, "RD_creat_fld", kNoMemory);
+    base::report_failure(report, base::kNotEnoughMemory, "RD_creat_fld", kNoMemory);
     return false;
   }
   RD_decode(*record, *store);
@@ -242,15 +242,15 @@ void RD_decode(IdentRecord& r, const IdentStore& store) {
   decode_text(b + kCustomerAt, r.customer, kTextLength);
   decode_text(b + kDateAt, r.date, kTextLength);
 
-  r.rx_offset = static_cast<std::int32_t>(image::get32(b + kRxOffsetAt));
-  r.tx_offset = static_cast<std::int32_t>(image::get32(b + kTxOffsetAt));
-  r.reference = image::get16(b + kReferenceAt);
-  const std::uint16_t synth = image::get16(b + kSynthAt);
+  r.rx_offset = static_cast<std::int32_t>(base::get32(b + kRxOffsetAt));
+  r.tx_offset = static_cast<std::int32_t>(base::get32(b + kTxOffsetAt));
+  r.reference = base::get16(b + kReferenceAt);
+  const std::uint16_t synth = base::get16(b + kSynthAt);
   r.format = static_cast<std::uint8_t>(kFormatCode.get(synth));
   r.reference_divider = static_cast<std::uint16_t>(kReferenceDivider.get(synth));
-  r.band_start_code = image::get16(b + kBandStartAt);
-  r.rx_centre_code = static_cast<std::uint16_t>(kCentreCode.get(image::get16(b + kRxCentreAt)));
-  r.tx_centre_code = static_cast<std::uint16_t>(kCentreCode.get(image::get16(b + kTxCentreAt)));
+  r.band_start_code = base::get16(b + kBandStartAt);
+  r.rx_centre_code = static_cast<std::uint16_t>(kCentreCode.get(base::get16(b + kRxCentreAt)));
+  r.tx_centre_code = static_cast<std::uint16_t>(kCentreCode.get(base::get16(b + kTxCentreAt)));
 
   r.full_duplex = kFullDuplex.get(b[kHeadAt]);
   r.momentary_knob = kMomentaryKnob.get(b[kHeadAt]);
@@ -272,7 +272,7 @@ void RD_decode(IdentRecord& r, const IdentStore& store) {
   r.panel_config = static_cast<std::uint8_t>(kPanelConfig.get(b[kPanelPortAt]));
   r.port_type = static_cast<std::uint8_t>(kPortType.get(b[kPanelPortAt]));
 
-  for (int k = 0; k < kAuxKeys; ++k) r.aux_key[k] = image::yes_when_set(k).get(b[kAuxKeysAt]);
+  for (int k = 0; k < kAuxKeys; ++k) r.aux_key[k] = base::yes_when_set(k).get(b[kAuxKeysAt]);
   const std::uint8_t scan = b[kScanAt];
   r.squelch_permission = static_cast<std::uint8_t>(kSquelchPermission.get(scan));
   r.scan_hold = kScanHold.get(scan);
@@ -281,7 +281,7 @@ void RD_decode(IdentRecord& r, const IdentStore& store) {
   r.mute_until_called = kMuteUntilCalled.get(scan);
   r.scan_sampling = kScanSampling.get(scan);
 
-  r.duplex_steps = static_cast<std::int32_t>(image::get32(b + kDuplexStepsAt));
+  r.duplex_steps = static_cast<std::int32_t>(base::get32(b + kDuplexStepsAt));
   r.kept_5f = b[kKept5FAt];
 }
 
@@ -294,14 +294,13 @@ void RD_encode(IdentStore& store, const IdentRecord& r) {
   encode_bcd(r.upper_band, b + kUpperBandAt);
   encode_bcd(r.lower_band, b + kLowerBandAt);
 
-  image::put32(b + kRxOffsetAt, static_cast<std::uint32_t>(r.rx_offset));
-  image::put32(b + kTxOffsetAt, static_cast<std::uint32_t>(r.tx_offset));
-  image::put16(b + kReferenceAt, r.reference);
-  image::put16(b + kSynthAt,
-               kFormatCode.put(r.format) | kReferenceDivider.put(r.reference_divider));
-  image::put16(b + kBandStartAt, r.band_start_code);
-  image::put16(b + kRxCentreAt, kCentreCode.put(r.rx_centre_code));
-  image::put16(b + kTxCentreAt, kCentreCode.put(r.tx_centre_code));
+  base::put32(b + kRxOffsetAt, static_cast<std::uint32_t>(r.rx_offset));
+  base::put32(b + kTxOffsetAt, static_cast<std::uint32_t>(r.tx_offset));
+  base::put16(b + kReferenceAt, r.reference);
+  base::put16(b + kSynthAt, kFormatCode.put(r.format) | kReferenceDivider.put(r.reference_divider));
+  base::put16(b + kBandStartAt, r.band_start_code);
+  base::put16(b + kRxCentreAt, kCentreCode.put(r.rx_centre_code));
+  base::put16(b + kTxCentreAt, kCentreCode.put(r.tx_centre_code));
 
   b[kHeadAt] =
       static_cast<std::uint8_t>(kHeadAlwaysOnes.mask() | kFullDuplex.put(r.full_duplex) |
@@ -322,14 +321,14 @@ void RD_encode(IdentStore& store, const IdentRecord& r) {
       static_cast<std::uint8_t>(kPanelConfig.put(r.panel_config) | kPortType.put(r.port_type));
 
   std::uint32_t keys = 0;
-  for (int k = 0; k < kAuxKeys; ++k) keys |= image::yes_when_set(k).put(r.aux_key[k]);
+  for (int k = 0; k < kAuxKeys; ++k) keys |= base::yes_when_set(k).put(r.aux_key[k]);
   b[kAuxKeysAt] = static_cast<std::uint8_t>(keys);
   b[kScanAt] = static_cast<std::uint8_t>(
       kSquelchPermission.put(r.squelch_permission) | kScanHold.put(r.scan_hold) |
       kOneButtonPriority.put(r.one_button_priority) | kOneTouchGroup.put(r.one_touch_group) |
       kMuteUntilCalled.put(r.mute_until_called) | kScanSampling.put(r.scan_sampling));
 
-  image::put32(b + kDuplexStepsAt, static_cast<std::uint32_t>(r.duplex_steps));
+  base::put32(b + kDuplexStepsAt, static_cast<std::uint32_t>(r.duplex_steps));
   b[kKept5FAt] = r.kept_5f;
 }
 
@@ -420,6 +419,20 @@ void RD_from_model(IdentRecord& r, const image::ModelRow& row) {
   copy_text(r.upper_band, row.band_high, sizeof r.upper_band);
   r.rx_dcs_inverted = row.rx_dcs_inverted != 0;
   derive(r);
+}
+
+bool RD_refresh(image::Prom* configuration, image::ModelTable* models, bool clear_valid,
+                const base::Reporter& report) {
+  IdentStorePtr store;
+  IdentRecordPtr record;
+  IdentFieldsPtr fields;
+  if (!RD_creat(configuration, store, record, fields, report)) return false;
+  if (clear_valid) RD_clear_valid();
+  RD_apply(*record, models);
+  RD_free_fld(fields);
+  RD_free_data(record);
+  RD_free(store);
+  return true;
 }
 
 }  // namespace radio

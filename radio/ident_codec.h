@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "base/reporter.h"
 #include "image/model_table.h"
 #include "image/prom.h"
-#include "image/reporter.h"
 
 namespace radio {
 
@@ -109,7 +109,7 @@ using IdentFieldsPtr = std::unique_ptr<IdentFields>;
 // has been given "Not enough memory." with "RD_creat(0001)", "RD_creat_data(0001)" or
 // "RD_creat_fld(0001)".
 bool RD_creat(image::Prom* image, IdentStorePtr& store, IdentRecordPtr& record,
-              IdentFieldsPtr& fields, const image::Reporter& report);
+              IdentFieldsPtr& fields, const base::Reporter& report);
 void RD_free(IdentStorePtr& store);
 void RD_free_data(IdentRecordPtr& record);
 void RD_free_fld(IdentFieldsPtr& fields);
@@ -129,6 +129,14 @@ void RD_from_fld(IdentRecord& record, const IdentFields& fields, image::ModelTab
 // copies offsets, reference, format, names, band limits and texts into the identification
 // state whether found or not.
 void RD_apply(const IdentRecord& record, image::ModelTable* models);
+
+// Rebuilds the identification state from the configuration image after the image was replaced
+// as a whole (Load, Clear, Upload): makes the identification data, clears the model-valid flag
+// when asked, re-applies the image's model number (the flag is set again when the model table
+// knows it) and releases the data. False when the data could not be made (`report` has been
+// told).
+bool RD_refresh(image::Prom* configuration, image::ModelTable* models, bool clear_valid,
+                const base::Reporter& report);
 
 // Fills the model-dependent items of the record from a model table row: offsets, reference,
 // format, names (from the seventh character of the record's model number), band texts, receive

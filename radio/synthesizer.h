@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "image/layout.h"
+#include "base/layout.h"
 
 namespace radio {
 
@@ -16,8 +16,8 @@ constexpr std::uint16_t kDualModulusFormat = 1;
 
 // Dual-modulus divide value: bits 18-7 the N count, bit 6 zero, bits 5-0 the A count; the
 // division ratio is N x 64 + A.
-constexpr image::Bits kNCount{18, 7};
-constexpr image::Bits kACount{5, 0};
+constexpr base::Bits kNCount{18, 7};
+constexpr base::Bits kACount{5, 0};
 constexpr std::uint32_t kPrescaler = 64;
 
 struct Synthesizer {

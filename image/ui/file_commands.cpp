@@ -5,17 +5,16 @@
 #include "image/change_flags.h"
 #include "image/file_name.h"
 #include "image/record_file.h"
-#include "image/ui/ident_refresh.h"
 #include "kit/data_files.h"
 #include "kit/field.h"
 #include "kit/form.h"
+#include "kit/menu.h"
+#include "radio/ident_codec.h"
 #include "radio/ident_state.h"
-#include "shell/boxes.h"
-#include "shell/menu_tree.h"
-#include "shell/run.h"
-#include "shell/screen.h"
-#include "shell/status_panel.h"
-#include "shell/trace.h"
+#include "screen/boxes.h"
+#include "screen/screen.h"
+#include "screen/status_panel.h"
+#include "screen/trace.h"
 
 namespace image::ui {
 namespace {
@@ -27,21 +26,29 @@ constexpr int kNameWidth = 60;
 
 // Asks a question in the PLEASE ADVISE box; true for OK.
 bool advise(const char* question) {
-  return shell::UI_advise(question);
+  return screen::UI_advise(question);
 }
 
 // "Unable to load file (IH-0205)" / the file name.
 void report_file_failure(const char* what, Status status, const std::string& name) {
-  shell::format_trace("%s (IH-%04X)", what, static_cast<unsigned>(status));
-  shell::UI_attention(shell::trace(), name);
+  screen::format_trace("%s (IH-%04X)", what, static_cast<unsigned>(status));
+  screen::UI_attention(screen::trace(), name);
 }
 
 // Asks for the file name in the shared buffer; false when the user left with Esc.
 bool ask_file_name(const char* label) {
   std::string name = current_file_name();
-  if (!file_name_form(shell::form_window1(), name, label)) return false;
+  if (!file_name_form(screen::form_window1(), name, label)) return false;
   set_current_file_name(name);
   return true;
+}
+
+// Rebuilds the identification state after the image was replaced as a whole; failures go to
+// the ATTENTION box.
+bool refresh_identification(Prom* configuration, ModelTable* models) {
+  return radio::RD_refresh(
+      configuration, models, true,
+      [](std::string_view message, std::string_view line) { screen::UI_attention(message, line); });
 }
 
 }  // namespace
@@ -73,8 +80,7 @@ bool file_name_form(kit::Window& window, std::string& name, std::string_view lab
   return true;
 }
 
-int save_command() {
-  Prom* configuration = shell::the_run().configuration.get();
+int save_command(Prom* configuration) {
   const ChangeFlags flags = change_flags();
   bool proceed = true;
   if (!flags.prom_has_data) proceed = advise("Prom does not contain any data!  Save anyway?");
@@ -83,92 +89,90 @@ int save_command() {
     proceed = advise("File is current with PROM data!  Save anyway?");
   }
   if (proceed && !radio::RD_valid()) proceed = advise("Model Number is not valid!  Save anyway?");
-  if (!proceed) return shell::kToTop;
+  if (!proceed) return kit::menu_code::kToTop;
 
-  shell::UI_indicator(shell::IndicatorKind::Form, true);
+  screen::UI_indicator(screen::IndicatorKind::Form, true);
   if (!ask_file_name("Save to disk using filename:")) {
-    shell::UI_indicator(shell::IndicatorKind::Form, false);
-    return shell::kToTop;
+    screen::UI_indicator(screen::IndicatorKind::Form, false);
+    return kit::menu_code::kToTop;
   }
   Status status = kOk;
-  shell::UI_indicator(shell::IndicatorKind::Disk, true);
+  screen::UI_indicator(screen::IndicatorKind::Disk, true);
   PR1_stf(configuration, current_file_name().c_str(), status);
-  shell::UI_indicator(shell::IndicatorKind::Disk, false);
+  screen::UI_indicator(screen::IndicatorKind::Disk, false);
 
-  int result = shell::kToTop;
+  int result = kit::menu_code::kToTop;
   if (status != kOk) {
     report_file_failure("Can't save to file", status, current_file_name());
     note(FlagEvent::SaveFailed);
-    result = shell::kStay;
+    result = kit::menu_code::kStay;
   } else {
     note(FlagEvent::SaveSucceeded);
   }
-  shell::UI_status();
-  shell::UI_indicator(shell::IndicatorKind::Form, false);
+  screen::UI_status();
+  screen::UI_indicator(screen::IndicatorKind::Form, false);
   return result;
 }
 
-int load_command() {
-  Prom* configuration = shell::the_run().configuration.get();
+int load_command(Prom* configuration, ModelTable* models) {
   if (unsaved_edits(change_flags()) &&
       !advise("Loading from disk now will overwrite edits.  Load anyway?")) {
-    return shell::kToTop;
+    return kit::menu_code::kToTop;
   }
-  shell::UI_indicator(shell::IndicatorKind::Form, true);
+  screen::UI_indicator(screen::IndicatorKind::Form, true);
   if (!ask_file_name("Load from disk using filename:")) {
-    shell::UI_indicator(shell::IndicatorKind::Form, false);
-    return shell::kToTop;
+    screen::UI_indicator(screen::IndicatorKind::Form, false);
+    return kit::menu_code::kToTop;
   }
   Status status = kOk;
-  shell::UI_indicator(shell::IndicatorKind::Disk, true);
+  screen::UI_indicator(screen::IndicatorKind::Disk, true);
   PR1_lff(configuration, current_file_name().c_str(), status);
-  shell::UI_indicator(shell::IndicatorKind::Disk, false);
+  screen::UI_indicator(screen::IndicatorKind::Disk, false);
 
-  int result = shell::kToTop;
+  int result = kit::menu_code::kToTop;
   if (status != kOk) {
     // The image keeps whatever the failed load left in it.
     report_file_failure("Unable to load file", status, current_file_name());
     note(FlagEvent::LoadFailed);
-    result = shell::kStay;
+    result = kit::menu_code::kStay;
   } else {
     note(FlagEvent::LoadSucceeded);
-    if (refresh_identification(true) && !radio::RD_valid()) {
-      shell::UI_attention("Warning:  Unknown Model Number", "from file.  Assuming Valid.");
+    if (refresh_identification(configuration, models) && !radio::RD_valid()) {
+      screen::UI_attention("Warning:  Unknown Model Number", "from file.  Assuming Valid.");
       radio::RD_set_valid();
     }
   }
-  shell::UI_status();
-  shell::UI_indicator(shell::IndicatorKind::Form, false);
+  screen::UI_status();
+  screen::UI_indicator(screen::IndicatorKind::Form, false);
   return result;
 }
 
-int clear_command() {
-  Prom* configuration = shell::the_run().configuration.get();
+int clear_command(Prom* configuration, ModelTable* models) {
   if (unsaved_edits(change_flags()) &&
       !advise("Clearing PROM now will overwrite edits.  Clear anyway?")) {
-    return shell::kStay;
+    return kit::menu_code::kStay;
   }
   PROM_fill(configuration);
   Status status = kOk;
-  shell::UI_indicator(shell::IndicatorKind::Disk, true);
+  screen::UI_indicator(screen::IndicatorKind::Disk, true);
   PR1_lff(configuration, kit::data_file_path(kDefaultsFileName).c_str(), status);
-  shell::UI_indicator(shell::IndicatorKind::Disk, false);
+  screen::UI_indicator(screen::IndicatorKind::Disk, false);
   if (status != kOk) {
-    shell::UI_attention("Unable to initialize defaults using",
-                        std::string("\"") + kDefaultsFileName + "\"");
+    screen::UI_attention("Unable to initialize defaults using",
+                         std::string("\"") + kDefaultsFileName + "\"");
   }
-  if (refresh_identification(true)) shell::UI_attention("PROM Clear Complete.");
+  if (refresh_identification(configuration, models)) screen::UI_attention("PROM Clear Complete.");
   note(FlagEvent::Clear);
-  shell::UI_status();
-  return shell::kStay;
+  screen::UI_status();
+  return kit::menu_code::kStay;
 }
 
 bool load_defaults_at_startup(Prom* configuration) {
   Status status = kOk;
   PR1_lff(configuration, kit::data_file_path(kDefaultsFileName).c_str(), status);
   if (status == kOk) return true;
-  shell::UI_attention(std::string("Unable to initialize with \"") + kDefaultsFileName + "\"",
-                      "PR1_lff");
+  screen::UI_attention(std::string("Unable to initialize with \"") + kDefaultsFileName + "\"",
+                       "PR1_lff");
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "image/model_table.h"
 #include "image/prom.h"
 #include "kit/window.h"
 
@@ -15,11 +16,12 @@ namespace image::ui {
 // Esc returns false and leaves `name` as it was.
 bool file_name_form(kit::Window& window, std::string& name, std::string_view label);
 
-// Menu handlers over the run's configuration image. Load and Save return 0 (stay on the File
-// bar) after a failed load or save and -1 otherwise; Clear returns 0 (the Edit bar stays open).
-int load_command();
-int save_command();
-int clear_command();
+// Menu commands over the configuration image (and the model table, for the model number of a
+// loaded image). Load and Save return 0 (stay on the File bar) after a failed load or save and
+// -1 otherwise; Clear returns 0 (the Edit bar stays open).
+int load_command(Prom* configuration, ModelTable* models);
+int save_command(Prom* configuration);
+int clear_command(Prom* configuration, ModelTable* models);
 
 // Start-up: loads the defaults file into the configuration image. False when the load failed,
 // after the ATTENTION box "Unable to initialize with "arv.clr"" / "PR1_lff"; the image then

@@ -3,13 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "image/file_name.h"
-#include "kit/data_files.h"
 #include "link/transfer_commands.h"
-#include "shell/boxes.h"
-#include "shell/run.h"
-#include "shell/status_panel.h"
-#include "shell/trace.h"
+#include "screen/boxes.h"
+#include "screen/status_panel.h"
+#include "screen/trace.h"
 
 namespace comm::ui {
 namespace {
@@ -25,9 +22,9 @@ class Screen {
   TransferUi ui() {
     return {
         .attention = [](std::string_view message,
-                        std::string_view second) { shell::UI_attention(message, second); },
-        .advise = [](std::string_view question) { return shell::UI_advise(question); },
-        .trace = [](std::string_view line) { shell::set_trace(line); },
+                        std::string_view second) { screen::UI_attention(message, second); },
+        .advise = [](std::string_view question) { return screen::UI_advise(question); },
+        .trace = [](std::string_view line) { screen::set_trace(line); },
         .wait_begin = [this](std::string_view text) { wait_.emplace(text); },
         .wait_progress =
             [this](const ProgressLines& lines) {
@@ -37,42 +34,34 @@ class Screen {
               wait_->line(kTimeRow, lines.time_left);
             },
         .wait_end = [this] { wait_.reset(); },
-        .status_panel = [] { shell::UI_status(); },
-        .comm_indicator = [](bool on) { shell::UI_indicator(shell::IndicatorKind::Comm, on); },
+        .status_panel = [] { screen::UI_status(); },
+        .comm_indicator = [](bool on) { screen::UI_indicator(screen::IndicatorKind::Comm, on); },
     };
   }
 
  private:
-  std::optional<shell::PleaseWait> wait_;
+  std::optional<screen::PleaseWait> wait_;
 };
 
-TransferSetup run_setup() {
-  shell::RunState& run = shell::the_run();
-  return {.link = run.link.get(),
-          .configuration = run.configuration.get(),
-          .models = run.model_table.get(),
-          .defaults_file = kit::data_file_path(image::kDefaultsFileName)};
-}
-
 template <int (*command)(const TransferSetup&, const TransferUi&)>
-int on_screen() {
+int on_screen(const TransferSetup& setup) {
   Screen screen;
-  return command(run_setup(), screen.ui());
+  return command(setup, screen.ui());
 }
 
 }  // namespace
 
-int upload_command() {
-  return on_screen<comm::upload_command>();
+int upload_command(const TransferSetup& setup) {
+  return on_screen<comm::upload_command>(setup);
 }
-int dl_verify_command() {
-  return on_screen<comm::dl_verify_command>();
+int dl_verify_command(const TransferSetup& setup) {
+  return on_screen<comm::dl_verify_command>(setup);
 }
-int download_command() {
-  return on_screen<comm::download_command>();
+int download_command(const TransferSetup& setup) {
+  return on_screen<comm::download_command>(setup);
 }
-int verify_command() {
-  return on_screen<comm::verify_command>();
+int verify_command(const TransferSetup& setup) {
+  return on_screen<comm::verify_command>(setup);
 }
 
 }  // namespace comm::ui

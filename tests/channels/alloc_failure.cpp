@@ -79,11 +79,11 @@ void operator delete[](void* p, std::size_t) noexcept {
 namespace test_support {
 
 std::vector<std::string> creator_failure_traces(
-    const std::function<bool(const image::Reporter&)>& creat,
+    const std::function<bool(const base::Reporter&)>& creat,
     const std::function<bool()>& none_made) {
   std::vector<std::string> seen;
   ReportLog log;
-  const image::Reporter report = [&log](std::string_view m, std::string_view t) {
+  const base::Reporter report = [&log](std::string_view m, std::string_view t) {
     log.record(m, t);
   };
   for (long n = 0;; ++n) {

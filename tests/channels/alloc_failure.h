@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "image/reporter.h"
+#include "base/reporter.h"
 
 namespace test_support {
 
@@ -38,7 +38,7 @@ struct ReportLog {
 // (`none_made` tells whether every out-object is empty); failures are recorded as test
 // failures. Returns the distinct trace lines in the order they came.
 std::vector<std::string> creator_failure_traces(
-    const std::function<bool(const image::Reporter&)>& creat,
+    const std::function<bool(const base::Reporter&)>& creat,
     const std::function<bool()>& none_made);
 
 }  // namespace test_support

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/layout.h"
 #include "image/address_map.h"
-#include "image/layout.h"
 #include "image/model_table.h"
 #include "radio/ident_state.h"
 #include "tests/channels/alloc_failure.h"
@@ -23,9 +23,9 @@ using Record = std::array<std::uint8_t, 16>;
 Record record_with(std::uint32_t rx, std::uint32_t tx = 0xFFFFFFFF, std::uint16_t tones = 0xFFFF) {
   Record r;
   r.fill(0xFF);
-  image::put32(r.data() + 6, rx);
-  image::put32(r.data() + 10, tx);
-  image::put16(r.data() + 14, tones);
+  base::put32(r.data() + 6, rx);
+  base::put32(r.data() + 10, tx);
+  base::put16(r.data() + 14, tones);
   return r;
 }
 
@@ -273,7 +273,7 @@ TEST_F(ChannelCodec, ReceiveWords) {
 
     // Decoding and encoding alone keeps every bit of the word.
     CH_encode(*store_, *table_, image::kChannelCount);
-    EXPECT_EQ(image::get32(bytes(image::channel_address(7)) + 6), c.word) << c.what;
+    EXPECT_EQ(base::get32(bytes(image::channel_address(7)) + 6), c.word) << c.what;
   }
 }
 
@@ -285,7 +285,7 @@ TEST_F(ChannelCodec, UnknownToneIsDroppedOnceTheChannelPassesThroughItsFields) {
   EXPECT_EQ(fields_->rx.signaling_text, "None");
   CH_from_fld((*table_)[0], *fields_, ctcss_.get());
   CH_encode(*store_, *table_, image::kChannelCount);
-  const std::uint32_t rx = image::get32(bytes(6));
+  const std::uint32_t rx = base::get32(bytes(6));
   EXPECT_EQ(rx >> 20, 0xFFFu) << "no signaling: the top 12 bits all ones";
   EXPECT_EQ(rx & 0xFFFFF, 0u) << "still programmed with divide value 0";
 }
@@ -372,8 +372,8 @@ TEST_F(ChannelCodec, SignalingFromFields) {
     f.rx.dcs_code = c.dcs;
     CH_from_fld((*table_)[0], f, ctcss_.get());
     CH_encode(*store_, *table_, 1);
-    EXPECT_EQ(image::get32(bytes(6)) >> 20, c.top) << c.what;
-    EXPECT_EQ(image::get32(bytes(6)) & 0xFFFFF, 0x05E90u) << c.what;
+    EXPECT_EQ(base::get32(bytes(6)) >> 20, c.top) << c.what;
+    EXPECT_EQ(base::get32(bytes(6)) & 0xFFFFF, 0x05E90u) << c.what;
     CH_decode(*table_, *store_, 1);
     ChannelFields back;
     CH_to_fld(back, (*table_)[0], ctcss_.get());
@@ -469,7 +469,7 @@ TEST_F(ChannelCodec, BurstAndTranspondTones) {
     f.burst_duration = c.duration;
     CH_from_fld((*table_)[0], f, ctcss_.get());
     CH_encode(*store_, *table_, 1);
-    EXPECT_EQ(image::get16(bytes(14)), c.word) << c.what;
+    EXPECT_EQ(base::get16(bytes(14)), c.word) << c.what;
     CH_decode(*table_, *store_, 1);
     ChannelFields back;
     CH_to_fld(back, (*table_)[0], ctcss_.get());
@@ -503,7 +503,7 @@ TEST_F(ChannelCodec, FrequencyZeroMakesTheChannelUndefined) {
   CH_from_fld((*table_)[0], *fields_, ctcss_.get());
   EXPECT_FALSE(CH_defined_n(*table_, 1));
   CH_encode(*store_, *table_, 1);
-  EXPECT_EQ(image::get32(bytes(6)), 0x0A0FFFFFu) << "frequency half all ones, tone kept";
+  EXPECT_EQ(base::get32(bytes(6)), 0x0A0FFFFFu) << "frequency half all ones, tone kept";
 }
 
 TEST_F(ChannelCodec, CheckBytesOfFirstAndLastChannel) {
@@ -542,7 +542,7 @@ TEST_F(ChannelCodec, OneChannelOfTheTestImage) {
   CH_from_fld(table->front(), *fields, ctcss_.get());
   CH_encode(*store, *table, 1);
   const std::uint8_t* b = image::PROM_ptr(rxtx.get(), 0);
-  EXPECT_EQ(image::get32(b + 6), 0xFFF05E90u);
+  EXPECT_EQ(base::get32(b + 6), 0xFFF05E90u);
   EXPECT_EQ(b[0x10], 0x05) << "check byte at 0x10";
   for (int a = 0x11; a < 0x20; ++a) EXPECT_EQ(b[a], 0xFF) << a;
 }
@@ -564,7 +564,7 @@ TEST_F(ChannelCodec, CreatorReportsEachFailingStepAndKeepsNothing) {
   const std::vector<std::string> steps = {"CH_creat(0001)", "CH_creat_data(0001)",
                                           "CH_creat_fld(0001)"};
   const std::vector<std::string> seen = test_support::creator_failure_traces(
-      [&](const image::Reporter& report) {
+      [&](const base::Reporter& report) {
         return CH_creat(prom_.get(), image::kChannelBase, image::kCheckBase, image::kChannelCount,
                         ctcss_.get(), store_, table_, fields_, report);
       },

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/layout.h"
 #include "image/address_map.h"
-#include "image/layout.h"
 #include "tests/channels/alloc_failure.h"
 
 namespace groups {
@@ -315,7 +315,7 @@ TEST_F(GroupCodec, Names) {
 }
 
 TEST_F(GroupCodec, AbsentPriorityChannelKeepsItsCode) {
-  image::put16(record(2) + 3, 0xFE05);  // bits 15-9 not all 0: absent, code 5 kept
+  base::put16(record(2) + 3, 0xFE05);  // bits 15-9 not all 0: absent, code 5 kept
   create();
   GroupFields f;
   GR_to_fld(f, (*table_)[1]);
@@ -323,12 +323,12 @@ TEST_F(GroupCodec, AbsentPriorityChannelKeepsItsCode) {
   EXPECT_EQ(f.priority1, 0);
   GR_from_fld((*table_)[1], f);
   GR_encode(*store_, *table_);
-  EXPECT_EQ(image::get16(record(2) + 3), 0xFE05);
+  EXPECT_EQ(base::get16(record(2) + 3), 0xFE05);
 }
 
 TEST_F(GroupCodec, CreatorReportsEachFailingStepAndKeepsNothing) {
   const std::vector<std::string> seen = test_support::creator_failure_traces(
-      [&](const image::Reporter& report) {
+      [&](const base::Reporter& report) {
         return GR_creat(prom_.get(), store_, table_, fields_, report);
       },
       [&] { return !store_ && !table_ && !fields_; });

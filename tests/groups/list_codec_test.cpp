@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/layout.h"
 #include "image/address_map.h"
-#include "image/layout.h"
 #include "tests/channels/alloc_failure.h"
 
 namespace groups {
@@ -24,11 +24,11 @@ class ListCodec : public ::testing::Test {
     return image::PROM_ptr(prom_.get(), static_cast<std::uint16_t>(image::kPoolBase + 2 * i));
   }
   void set_words(const std::vector<std::uint16_t>& words) {
-    for (std::size_t i = 0; i < words.size(); ++i) image::put16(pool_word(int(i)), words[i]);
+    for (std::size_t i = 0; i < words.size(); ++i) base::put16(pool_word(int(i)), words[i]);
   }
   std::vector<std::uint16_t> words() {
     std::vector<std::uint16_t> w(kPoolEntries);
-    for (int i = 0; i < kPoolEntries; ++i) w[i] = image::get16(pool_word(i));
+    for (int i = 0; i < kPoolEntries; ++i) w[i] = base::get16(pool_word(i));
     return w;
   }
   void create() { ASSERT_TRUE(GS_creat(prom_.get(), store_, pool_, lists_, {})); }
@@ -150,7 +150,7 @@ TEST_F(ListCodec, CountAndChannelOutsideTheirRanges) {
 
 TEST_F(ListCodec, CreatorReportsEachFailingStepAndKeepsNothing) {
   const std::vector<std::string> seen = test_support::creator_failure_traces(
-      [&](const image::Reporter& report) {
+      [&](const base::Reporter& report) {
         return GS_creat(prom_.get(), store_, pool_, lists_, report);
       },
       [&] { return !store_ && !pool_ && !lists_; });
@@ -173,7 +173,7 @@ TEST_F(ListCodec, RandomPoolsRoundTrip) {
     std::uint8_t* image_bytes = image::PROM_ptr(prom_.get(), 0);
     std::memcpy(image_bytes, before.data(), before.size());
     const int used = static_cast<int>(random() % (kPoolEntries + 1));
-    for (int i = 0; i < used; ++i) image::put16(pool_word(i), random() & 0x1FFF);
+    for (int i = 0; i < used; ++i) base::put16(pool_word(i), random() & 0x1FFF);
 
     create();
     const PoolTable decoded = *pool_;

@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "app/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "image/record_file.h"
 #include "temp_dir.h"
 
-namespace shell {
+namespace app {
 namespace {
 
 using testing_files::read_text;
@@ -114,4 +114,4 @@ TEST(Settings, CurrentObject) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace app

@@ -223,7 +223,7 @@ TEST(ShippedFiles, EveryKeyTheProgramNamesIsInOneOfTheFiles) {
   EXPECT_GT(files, 0);
   EXPECT_GT(keys, 0) << "the scan found no key at all: the pattern is broken";
   // The menus and the screens of every subsystem are among what was read.
-  for (const char* dir : {"shell", "kit", "link/ui", "image/ui"})
+  for (const char* dir : {"app", "screen", "kit", "link/ui", "image/ui"})
     EXPECT_TRUE(scanned_dirs.count(dir)) << dir << " was not scanned";
   for (const auto& m : missing) ADD_FAILURE() << "no help or choice entry for " << m;
 }

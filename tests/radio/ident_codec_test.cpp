@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/layout.h"
 #include "image/address_map.h"
-#include "image/layout.h"
 #include "radio/ident_state.h"
 #include "tests/channels/alloc_failure.h"
 
@@ -101,7 +101,7 @@ TEST_F(IdentCodec, ErasedBlockReadsAndWritesBack) {
 }
 
 TEST_F(IdentCodec, InjectionSide) {
-  image::put32(block(0x08), 107000);
+  base::put32(block(0x08), 107000);
   create();
   EXPECT_EQ(fields_->injection, "High Side");
   struct Step {
@@ -117,7 +117,7 @@ TEST_F(IdentCodec, InjectionSide) {
   for (const Step& s : steps) {
     fields_->injection = s.choice;
     round_trip();
-    EXPECT_EQ(static_cast<std::int32_t>(image::get32(block(0x08))), s.offset) << s.choice;
+    EXPECT_EQ(static_cast<std::int32_t>(base::get32(block(0x08))), s.offset) << s.choice;
     EXPECT_EQ(fields_->injection, s.shown) << s.choice;
   }
 }
@@ -314,7 +314,7 @@ TEST_F(IdentCodec, NumbersTextsAndBandDigits) {
   EXPECT_EQ(std::memcmp(block(0x20), "SN 12345        ", 16), 0);
   for (int i = 0x30; i < 0x40; ++i) EXPECT_EQ(*block(i), 0xFF) << "blank customer";
   EXPECT_EQ(std::memcmp(block(0x40), "2024-06-11 09:30", 16), 0);
-  EXPECT_EQ(image::get32(block(0x59)), 8560u);
+  EXPECT_EQ(base::get32(block(0x59)), 8560u);
   EXPECT_STREQ(record_->lower_band, "0136");
   EXPECT_STREQ(record_->customer, "                ");
 }
@@ -441,7 +441,7 @@ TEST_F(IdentCodec, FieldsReapplyTheModelOnlyWhenItIsValid) {
 
 TEST_F(IdentCodec, CreatorReportsEachFailingStepAndKeepsNothing) {
   const std::vector<std::string> seen = test_support::creator_failure_traces(
-      [&](const image::Reporter& report) {
+      [&](const base::Reporter& report) {
         return RD_creat(prom_.get(), store_, record_, fields_, report);
       },
       [&] { return !store_ && !record_ && !fields_; });

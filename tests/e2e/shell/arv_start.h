@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/harness/session.h"
-#include "tests/shell/screen_read.h"
+#include "tests/screen/screen_read.h"
 
 namespace shell_e2e {
 

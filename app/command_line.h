@@ -1,0 +1,18 @@
+// The command line: options up to the first argument that does not start with "-".
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+struct CommandLine {
+  bool model_table = false;  // "-m...": adds the Model-Table item to the Command menu
+};
+
+// Options are examined from the first argument; the first argument that is not an option ends
+// the scan. An option whose second character is a lower-case 'm' turns the switch on; any
+// other option is ignored.
+CommandLine scan_command_line(const std::vector<std::string_view>& args);
+
+}  // namespace app

@@ -1,0 +1,65 @@
+// The one place that wires menu commands to their handlers. A command whose screens are not
+// built yet runs not_yet_implemented; wiring one is a change of its line here (and an
+// include of the header that declares its handler).
+#include "app/handlers.h"
+
+#include "app/menu.h"
+#include "app/quit.h"
+#include "app/setup.h"
+#include "image/file_name.h"
+#include "image/ui/file_commands.h"
+#include "kit/data_files.h"
+#include "kit/menu.h"
+#include "link/ui/transfer_menu.h"
+
+namespace app {
+
+HandlerTable command_handlers(RunState& run) {
+  const Handler todo = not_yet_implemented;
+  const auto transfer = [&run] {
+    return comm::TransferSetup{.link = run.link.get(),
+                               .configuration = run.configuration.get(),
+                               .models = run.model_table.get(),
+                               .defaults_file = kit::data_file_path(image::kDefaultsFileName)};
+  };
+  image::Prom* const configuration = run.configuration.get();
+  image::ModelTable* const models = run.model_table.get();
+  return {
+      // Command:
+      {Command::Help, kit::help_command},
+      {Command::Setup, [&run] { return setup_command(SET_current(), run.link.get()); }},
+      {Command::ModelTable, model_table_command},
+      {Command::Quit, UI_quit},
+      // File:
+      {Command::Load, [=] { return image::ui::load_command(configuration, models); }},
+      {Command::Save, [=] { return image::ui::save_command(configuration); }},
+      // Radio:
+      {Command::Upload, [transfer] { return comm::ui::upload_command(transfer()); }},
+      {Command::DownloadVerify, [transfer] { return comm::ui::dl_verify_command(transfer()); }},
+      {Command::Download, [transfer] { return comm::ui::download_command(transfer()); }},
+      {Command::Verify, [transfer] { return comm::ui::verify_command(transfer()); }},
+      // Edit:
+      {Command::RadioId, todo},
+      {Command::Channels, todo},
+      {Command::Groups, todo},
+      {Command::Options, todo},
+      {Command::Manual, todo},
+      {Command::Clear, [=] { return image::ui::clear_command(configuration, models); }},
+      // Printouts:
+      {Command::ChannelReport, todo},
+      {Command::GroupReport, todo},
+      {Command::OptionReport, todo},
+      {Command::DumpReport, todo},
+      // Radio Test: and Mute Test:
+      {Command::RxTxTest, todo},
+      {Command::BeepTest, todo},
+      {Command::DtmfTest, todo},
+      {Command::LampTest, todo},
+      {Command::DisplayTest, todo},
+      {Command::KeyTest, todo},
+      {Command::Unmute, todo},
+      {Command::Mute, todo},
+  };
+}
+
+}  // namespace app

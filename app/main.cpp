@@ -1,0 +1,118 @@
+// arv: programs the configuration PROM of a land-mobile FM radio from a text terminal.
+//
+// Start-up builds the run's objects in a fixed order (the numbered steps below), shows the
+// title box, then hands the screen to the main menu until Quit; shutdown releases everything
+// in nearly the reverse order. A fatal failure at start-up shows the ATTENTION box with its
+// message and status, gives the terminal back and exits with status 1.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/handlers.h"
+#include "app/menu.h"
+#include "app/run.h"
+#include "app/setup.h"
+#include "app/test_hooks.h"
+#include "image/change_flags.h"
+#include "image/ui/file_commands.h"
+#include "kit/help.h"
+#include "link/port_setup.h"
+#include "screen/boxes.h"
+#include "screen/screen.h"
+#include "screen/status_panel.h"
+#include "screen/trace.h"
+
+namespace {
+
+// A fatal start-up failure once the screen exists: the message and "%04X", a key, the
+// terminal given back.
+int fatal(const std::string& message, Status status) {
+  char code[8];
+  std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(status));
+  screen::UI_attention(message, code);
+  screen::UI_end_screen();
+  return 1;
+}
+
+int fatal(const app::StartupFailure& failure) {
+  return fatal(failure.message, failure.status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  app::RunState& run = app::the_run();
+  const app::Creators creators = app::test_creators();
+  app::StartupFailure failure;
+
+  // 1. The command line.
+  run.command_line = app::scan_command_line(std::vector<std::string_view>(argv + 1, argv + argc));
+  // 2. The release text, for the title box.
+  screen::set_trace(screen::kRelease);
+  // 3. The screen, monochrome until the settings say otherwise. Before it exists a failure
+  //    can only be told on stderr.
+  std::string why;
+  if (screen::UI_init_screen(false, why) != kOk) {
+    std::fprintf(stderr, "arv: %s\n", why.c_str());
+    return 1;
+  }
+  // 4. The title box.
+  screen::UI_title(1, screen::trace());
+  // 5. Help texts and choice lists.
+  if (Status st = screen::UI_init_help("arv.hlp"); st != kOk) {
+    return fatal("Problem initializing Help System.", st);
+  }
+  if (Status st = screen::UI_init_choices("arv.chl"); st != kOk) {
+    return fatal("Problem initializing Choice Lists.", st);
+  }
+  // 6. The default form windows and the report window.
+  screen::UI_default_form1();
+  screen::UI_default_form2();
+  if (Status st = screen::UI_init_report(); st != kOk) {
+    return fatal("Problem initializing Reports.", st);
+  }
+  // 7. The activity indicators and the PLEASE WAIT box.
+  screen::UI_init_indicators();
+  // 8. The settings object with its defaults, then arv.cfg ("Problem with Settings."
+  //    when the object cannot be made; a missing arv.cfg is silent). The status starts as
+  //    "not enough memory" for the test seam that fails this step without calling it.
+  if (Status st = kNoMemory; screen::test_fail("settings") || !app::setup_start(st)) {
+    return fatal("Problem with Settings.", st);
+  }
+  // 9. The colour table and the bell from the settings.
+  app::apply_settings(app::SET_current());
+  // 10. The model table, then the CTCSS table.
+  if (!app::create_tables(run, creators, failure)) return fatal(failure);
+  // 11. The configuration image, its extent the whole image.
+  if (!app::create_configuration(run, creators, failure)) return fatal(failure);
+  // 12. The defaults file arv.clr into the configuration image with PR1_lff; on failure the
+  //     ATTENTION box 'Unable to initialize with "arv.clr"' / "PR1_lff", and the run goes on
+  //     with whatever the image now holds.
+  image::ui::load_defaults_at_startup(run.configuration.get());
+  // 13. All five change flags false.
+  image::note(image::FlagEvent::StartUp);
+  // 14. The RX/TX test image; the test channel not defined.
+  if (!app::create_rxtx(run, creators, failure)) return fatal(failure);
+  // 15. The serial port object and its port from the settings; comm_ready tells whether it
+  //     opened. A port that does not open is told once, with the device and the reason.
+  {
+    const comm::PortOutcome port =
+        comm::LINK_startup(run.link, static_cast<std::uint16_t>(app::SET_port(app::SET_current())));
+    if (!port.message.empty()) screen::UI_attention(port.message, port.reason);
+  }
+  app::apply_test_state();
+  // 16. The title box goes; the main screen with its foot lines.
+  screen::UI_title(0, screen::kRelease);
+  // 17. The status panel.
+  screen::UI_status();
+  // 18. The main menu, until Quit.
+  app::UI_main_menu(run.command_line.model_table, app::command_handlers(run));
+
+  // Shutdown: close the serial port and release its object, then the rest.
+  comm::LINK_shutdown(run.link);
+  app::release(run);        // RX/TX image, configuration image, CTCSS and model tables
+  app::setup_end();         // the settings object (the settings are not written back here)
+  screen::UI_end_screen();  // report window, form windows, boxes, main window; the terminal
+  return 0;
+}

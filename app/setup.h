@@ -1,0 +1,39 @@
+// Setup: the settings of the run on the screen. Start-up makes the settings object and loads
+// arv.cfg into it; the Setup command shows the SETUP FORM, applies the answers at once, saves
+// them when asked and reopens the radio's serial port.
+#pragma once
+
+#include <string>
+
+#include "app/settings.h"
+#include "base/status.h"
+#include "kit/window.h"
+#include "link/link.h"
+
+namespace app {
+
+// Start-up: creates the run's settings object with its defaults and loads arv.cfg into it (a
+// missing or unreadable file is not reported). False, with the status, when the object cannot
+// be made ("Problem with Settings.").
+bool setup_start(Status& status);
+// Chooses the attribute table from the colour setting (colour only on a colour display) and
+// turns the bell on input errors on or off from the bell setting.
+void apply_settings(const Settings* settings);
+// Shutdown: releases the settings object; the settings are not written back.
+void setup_end();
+
+// "COM1:" with its digit replaced by port index + 1.
+std::string port_text(int port_index);
+// What COM n (index n - 1) is on this machine, shown beside the port: the device path, or
+// "simulated radio".
+std::string port_device_text(int port_index);
+
+// The SETUP FORM in `window` (the first default form window). F10 stores the answers into the
+// settings and returns true; Esc changes nothing and returns false.
+bool setup_form(Settings* settings, kit::Window& window);
+
+// The Setup command (Command menu) on `settings`; afterwards the radio's port is reopened on
+// `link` (none: nothing to reopen). Menu code -1.
+int setup_command(Settings* settings, comm::Link* link);
+
+}  // namespace app

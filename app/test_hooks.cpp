@@ -1,0 +1,82 @@
+#include "app/test_hooks.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "image/address_map.h"
+#include "image/change_flags.h"
+#include "image/file_name.h"
+#include "radio/ident_state.h"
+
+namespace app {
+namespace {
+
+const char* env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+void copy_text(char* out, std::size_t size, std::string_view text) {
+  std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+}  // namespace
+
+Creators test_creators() {
+  Creators c;
+  if (test_fail("model_table")) {
+    c.model_table = [](Status& st) {
+      st = kNoMemory;
+      return image::ModelTablePtr{};
+    };
+  }
+  if (test_fail("ctcss")) {
+    c.ctcss = [](Status& st) {
+      st = kNoMemory;
+      return channels::CtcssTablePtr{};
+    };
+  }
+  const bool prom = test_fail("prom"), rxtx = test_fail("rxtx");
+  if (prom || rxtx) {
+    c.prom = [prom](std::uint32_t size, std::uint8_t fill, Status& st) {
+      if ((size == image::kImageSize) == prom) {
+        st = kNoMemory;
+        return image::PromPtr{};
+      }
+      return image::PROM_creat(size, fill, st);
+    };
+  }
+  return c;
+}
+
+void apply_test_state() {
+  if (const char* flags = env("ARV_TEST_FLAGS")) {
+    image::ChangeFlags& f = image::change_flags();
+    std::string_view set(flags);
+    f.file_in_use = set.find('F') != set.npos;
+    f.file_current = set.find('f') != set.npos;
+    f.radio_in_use = set.find('R') != set.npos;
+    f.radio_current = set.find('r') != set.npos;
+    f.prom_has_data = set.find('D') != set.npos;
+  }
+  if (const char* ident = env("ARV_TEST_IDENT")) {
+    std::string_view rest(ident);
+    radio::IdentState& s = radio::RD_state();
+    std::pair<char*, std::size_t> texts[] = {{s.model, sizeof s.model},
+                                             {s.serial, sizeof s.serial},
+                                             {s.customer, sizeof s.customer},
+                                             {s.date, sizeof s.date}};
+    for (auto& [out, size] : texts) {
+      std::size_t bar = rest.find('|');
+      copy_text(out, size, rest.substr(0, bar));
+      rest = bar == rest.npos ? std::string_view() : rest.substr(bar + 1);
+    }
+    radio::RD_set_valid();
+  }
+  if (const char* file = env("ARV_TEST_FILE")) image::set_current_file_name(file);
+}
+
+}  // namespace app

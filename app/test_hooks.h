@@ -1,0 +1,28 @@
+// Seams for the end-to-end tests of the real binary, read from the environment. Without these
+// variables the program behaves as if they did not exist.
+//
+//   ARV_TEST_FAIL=<step>   one start-up step fails as if memory ran out (status 0x0001):
+//                          report, settings, model_table, ctcss, prom or rxtx
+//   ARV_TEST_FLAGS=<set>   after start-up, the change flags named by letters are set:
+//                          F file_in_use, f file_current, R radio_in_use, r radio_current,
+//                          D prom_has_data
+//   ARV_TEST_IDENT=m|s|c|d after start-up, the identification state is valid with these
+//                          model, serial number, customer and date texts
+//   ARV_TEST_FILE=<name>   after start-up, the current disk file name
+#pragma once
+
+#include <string_view>
+
+#include "app/run.h"
+#include "screen/test_fail.h"
+
+namespace app {
+
+using screen::test_fail;
+
+// Creators whose steps fail as ARV_TEST_FAIL asks (the real ones otherwise).
+Creators test_creators();
+// Applies ARV_TEST_FLAGS, ARV_TEST_IDENT and ARV_TEST_FILE.
+void apply_test_state();
+
+}  // namespace app

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/run.h"
+#include "image/address_map.h"
+#include "radio/ident_state.h"
+
+namespace app {
+namespace {
+
+TEST(CommandLine, ModelTableSwitch) {
+  using Args = std::vector<std::string_view>;
+  struct Case {
+    Args args;
+    bool model_table;
+  } cases[] = {
+      {{}, false},          {{"-m"}, true}, {{"-model"}, true},  // only the second character counts
+      {{"x", "-m"}, false},  // the first non-option ends the scan
+      {{"-q", "-m"}, true},  // other options are skipped silently
+      {{"-M"}, false},       // lower-case only
+      {{"-q"}, false},      {{"-"}, false}, {{"-x", "file", "-m"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(scan_command_line(c.args).model_table, c.model_table)
+        << (c.args.empty() ? "" : c.args[0]);
+  }
+}
+
+TEST(Startup, ObjectsInOrder) {
+  RunState run;
+  Creators creators;
+  StartupFailure failure;
+  ASSERT_TRUE(create_tables(run, creators, failure));
+  ASSERT_TRUE(create_configuration(run, creators, failure));
+  ASSERT_TRUE(create_rxtx(run, creators, failure));
+  EXPECT_EQ(image::PROM_size(run.configuration.get()), 0x2000);
+  EXPECT_EQ(image::PROM_extent(run.configuration.get()), 0x2000);
+  EXPECT_EQ(run.configuration->bytes[0x1FFF], 0xFF);
+  EXPECT_EQ(image::PROM_size(run.rxtx_prom.get()), 0x20);
+  EXPECT_EQ(image::PROM_extent(run.rxtx_prom.get()), 0);
+  EXPECT_FALSE(run.rxtx_defined);
+  radio::RD_set_valid();
+  EXPECT_NE(radio::RD_block(), nullptr);  // the state reads the configuration image
+  release(run);
+  EXPECT_EQ(radio::RD_block(), nullptr);
+  radio::RD_reset();
+  EXPECT_EQ(run.configuration, nullptr);
+  EXPECT_EQ(run.model_table, nullptr);
+}
+
+TEST(Startup, FailuresNameTheObject) {
+  struct Case {
+    const char* message;
+    Creators creators;
+    int step;  // which create_* call fails: 0 tables, 1 configuration, 2 RX/TX
+  };
+  auto no_table = [](Status& st) {
+    st = kNoMemory;
+    return image::ModelTablePtr{};
+  };
+  auto no_ctcss = [](Status& st) {
+    st = kNoMemory;
+    return channels::CtcssTablePtr{};
+  };
+  auto no_prom_of = [](std::uint32_t size_to_fail) {
+    return [size_to_fail](std::uint32_t size, std::uint8_t fill, Status& st) {
+      if (size == size_to_fail) {
+        st = kNoMemory;
+        return image::PromPtr{};
+      }
+      return image::PROM_creat(size, fill, st);
+    };
+  };
+  Creators c0, c1, c2, c3;
+  c0.model_table = no_table;
+  c1.ctcss = no_ctcss;
+  c2.prom = no_prom_of(image::kImageSize);
+  c3.prom = no_prom_of(image::kRxTxSize);
+  Case cases[] = {{"Problem with Model Table.", c0, 0},
+                  {"Problem with CTCSS Table.", c1, 0},
+                  {"Problem with Prom image.", c2, 1},
+                  {"Problem with RXTX_prom.", c3, 2}};
+  for (const Case& c : cases) {
+    RunState run;
+    StartupFailure failure;
+    bool ok[3] = {create_tables(run, c.creators, failure),
+                  create_configuration(run, c.creators, failure),
+                  create_rxtx(run, c.creators, failure)};
+    EXPECT_FALSE(ok[c.step]) << c.message;
+    EXPECT_EQ(failure.message, c.message);
+    EXPECT_EQ(failure.status, kNoMemory);
+    release(run);
+  }
+}
+
+}  // namespace
+}  // namespace app
