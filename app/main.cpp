@@ -4,6 +4,7 @@
 // title box, then hands the screen to the main menu until Quit; shutdown releases everything
 // in nearly the reverse order. A fatal failure at start-up shows the ATTENTION box with its
 // message and status, gives the terminal back and exits with status 1.
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -51,7 +52,10 @@ int main(int argc, char** argv) {
   // 2. The release text, for the title box.
   screen::set_trace(screen::kRelease);
   // 3. The screen, monochrome until the settings say otherwise. Before it exists a failure
-  //    can only be told on stderr.
+  //    can only be told on stderr. The user's locale tells curses the terminal's character
+  //    set (line drawing on a UTF-8 console); numbers keep the decimal point whatever it says.
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
   std::string why;
   if (screen::UI_init_screen(false, why) != kOk) {
     std::fprintf(stderr, "arv: %s\n", why.c_str());

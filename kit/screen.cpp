@@ -60,6 +60,21 @@ std::string too_small_message(int cols, int rows) {
   return text;
 }
 
+std::string no_cursor_message() {
+  const char* term = std::getenv("TERM");
+  return std::string("This terminal (TERM=") + (term ? term : "") +
+         ") cannot move the cursor; arv needs a screen terminal such as xterm, linux or vt220.";
+}
+
+namespace {
+// The current terminal's description has cursor addressing and is not a hard-copy one.
+bool addresses_cursor() {
+  const char* cup = tigetstr("cup");
+  const bool has_cup = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  return has_cup && tigetflag("hc") <= 0;
+}
+}  // namespace
+
 namespace detail {
 int g_winch_pipe[2] = {-1, -1};
 void on_winch(int) {
@@ -72,6 +87,7 @@ void on_winch(int) {
 }
 void keys_start();
 void keys_stop();
+bool terminal_described();  // terminfo_entry.cpp
 }  // namespace detail
 
 Status init_screen(std::string& message) {
@@ -90,11 +106,24 @@ Status init_screen(std::string& message) {
   use_tioctl(TRUE);
   SCREEN* s = newterm(nullptr, stdout, stdin);
   if (!s) {
-    const char* term = std::getenv("TERM");
-    message = std::string("Cannot start the terminal (TERM=") + (term ? term : "") + ").";
+    // Curses refuses a hard-copy terminal it knows as it refuses one it does not know.
+    if (detail::terminal_described()) {
+      message = no_cursor_message();
+    } else {
+      const char* term = std::getenv("TERM");
+      message = std::string("Cannot start the terminal (TERM=") + (term ? term : "") + ").";
+    }
     return kNoTerminal;
   }
   set_term(s);
+  // A terminal that cannot put the cursor where it is told (dumb, hard-copy) cannot show a
+  // screen of windows at all.
+  if (!addresses_cursor()) {
+    message = no_cursor_message();
+    endwin();
+    delscreen(s);
+    return kNoTerminal;
+  }
   if (LINES < kScreenRows || COLS < kScreenCols) {
     message = too_small_message(COLS, LINES);
     endwin();

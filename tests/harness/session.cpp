@@ -220,6 +220,7 @@ struct Session::Impl {
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
       const char c = in[i];
+      if (options.utf8_console && (c == '\x0e' || c == '\x0f')) continue;
       if (c != '\x1b') {
         if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) last_printed = c;
         out += c;
@@ -229,6 +230,14 @@ struct Session::Impl {
       if (j >= in.size()) {
         carry = in.substr(i);
         break;
+      }
+      if (options.utf8_console && (in[j] == '(' || in[j] == ')')) {
+        if (j + 1 >= in.size()) {
+          carry = in.substr(i);
+          break;
+        }
+        i = j + 1;  // the character set designation is dropped
+        continue;
       }
       if (in[j] != '[') {
         out += c;

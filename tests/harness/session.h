@@ -73,6 +73,10 @@ struct Options {
                                                          // environment of the test
   std::chrono::milliseconds timeout = 20s;               // default deadline of every wait
   bool data_files = false;  // copy the shipped data files into cwd before the start
+  // The emulator ignores the VT100 line-drawing set (SO, SI, ESC ( 0, ESC ) 0), as the Linux
+  // console does in UTF-8 mode: borders then show as lines only when the program sends them
+  // as Unicode characters.
+  bool utf8_console = false;
 };
 
 // One screen cell as the emulator holds it.
