@@ -6,6 +6,7 @@
 // message and status, gives the terminal back and exits with status 1.
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "app/run.h"
 #include "app/setup.h"
 #include "app/test_hooks.h"
+#include "app/usage.h"
 #include "image/change_flags.h"
 #include "image/ui/file_commands.h"
+#include "kit/data_files.h"
 #include "kit/help.h"
 #include "link/port_setup.h"
 #include "screen/boxes.h"
@@ -49,6 +52,14 @@ int main(int argc, char** argv) {
 
   // 1. The command line.
   run.command_line = app::scan_command_line(std::vector<std::string_view>(argv + 1, argv + argc));
+  //    --help and --version answer on standard output and leave; no terminal is needed.
+  if (run.command_line.help || run.command_line.version) {
+    const auto env = [](const char* name) -> const char* { return std::getenv(name); };
+    const std::string text =
+        run.command_line.help ? app::usage_text(env, kit::data_file_path) : app::version_text(env);
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   // 2. The release text, for the title box.
   screen::set_trace(screen::kRelease);
   // 3. The screen, monochrome until the settings say otherwise. Before it exists a failure
