@@ -77,6 +77,10 @@ struct Options {
   // console does in UTF-8 mode: borders then show as lines only when the program sends them
   // as Unicode characters.
   bool utf8_console = false;
+  // The emulator honours the xterm window-size request (CSI 8 ; rows ; cols t) as xterm
+  // does: the terminal takes that size and the program gets SIGWINCH. Otherwise the request
+  // is only recorded (size_requests).
+  bool window_ops = false;
 };
 
 // One screen cell as the emulator holds it.
@@ -147,6 +151,8 @@ class Session {
   bool wait_until(const std::function<bool(Session&)>& ok, std::string_view what);
   bool wait_until(const std::function<bool(Session&)>& ok, std::string_view what,
                   std::chrono::milliseconds deadline);
+  // Every window-size request (rows, cols) the program has sent so far.
+  std::vector<std::pair<int, int>> size_requests();
   // Reads whatever the program has written, without waiting.
   void pump();
   // Reads until the program has written nothing for `quiet` (bounded by the deadline);

@@ -85,6 +85,81 @@ TEST(Refused, TerminalsWithoutAScreen) {
   }
 }
 
+struct Size {
+  const char* name;
+  const char* term;
+  Env env;
+  int rows, cols;
+  bool honoured;  // the terminal takes the size it is asked for
+  std::vector<std::pair<int, int>> requests;
+  const char* hint;  // null: arv starts
+};
+
+// A terminal smaller than 80 x 25: one of the xterm family is asked to grow, and arv starts
+// when it does; otherwise arv stops before drawing, saying how to make the window bigger.
+TEST(TerminalSize, AskedToGrowOrTold) {
+  constexpr const char* kWindow =
+      "Make the terminal window at least 80 x 25, then start arv again.";
+  const Size cases[] = {
+      {"xterm grows", "xterm", {}, 24, 80, true, {{25, 80}}, nullptr},
+      {"xterm grows in both directions", "xterm-256color", {}, 20, 70, true, {{25, 80}}, nullptr},
+      {"a taller xterm keeps its rows", "xterm", {}, 30, 72, true, {{30, 80}}, nullptr},
+      {"xterm that does not grow", "xterm", {}, 24, 80, false, {{25, 80}}, kWindow},
+      {"the Linux console",
+       "linux",
+       {},
+       24,
+       80,
+       true,
+       {},
+       "On the console, give it 25 rows (stty rows 25 cols 80), then start arv again."},
+      {"tmux",
+       "xterm",
+       {{"TMUX", "/tmp/tmux-0/default,1,0"}},
+       24,
+       80,
+       true,
+       {},
+       "In tmux, make the pane taller (tmux resize-pane -y 25), then start arv again."},
+      {"GNU screen",
+       "screen",
+       {{"STY", "1.pts-0.host"}},
+       24,
+       80,
+       true,
+       {},
+       "In screen, make the region taller (Ctrl-A :resize 25), then start arv again."},
+      {"a VT220", "vt220", {}, 24, 80, true, {}, kWindow},
+  };
+  for (const Size& c : cases) {
+    SCOPED_TRACE(c.name);
+    Env env = c.env;
+    if (c.env.empty()) env = {{"TMUX", ""}, {"STY", ""}};
+    auto s = Session::start({.term = c.term,
+                             .rows = c.rows,
+                             .cols = c.cols,
+                             .env = env,
+                             .data_files = true,
+                             .window_ops = c.honoured});
+    if (c.hint == nullptr) {
+      ASSERT_TRUE(s.wait_for("Press ANY KEY to Continue"));
+      EXPECT_EQ(s.rows(), c.requests.front().first);
+      EXPECT_EQ(s.cols(), c.requests.front().second);
+      s.press(Key::Enter);
+      EXPECT_TRUE(s.wait_for_at(0, 0, "Command:"));
+    } else {
+      EXPECT_EQ(s.wait_exit(), 1);
+      char first[128];
+      std::snprintf(first, sizeof first,
+                    "arv: This terminal has %d columns and %d rows; arv needs at least 80 x 25.",
+                    c.cols, c.rows);
+      EXPECT_TRUE(s.wait_for(first));
+      EXPECT_TRUE(s.wait_for(c.hint));
+    }
+    EXPECT_EQ(s.size_requests(), c.requests);
+  }
+}
+
 struct Output {
   int status = -1;
   std::string out, err;
