@@ -95,52 +95,68 @@ struct Size {
   const char* hint;  // null: arv starts
 };
 
+constexpr const char* kWindow = "Make the terminal window at least 80 x 25, then start arv again.";
+const Size kSizes[] = {
+    {"xterm grows", "xterm", {}, 24, 80, true, {{25, 80}}, nullptr},
+    {"xterm grows in both directions", "xterm-256color", {}, 20, 70, true, {{25, 80}}, nullptr},
+    {"a taller xterm keeps its rows", "xterm", {}, 30, 72, true, {{30, 80}}, nullptr},
+    {"xterm that does not grow", "xterm", {}, 24, 80, false, {{25, 80}}, kWindow},
+    {"the Linux console",
+     "linux",
+     {},
+     24,
+     80,
+     true,
+     {},
+     "On the console, give it 25 rows (stty rows 25 cols 80), then start arv again."},
+    {"tmux",
+     "xterm",
+     {{"TMUX", "/tmp/tmux-0/default,1,0"}},
+     24,
+     80,
+     true,
+     {},
+     "In tmux, make the pane taller (tmux resize-pane -y 25), then start arv again."},
+    {"GNU screen",
+     "screen",
+     {{"STY", "1.pts-0.host"}},
+     24,
+     80,
+     true,
+     {},
+     "In screen, make the region taller (Ctrl-A :resize 25), then start arv again."},
+    {"a VT220", "vt220", {}, 24, 80, true, {}, kWindow},
+};
+
+Session start_in_size(const Size& c, const std::string& program) {
+  Env env = c.env;
+  if (env.empty()) env = {{"TMUX", ""}, {"STY", ""}};
+  return Session::start({.program = program,
+                         .term = c.term,
+                         .rows = c.rows,
+                         .cols = c.cols,
+                         .env = env,
+                         .data_files = true,
+                         .window_ops = c.honoured});
+}
+
+// The refusal: exit status 1, the size and the hint on standard error.
+void expect_told(Session& s, const Size& c) {
+  EXPECT_EQ(s.wait_exit(), 1);
+  char first[128];
+  std::snprintf(first, sizeof first,
+                "arv: This terminal has %d columns and %d rows; arv needs at least 80 x 25.",
+                c.cols, c.rows);
+  EXPECT_TRUE(s.wait_for(first));
+  EXPECT_TRUE(s.wait_for(c.hint));
+}
+
 // A terminal smaller than 80 x 25: one of the xterm family is asked to grow, and arv starts
 // when it does; otherwise arv stops before drawing, saying how to make the window bigger.
 TEST(TerminalSize, AskedToGrowOrTold) {
-  constexpr const char* kWindow =
-      "Make the terminal window at least 80 x 25, then start arv again.";
-  const Size cases[] = {
-      {"xterm grows", "xterm", {}, 24, 80, true, {{25, 80}}, nullptr},
-      {"xterm grows in both directions", "xterm-256color", {}, 20, 70, true, {{25, 80}}, nullptr},
-      {"a taller xterm keeps its rows", "xterm", {}, 30, 72, true, {{30, 80}}, nullptr},
-      {"xterm that does not grow", "xterm", {}, 24, 80, false, {{25, 80}}, kWindow},
-      {"the Linux console",
-       "linux",
-       {},
-       24,
-       80,
-       true,
-       {},
-       "On the console, give it 25 rows (stty rows 25 cols 80), then start arv again."},
-      {"tmux",
-       "xterm",
-       {{"TMUX", "/tmp/tmux-0/default,1,0"}},
-       24,
-       80,
-       true,
-       {},
-       "In tmux, make the pane taller (tmux resize-pane -y 25), then start arv again."},
-      {"GNU screen",
-       "screen",
-       {{"STY", "1.pts-0.host"}},
-       24,
-       80,
-       true,
-       {},
-       "In screen, make the region taller (Ctrl-A :resize 25), then start arv again."},
-      {"a VT220", "vt220", {}, 24, 80, true, {}, kWindow},
-  };
-  for (const Size& c : cases) {
+  for (const Size& c : kSizes) {
     SCOPED_TRACE(c.name);
-    Env env = c.env;
-    if (c.env.empty()) env = {{"TMUX", ""}, {"STY", ""}};
-    auto s = Session::start({.term = c.term,
-                             .rows = c.rows,
-                             .cols = c.cols,
-                             .env = env,
-                             .data_files = true,
-                             .window_ops = c.honoured});
+    auto s = start_in_size(c, "");
     if (c.hint == nullptr) {
       ASSERT_TRUE(s.wait_for("Press ANY KEY to Continue"));
       EXPECT_EQ(s.rows(), c.requests.front().first);
@@ -148,16 +164,32 @@ TEST(TerminalSize, AskedToGrowOrTold) {
       s.press(Key::Enter);
       EXPECT_TRUE(s.wait_for_at(0, 0, "Command:"));
     } else {
-      EXPECT_EQ(s.wait_exit(), 1);
-      char first[128];
-      std::snprintf(first, sizeof first,
-                    "arv: This terminal has %d columns and %d rows; arv needs at least 80 x 25.",
-                    c.cols, c.rows);
-      EXPECT_TRUE(s.wait_for(first));
-      EXPECT_TRUE(s.wait_for(c.hint));
+      expect_told(s, c);
     }
     EXPECT_EQ(s.size_requests(), c.requests);
   }
+}
+
+// The start script checks the terminal the same way before it installs or builds anything.
+TEST(TerminalSize, StartScriptChecksFirst) {
+  const std::string scripts = std::string(ARV_TEST_SOURCE_DIR) + "/scripts/";
+  for (const Size& c : kSizes) {
+    SCOPED_TRACE(c.name);
+    auto s = start_in_size(c, scripts + "terminal-size");
+    if (c.hint == nullptr) {
+      EXPECT_EQ(s.wait_exit(), 0);
+      EXPECT_EQ(s.rows(), c.requests.front().first);
+    } else {
+      expect_told(s, c);
+    }
+    EXPECT_EQ(s.size_requests(), c.requests);
+  }
+  // The whole script stops there: nothing installed, nothing built.
+  const Size& small = kSizes[std::size(kSizes) - 1];
+  auto s = start_in_size(small, scripts + "start");
+  expect_told(s, small);
+  EXPECT_EQ(s.screen().find("Installing"), std::string::npos);
+  EXPECT_EQ(s.screen().find("Built target"), std::string::npos);
 }
 
 struct Output {
