@@ -7,6 +7,7 @@
 #include "image/file_name.h"
 #include "image/record_file.h"
 #include "link/connection.h"
+#include "link/plain_words.h"
 #include "link/port_setup.h"
 #include "link/transfer.h"
 #include "radio/ident_codec.h"
@@ -25,13 +26,15 @@ constexpr int kBackToTop = -1;
 struct Talk {
   const TransferUi& ui;
 
-  void attention(std::string_view message, std::string_view second = {}) const {
-    if (ui.attention) ui.attention(message, second);
+  void attention(std::string_view message, std::string_view second = {},
+                 std::string_view words = {}) const {
+    if (ui.attention) ui.attention(message, second, words);
   }
-  // A failure: its trace line goes into the trace buffer and under the message.
-  void failure(std::string_view message, const std::string& line) const {
+  // A failure: its trace line goes into the trace buffer and under the message, and what the
+  // status means in plain words under that.
+  void failure(std::string_view message, const std::string& line, Status status = kOk) const {
     if (ui.trace) ui.trace(line);
-    attention(message, line);
+    attention(message, line, plain_words(status));
   }
   bool ask(std::string_view question) const { return ui.advise ? ui.advise(question) : true; }
   void status_panel() const {
@@ -39,11 +42,20 @@ struct Talk {
   }
   ConnectionUi connection() const {
     return {.attention =
-                [this](const std::string& message, const std::string& second) {
+                [this](const std::string& message, const std::string& second,
+                       const std::string& words) {
                   if (!second.empty() && ui.trace) ui.trace(second);
-                  attention(message, second);
+                  attention(message, second, words);
                 },
-            .comm_indicator = ui.comm_indicator};
+            .comm_indicator = ui.comm_indicator,
+            .wait_begin =
+                [this](const std::string& text) {
+                  if (ui.wait_begin) ui.wait_begin(text);
+                },
+            .wait_end =
+                [this] {
+                  if (ui.wait_end) ui.wait_end();
+                }};
   }
 };
 
@@ -88,7 +100,7 @@ bool refresh_identification(const TransferSetup& setup, const Talk& talk) {
 // The first step of every transfer command: without a port nothing else happens.
 bool port_ready(const TransferSetup& setup, const Talk& talk) {
   if (comm_ready() && setup.link) return true;
-  talk.attention(kNoRadioMessage, "");
+  talk.attention(kNoRadioMessage, "", plain_words(kLinkOpenFailed));
   return false;
 }
 
@@ -114,7 +126,7 @@ int download_command(const TransferSetup& setup, const TransferUi& ui) {
     if (status == kOk) {
       image::note(FlagEvent::DownloadSucceeded);
     } else {
-      talk.failure(kNoRadioMessage, trace_line("PR1_download", status));
+      talk.failure(kNoRadioMessage, trace_line("PR1_download", status), status);
       image::note(FlagEvent::DownloadFailed);
       code = kStayOnBar;
     }
@@ -146,11 +158,11 @@ int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
       std::snprintf(line, sizeof line, "%s %04X (PR1-%04X)",
                     "Unable to write to radio near address", static_cast<unsigned>(at),
                     static_cast<unsigned>(status));
-      talk.failure("Partial Download!", line);
+      talk.failure("Partial Download!", line, status);
       image::note(FlagEvent::DownloadFailed);
       code = kStayOnBar;
     } else {
-      talk.failure("Problem talking to radio.", trace_line("PR1_dl_verify", status));
+      talk.failure("Problem talking to radio.", trace_line("PR1_dl_verify", status), status);
       image::note(FlagEvent::DownloadFailed);
     }
     talk.status_panel();
@@ -204,7 +216,7 @@ int verify_command(const TransferSetup& setup, const TransferUi& ui) {
       talk.attention("Local configuration same as in Radio.", "Verify PASS!");
       image::note(FlagEvent::VerifyMatched);
     } else {
-      talk.failure("Problem talking to Radio.", trace_line("PR1_verify", status));
+      talk.failure("Problem talking to Radio.", trace_line("PR1_verify", status), status);
       // The radio was shown to differ before the line failed: it is not current, whatever the
       // rest of it holds.
       if (differed) image::note(FlagEvent::VerifyDiffered);
@@ -231,7 +243,7 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
     }
     int code = kBackToTop;
     if (status != kOk) {
-      talk.failure(kNoRadioMessage, trace_line("PR1_upload", status));
+      talk.failure(kNoRadioMessage, trace_line("PR1_upload", status), status);
       // The image holds part of the radio's memory by now: wipe it and start again from the
       // defaults, so that it is never a mixture of the two.
       image::PROM_fill(configuration);

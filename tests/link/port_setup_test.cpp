@@ -142,9 +142,13 @@ TEST(Setup, ReopensOnTheNewPort) {
 struct Screen {
   std::vector<std::string> shown;
   comm::ConnectionUi ui() {
-    return {.attention = [this](const std::string& m,
-                                const std::string& s) { shown.push_back(m + " | " + s); },
-            .comm_indicator = [this](bool on) { shown.push_back(on ? "COMM on" : "COMM off"); }};
+    return {.attention =
+                [this](const std::string& m, const std::string& s, const std::string& w) {
+                  shown.push_back(m + " | " + s + (w.empty() ? "" : " | " + w));
+                },
+            .comm_indicator = [this](bool on) { shown.push_back(on ? "COMM on" : "COMM off"); },
+            .wait_begin = [this](const std::string& t) { shown.push_back("WAIT " + t); },
+            .wait_end = [this] { shown.push_back("WAIT END"); }};
   }
 };
 
@@ -175,13 +179,16 @@ TEST_F(ConnectionProcedure, NoPortMeansNoConnection) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(worked);
-  EXPECT_EQ(screen.shown, std::vector<std::string>{"Unable to communicate with radio. | "});
+  EXPECT_EQ(screen.shown,
+            std::vector<std::string>{"Unable to communicate with radio. |  | The serial port is "
+                                     "not open: choose one that works in Setup."});
 }
 
 TEST_F(ConnectionProcedure, RadioThatDoesNotAnswer) {
   sim::Options o;
   o.faults.cts_never = true;
   linktest::Rig r(o);
+  r.link->device = "/dev/ttyUSB0";
   comm::set_comm_ready(true);
   Screen screen;
   bool worked = false;
@@ -193,7 +200,10 @@ TEST_F(ConnectionProcedure, RadioThatDoesNotAnswer) {
   EXPECT_FALSE(worked);
   EXPECT_EQ(screen.shown,
             (std::vector<std::string>{
-                "COMM on", "Unable to communicate with radio. | RC1_init(0105)", "COMM off"}));
+                "COMM on", "WAIT Connecting to the radio on COM1 (/dev/ttyUSB0)...", "WAIT END",
+                "Unable to communicate with radio. | RC1_init(0105) | The radio does not answer: "
+                "check the cable, the radio's power and the port in Setup.",
+                "COMM off"}));
   EXPECT_FALSE(r.radio->dtr()) << "the connection was ended";
 }
 
@@ -205,6 +215,7 @@ TEST_F(ConnectionProcedure, IdentificationOnlyWhenAskedForAndTheModelIsValid) {
   } cases[] = {{true, true, 32}, {true, false, 2}, {false, true, 2}, {false, false, 2}};
   for (const Case& c : cases) {
     linktest::Rig r;
+    r.link->device = "sim";
     comm::set_comm_ready(true);
     if (c.valid) {
       radio::RD_set_valid();
@@ -218,7 +229,10 @@ TEST_F(ConnectionProcedure, IdentificationOnlyWhenAskedForAndTheModelIsValid) {
       return st == kOk ? -1 : 0;
     });
     EXPECT_EQ(code, -1);
-    EXPECT_EQ(screen.shown, (std::vector<std::string>{"COMM on", "COMM off"}));
+    EXPECT_EQ(screen.shown,
+              (std::vector<std::string>{"COMM on",
+                                        "WAIT Connecting to the radio on COM1 (simulated radio)...",
+                                        "WAIT END", "COMM off"}));
     ASSERT_EQ(r.radio->frames().size(), 2u);
     EXPECT_EQ(r.radio->frames()[0].data.size(), c.t0_bytes) << c.ask << c.valid;
     if (c.t0_bytes == 32) {
