@@ -39,6 +39,7 @@ TEST(LineDrawing, BordersAreLinesOnEveryTerminal) {
   const Terminal terminals[] = {
       {"Linux console, UTF-8", "linux", "C.UTF-8", true},
       {"VT220, no locale", "vt220", "C", false},
+      {"VT220, UTF-8", "vt220", "C.UTF-8", false},
       {"screen, UTF-8", "screen", "C.UTF-8", false},
       {"tmux, UTF-8", "tmux-256color", "C.UTF-8", false},
       {"xterm, UTF-8", "xterm", "C.UTF-8", false},
