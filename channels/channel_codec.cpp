@@ -5,13 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/creator.h"
 #include "base/layout.h"
+#include "base/text.h"
 #include "radio/ident_state.h"
 
 namespace channels {
 namespace {
 
 using base::Bits;
+using base::blank;
+using base::char_at;
 using base::Flag;
 
 // ---- Channel record (16 bytes) ----------------------------------------------------------------
@@ -74,19 +78,6 @@ constexpr std::uint16_t kShownDivisorElse = 88;
 constexpr const char* kAuxTexts[] = {"Type 1", "Type 2", "Type 3", "None"};
 constexpr const char* kSeven = "       ";
 constexpr std::uint16_t kNoTone = 0x3FF;  // the CTCSS code field with all bits one
-
-// The character at position i of a fixed-width text; past its end a text reads as spaces, as a
-// form's input buffer does.
-char char_at(const std::string& text, std::size_t i) {
-  return i < text.size() ? text[i] : ' ';
-}
-
-// Blank: nothing but spaces and tabs before the terminator.
-bool blank(const char* text, std::size_t length) {
-  for (std::size_t i = 0; i < length && text[i] != '\0'; ++i)
-    if (text[i] != ' ' && text[i] != '\t') return false;
-  return true;
-}
 
 void decode_side(std::uint32_t word, ChannelEntry::Side& side) {
   side = ChannelEntry::Side{};
@@ -242,56 +233,22 @@ void side_from_fld(ChannelEntry::Side& e, const ChannelFields::Side& f, std::int
   if (e.programmed) e.divide = CH_divide(f.frequency, offset);
 }
 
-bool range_fits(const image::Prom* image, std::uint32_t from, std::uint32_t count) {
-  return from + count <= image::PROM_size(image);
-}
-
 }  // namespace
 
 bool CH_creat(image::Prom* image, std::uint16_t base, std::uint16_t check_base, int count,
               CtcssTable* ctcss, ChannelStorePtr& store, ChannelTablePtr& table,
               ChannelFieldsPtr& fields, const base::Reporter& report) {
-  store.reset();
-  table.reset();
-  fields.reset();
+  base::Creation made(report, "CH_creat", store, table, fields);
   const auto byte_count = static_cast<std::uint32_t>(count) * kChannelRecordSize;
-  if (count < 1 || !image::PROM_valid(image) || !range_fits(image, base, byte_count) ||
-      !range_fits(image, check_base, static_cast<std::uint32_t>(count))) {
-    const Status st = image::PROM_valid(image) ? image::kPromBadAddress : kNotValid;
-    base::report_failure(report, base::kBadImage, "CH_creat", st);
+  Status st = image::PROM_holds(image, base, byte_count);
+  if (st == kOk) st = image::PROM_holds(image, check_base, static_cast<std::uint32_t>(count));
+  if (st == kOk && count < 1) st = image::kPromBadAddress;
+  if (st != kOk) return made.refuse(base::kBadImage, st);
+  if (!made.make_store(ChannelStore{image, base, check_base, static_cast<std::uint16_t>(byte_count),
+                                    image::PROM_ptr(image, base),
+                                    image::PROM_ptr(image, check_base)}) ||
+      !made.make_data(static_cast<std::size_t>(count)) || !made.make_fields())
     return false;
-  }
-  store = base::try_make<ChannelStore>();
-  if (!store) {
-    base::report_failure(report, base::kNotEnoughMemory, "CH_creat", kNoMemory);
-    return false;
-  }
-  *store = {image,
-            base,
-            check_base,
-            static_cast<std::uint16_t>(byte_count),
-            image::PROM_ptr(image, base),
-            image::PROM_ptr(image, check_base)};
-  table = base::try_make<ChannelTable>();
-  if (table) {
-    try {
-      table->resize(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc&) {
-      table.reset();
-    }
-  }
-  if (!table) {
-    store.reset();
-    base::report_failure(report, base::kNotEnoughMemory, "CH_creat_data", kNoMemory);
-    return false;
-  }
-  fields = base::try_make<ChannelFields>();
-  if (!fields) {
-    table.reset();
-    store.reset();
-    base::report_failure(report, base::kNotEnoughMemory, "CH_creat_fld", kNoMemory);
-    return false;
-  }
   CH_decode(*table, *store, count);
   CH_to_fld(*fields, table->front(), ctcss);
   return true;
