@@ -26,6 +26,7 @@
 #include "screen/screen.h"
 #include "screen/status_panel.h"
 #include "screen/trace.h"
+#include "sim/sim_port.h"
 
 namespace {
 
@@ -110,10 +111,13 @@ int main(int argc, char** argv) {
   // 14. The RX/TX test image; the test channel not defined.
   if (!app::create_rxtx(run, creators, failure)) return fatal(failure);
   // 15. The serial port object and its port from the settings; comm_ready tells whether it
-  //     opened. A port that does not open is told once, with the device and the reason.
+  //     opened. A port that does not open is told once, with the device and the reason. Its
+  //     ports, now and after Setup, are serial devices, or the simulated radio for a COM
+  //     number set to "sim".
   {
     const comm::PortOutcome port =
-        comm::LINK_startup(run.link, static_cast<std::uint16_t>(app::SET_port(app::SET_current())));
+        comm::LINK_startup(run.link, static_cast<std::uint16_t>(app::SET_port(app::SET_current())),
+                           sim::with_simulated_radio(comm::default_port_opener));
     if (!port.message.empty()) screen::UI_attention(port.message, port.reason);
   }
   app::apply_test_state();

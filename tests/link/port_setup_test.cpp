@@ -12,6 +12,7 @@
 #include "link/connection.h"
 #include "port/termios_port.h"
 #include "radio/ident_state.h"
+#include "sim/sim_port.h"
 #include "tests/link/rig.h"
 #include "tests/port/fake_sys.h"
 
@@ -43,6 +44,11 @@ class Env {
   std::optional<std::string> old_;
 };
 
+// The backends the program opens its port with: serial devices and the simulated radio.
+comm::PortOpener program_opener() {
+  return sim::with_simulated_radio(comm::default_port_opener);
+}
+
 TEST(Startup, OpensTheConfiguredPort) {
   struct Case {
     const char* name;
@@ -65,7 +71,7 @@ TEST(Startup, OpensTheConfiguredPort) {
   for (const Case& c : cases) {
     Env env(c.variable, c.value);
     comm::LinkPtr link;
-    const comm::PortOutcome o = comm::LINK_startup(link, c.index);
+    const comm::PortOutcome o = comm::LINK_startup(link, c.index, program_opener());
     ASSERT_TRUE(link) << c.name;
     EXPECT_EQ(o.ready, c.ready) << c.name;
     EXPECT_EQ(comm::comm_ready(), c.ready) << c.name;
@@ -77,6 +83,20 @@ TEST(Startup, OpensTheConfiguredPort) {
     EXPECT_FALSE(link);
     EXPECT_FALSE(comm::comm_ready());
   }
+}
+
+// The link on its own opens serial devices only: the simulated radio is the program's to add.
+TEST(Startup, WithoutTheSimulatorASimTargetCannotBeAttached) {
+  Env env("ARV_COM2", "sim");
+  comm::LinkPtr link;
+  const comm::PortOutcome o = comm::LINK_startup(link, 1);
+  ASSERT_TRUE(link);
+  EXPECT_FALSE(o.ready);
+  EXPECT_EQ(o.status, comm::kLinkOpenFailed);
+  EXPECT_EQ(o.message, "Unable to open comm port 2.  0107");
+  EXPECT_EQ(o.reason, "COM2 cannot be attached");
+  EXPECT_EQ(link->device, "sim");
+  comm::LINK_shutdown(link);
 }
 
 TEST(Startup, NoMemoryForTheLink) {
@@ -117,7 +137,7 @@ TEST(Setup, ReopensOnTheNewPort) {
   Env com1("ARV_COM1", "/dev/arv-none");
   Env com2("ARV_COM2", "sim");
   comm::LinkPtr link;
-  EXPECT_FALSE(comm::LINK_startup(link, 0).ready);
+  EXPECT_FALSE(comm::LINK_startup(link, 0, program_opener()).ready);
   comm::PortOutcome o = comm::LINK_reopen(link.get(), 1);
   EXPECT_TRUE(o.ready);
   EXPECT_TRUE(o.message.empty());
