@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 namespace port {
@@ -180,8 +179,9 @@ bool TermiosPort::cts() {
   return cts_seen_high_;
 }
 
-// Whether the driver holds none of the bytes handed to it. The first time it is seen so after
-// a hand-over is noted: a byte that found the line idle starts on it no later than that.
+// Whether the driver holds none of the bytes handed to it (a driver that cannot say leaves
+// the line's pace alone to judge). The first time it is seen so after a hand-over is noted: a
+// byte that found the line idle starts on it no later than that.
 bool TermiosPort::driver_queue_empty(Clock::time_point now) {
   int queued = 0;
   if (sys_.output_queue(fd_, queued) == 0 && queued > 0) return false;

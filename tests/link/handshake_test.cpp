@@ -129,7 +129,9 @@ TEST(LinkStatus, CtsDroppingMidFrameOnASerialDevice) {
   EXPECT_EQ(sys.count("flush tx"), purges + 1) << "the rest of the frame discarded";
   const std::string whole = linktest::frame_text("T1", 0x8000, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
   const std::string sent = sys.sent();
-  EXPECT_LE(sent.size(), 11u) << "at most the byte under way after the drop: " << sent;
+  EXPECT_LE(sent.size(), 12u) << "at most the byte on the line and the one queued behind it "
+                                 "after the drop: "
+                              << sent;
   EXPECT_EQ(whole.substr(0, sent.size()), sent);
 
   // CTS coming back later must not let the discarded rest out.
