@@ -175,6 +175,9 @@ bool LINK_is_open(const Link* link) {
 void LINK_begin(Link* link) {
   if (!LINK_is_open(link)) return;
   link->port->purge(port::Direction::Both);
+  // A receive error from before the connection (a radio powering up, a cable plugged in)
+  // belongs to characters just thrown away: it must not fail the first reply.
+  link->port->take_line_error();
   link->port->set_cts_flow(true);
   link->port->set_dtr(true);
 }

@@ -379,7 +379,7 @@ struct Session::Impl {
     VTermScreenCell vc{};
     if (r < 0 || r >= rows || c < 0 || c >= cols ||
         !vterm_screen_get_cell(vscreen, VTermPos{r, c}, &vc)) {
-      out.text = " ";
+      out.text.assign(1, ' ');  // a literal here trips GCC 12's -Wrestrict at -O3
       return out;
     }
     if (vc.chars[0] == 0 || vc.chars[0] == static_cast<uint32_t>(-1)) {
