@@ -229,7 +229,7 @@ bool UI_advise(std::string_view question) {
   }
   kit::refresh();
   // A small bar inside the box: "Cancel", and "OK" nine columns to its right.
-  kit::MenuBar choice;
+  kit::MenuBar<> choice;
   choice.items.resize(2);
   choice.items[0].text = "Cancel";
   choice.items[0].help = "*CANCEL";
@@ -237,8 +237,8 @@ bool UI_advise(std::string_view question) {
   choice.items[1].text = "OK";
   choice.items[1].help = "*CONTINUE";
   choice.items[1].col = 10;
-  for (kit::MenuItem& item : choice.items) item.description = " ";
-  choice.esc_goes_back = false;
+  for (kit::MenuItem<>& item : choice.items) item.description = " ";
+  choice.esc_leaves = false;
   choice.top = 11;
   choice.left = 32;
   choice.rows = 3;
