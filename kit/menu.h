@@ -21,15 +21,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/menu_code.h"
+
 namespace kit {
 
-// Menu codes a command returns: where the user lands afterwards.
-namespace menu_code {
-constexpr int kStay = 0;    // on the bar that holds the item
-constexpr int kToTop = -1;  // back on the tree's top bar
-constexpr int kLeave = -2;  // out of the menus: run_menu returns
-// n > 0: back n bars (past the top bar: run_menu returns).
-}  // namespace menu_code
+// Menu codes a command returns (base/menu_code.h): where the user lands afterwards.
+namespace menu_code = base::menu_code;
 
 // A command that is its own handler: called on Enter, returns a menu code.
 using MenuAction = std::function<int()>;

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/menu_code.h"
 #include "image/change_flags.h"
 #include "image/file_name.h"
 #include "image/record_file.h"
-#include "kit/menu.h"
 #include "link/connection.h"
 #include "link/plain_words.h"
 #include "link/port_setup.h"
@@ -106,13 +106,13 @@ bool port_ready(const TransferSetup& setup, const Talk& talk) {
 
 int download_command(const TransferSetup& setup, const TransferUi& ui) {
   const Talk talk{ui};
-  if (!port_ready(setup, talk)) return kit::menu_code::kStay;
+  if (!port_ready(setup, talk)) return base::menu_code::kStay;
   bool go = true;
   if (!image::change_flags().prom_has_data) {
     go = talk.ask("Prom does not contain any data!  Download anyway?");
   }
   if (go && !radio::RD_valid()) go = talk.ask("Model Number is not valid!  Download anyway?");
-  if (!go) return kit::menu_code::kToTop;
+  if (!go) return base::menu_code::kToTop;
 
   return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
     Status status = kOk;
@@ -120,13 +120,13 @@ int download_command(const TransferSetup& setup, const TransferUi& ui) {
       WaitBox box(ui, kDownloadWait, link);
       PR1_download(setup.configuration, link, status, box.progress());
     }
-    int code = kit::menu_code::kToTop;
+    int code = base::menu_code::kToTop;
     if (status == kOk) {
       image::note(FlagEvent::DownloadSucceeded);
     } else {
       talk.failure(kNoRadioMessage, trace_line("PR1_download", status), status);
       image::note(FlagEvent::DownloadFailed);
-      code = kit::menu_code::kStay;
+      code = base::menu_code::kStay;
     }
     talk.status_panel();
     return code;
@@ -135,10 +135,10 @@ int download_command(const TransferSetup& setup, const TransferUi& ui) {
 
 int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
   const Talk talk{ui};
-  if (!port_ready(setup, talk)) return kit::menu_code::kStay;
+  if (!port_ready(setup, talk)) return base::menu_code::kStay;
   if (!image::change_flags().prom_has_data &&
       !talk.ask("Prom does not contain any data!  Download anyway?")) {
-    return kit::menu_code::kToTop;
+    return base::menu_code::kToTop;
   }
 
   return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
@@ -148,7 +148,7 @@ int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
       WaitBox box(ui, kDlVerifyWait, link);
       at = PR1_dl_verify(setup.configuration, link, kMaxUnits, status, box.progress());
     }
-    int code = kit::menu_code::kToTop;
+    int code = base::menu_code::kToTop;
     if (status == kOk) {
       image::note(FlagEvent::DownloadSucceeded);
     } else if (status == kBlockNeverEqual) {
@@ -158,7 +158,7 @@ int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
                     static_cast<unsigned>(status));
       talk.failure("Partial Download!", line, status);
       image::note(FlagEvent::DownloadFailed);
-      code = kit::menu_code::kStay;
+      code = base::menu_code::kStay;
     } else {
       talk.failure("Problem talking to radio.", trace_line("PR1_dl_verify", status), status);
       image::note(FlagEvent::DownloadFailed);
@@ -170,10 +170,10 @@ int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
 
 int verify_command(const TransferSetup& setup, const TransferUi& ui) {
   const Talk talk{ui};
-  if (!port_ready(setup, talk)) return kit::menu_code::kStay;
+  if (!port_ready(setup, talk)) return base::menu_code::kStay;
   if (!image::change_flags().prom_has_data &&
       !talk.ask("Prom does not contain any data!  Verify anyway?")) {
-    return kit::menu_code::kToTop;
+    return base::menu_code::kToTop;
   }
 
   return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
@@ -220,16 +220,16 @@ int verify_command(const TransferSetup& setup, const TransferUi& ui) {
       if (differed) image::note(FlagEvent::VerifyDiffered);
     }
     talk.status_panel();
-    return kit::menu_code::kStay;
+    return base::menu_code::kStay;
   });
 }
 
 int upload_command(const TransferSetup& setup, const TransferUi& ui) {
   const Talk talk{ui};
-  if (!port_ready(setup, talk)) return kit::menu_code::kStay;
+  if (!port_ready(setup, talk)) return base::menu_code::kStay;
   if (image::unsaved_edits(image::change_flags()) &&
       !talk.ask("Uploading from radio now will overwrite edits.  Upload anyway?")) {
-    return kit::menu_code::kToTop;
+    return base::menu_code::kToTop;
   }
 
   return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
@@ -239,7 +239,7 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
       WaitBox box(ui, kUploadWait, link);
       PR1_upload(configuration, link, status, box.progress());
     }
-    int code = kit::menu_code::kToTop;
+    int code = base::menu_code::kToTop;
     if (status != kOk) {
       talk.failure(kNoRadioMessage, trace_line("PR1_upload", status), status);
       // The image holds part of the radio's memory by now: wipe it and start again from the
@@ -255,7 +255,7 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
       // The identification state follows the image it now describes.
       refresh_identification(setup, talk);
       image::note(FlagEvent::UploadFailed);
-      code = kit::menu_code::kStay;
+      code = base::menu_code::kStay;
     } else {
       image::note(FlagEvent::UploadSucceeded);
       if (refresh_identification(setup, talk) && !radio::RD_valid()) {
