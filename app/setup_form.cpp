@@ -1,4 +1,5 @@
 #include <string>
+#include <string_view>
 
 #include "app/menu_tree.h"
 #include "app/run.h"
@@ -67,25 +68,35 @@ std::string port_text(int port_index) {
   return text;
 }
 
-std::string port_device_text(int port_index) {
+std::string port_device_text(int port_index, std::size_t width) {
   const port::PortTarget target = port::resolve_com(port_index + 1);
   if (target.simulated) return "(simulated radio)";
   if (target.device.empty()) return "(no device)";
-  return "(" + target.device + ")";
+  std::string path = target.device;
+  constexpr std::size_t kBrackets = 2;
+  constexpr std::string_view kCut = "...";
+  if (path.size() + kBrackets > width && width >= kBrackets + kCut.size() + 2) {
+    // The middle goes: the start names the kind of device, the end tells one from another.
+    const std::size_t keep = width - kBrackets - kCut.size();
+    const std::size_t head = keep / 2;
+    path = path.substr(0, head) + std::string(kCut) + path.substr(path.size() - (keep - head));
+  }
+  return "(" + path + ")";
 }
 
 bool setup_form(Settings* settings, kit::Window& window) {
   bool bell = SET_bell(settings);
   std::string port = port_text(SET_port(settings));
-  std::string device = port_device_text(SET_port(settings));
+  const int device_width = window.inner_cols() - kDeviceCol;
+  std::string device = port_device_text(SET_port(settings), static_cast<std::size_t>(device_width));
   bool colour = SET_colour(settings);
   bool save = SET_save_on_exit(settings);
   const bool colour_display = kit::terminal_has_colour();
-  const int device_width = window.inner_cols() - kDeviceCol;
 
-  // Beside the port, the device it stands for.
+  // Beside the port, the device it stands for, following the port as it changes.
   auto show_device = [&](kit::Form& form, kit::FieldId) {
-    device = port_device_text(port_index_of(form.input(kPort)));
+    device =
+        port_device_text(port_index_of(form.input(kPort)), static_cast<std::size_t>(device_width));
     form.redisplay(kDevice);
   };
 
@@ -96,7 +107,7 @@ bool setup_form(Settings* settings, kit::Window& window) {
      .prompt = "Y = Bell rings on error,  N = Quiet.  Press <F1> for help."},
     {.id = kPort, .at = {3, kLabelCol, kInputCol}, .label = "Serial Port connected to Radio:",
      .value = kit::choice(&port, "!!!!!", "*PORTS"), .help = "*SET-COMM",
-     .prompt = "Press <F2> for COMM PORT choices.  Press <F1> for help.", .after = show_device},
+     .prompt = "Press <F2> for COMM PORT choices.  Press <F1> for help.", .changed = show_device},
     {.id = kDevice, .at = {3, kDeviceCol, kDeviceCol}, .value = kit::shown(&device, device_width)},
     {.id = kColour, .when = colour_display, .at = {4, kLabelCol, kInputCol},
      .label = "Are you using a color monitor? [Y,N]", .value = kit::yes_no(&colour, kYesNo),
