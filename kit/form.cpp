@@ -1,6 +1,7 @@
 #include "kit/form.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -157,6 +158,7 @@ Form::Form(Window& window, std::span<const FieldSpec> fields, std::string_view t
     s.decimals = picture::implied_decimals(s.layout);
     s.base = picture::number_base(s.layout);
     s.protection = f.value.protection;
+    assert(f.id == kNoField || index_of(f.id) < 0);  // each id names one row of the form
     fields_.push_back(std::move(field));
   }
   if (!title.empty()) window_.set_title(title);
