@@ -1,8 +1,10 @@
 // A small program on the kit alone, for the kit's screen tests: a menu tree whose items run a
 // form with every kind of field, a form with bound keys, a small form that accepts past its
 // last field, a text browse, a key echo, an attribute chart and a sequence that runs until a
-// key waits. Each run writes its outcome on the result line (screen row 23) so that the tests
-// can read what the program saw.
+// key waits; in the Sub menu, forms that show the order of a field's routines (Rules), rows
+// that exist only sometimes (Rows, with --channels N and --no-names) and key bindings with a
+// sub-form (Paging). Each run writes its outcome on the result line (screen row 23) so that
+// the tests can read what the program saw.
 #include <poll.h>
 
 #include <cstdio>
