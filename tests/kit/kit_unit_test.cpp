@@ -3,10 +3,14 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "kit/field.h"
+#include "kit/form.h"
 #include "kit/help.h"
 #include "kit/keys.h"
 #include "kit/menu.h"
@@ -114,6 +118,99 @@ TEST(Picture, NumbersParseFromWhatWasTyped) {
       EXPECT_EQ(v, c.value) << c.picture << " '" << c.text << "'";
     }
   }
+}
+
+// A value of the wrong type cannot be bound: these calls do not compile.
+template <typename T>
+concept BindsAsNumber = requires(T* p) {
+  number(p, "999");
+};
+template <typename T>
+concept BindsAsText = requires(T* p) {
+  text(p, "XXX");
+};
+template <typename T>
+concept BindsAsYesNo = requires(T* p) {
+  yes_no(p);
+};
+static_assert(BindsAsNumber<std::int16_t> && BindsAsNumber<std::int32_t>);
+static_assert(!BindsAsNumber<std::string> && !BindsAsNumber<bool> && !BindsAsNumber<double> &&
+              !BindsAsNumber<std::int64_t> && !BindsAsNumber<std::uint16_t>);
+static_assert(BindsAsText<std::string> && BindsAsText<char[9]>);
+static_assert(!BindsAsText<std::int32_t> && !BindsAsText<bool> && !BindsAsText<const char[9]>);
+static_assert(BindsAsYesNo<bool> && !BindsAsYesNo<int> && !BindsAsYesNo<std::string>);
+
+TEST(Values, FactoriesFixKindPictureBindingAndLimits) {
+  std::int16_t channel = 0;
+  std::int32_t frequency = 0;
+  std::string name;
+  char model[9] = {};
+  bool bell = false;
+  const Limits limits{.minimum = 1, .maximum = 320};
+  const Value n16 = number(&channel, "999", limits);
+  EXPECT_EQ(n16.kind, Kind::Int16);
+  EXPECT_EQ(n16.picture, "999");
+  ASSERT_TRUE(n16.limits.has_value());
+  EXPECT_EQ(n16.limits->maximum, 320);
+  EXPECT_EQ(std::get<std::int16_t*>(n16.binding), &channel);
+  const Value n32 = number(&frequency, "9999.9999");
+  EXPECT_EQ(n32.kind, Kind::Int32);
+  EXPECT_FALSE(n32.limits.has_value());
+  const Value fixed = text(&model, "^9^9-!!!!!");
+  EXPECT_EQ(fixed.kind, Kind::Text);
+  EXPECT_EQ(std::get<CharBuffer>(fixed.binding).data, model);
+  EXPECT_EQ(std::get<CharBuffer>(fixed.binding).size, 9u);
+  const Value listed = choice(&name, "AAAAA", "*SIGTYPE");
+  EXPECT_EQ(listed.protection, Protection::ChoiceOnly);
+  EXPECT_EQ(listed.choices, "*SIGTYPE");
+  const Value display = shown(&name, 7);
+  EXPECT_EQ(display.protection, Protection::DisplayOnly);
+  EXPECT_EQ(display.picture, "XXXXXXX");
+  EXPECT_EQ(yes_no(&bell).picture, " ! ");
+  EXPECT_EQ(yes_no(&bell, "  !  ").picture, "  !  ");
+  EXPECT_EQ(text(&name, "XX").protect(Protection::Protected).protection, Protection::Protected);
+  EXPECT_EQ(FieldSpec{}.value.kind, Kind::Label);  // a row without a value is a heading
+}
+
+// A key bound again is overridden until the later binding ends; then the earlier one counts
+// again, whichever order the bindings end in.
+TEST(KeyBindings, LaterBindingsOverrideAndEachGivesItsOwnBack) {
+  struct Tagged {  // a routine that says which it is
+    int tag;
+    int operator()(Form&) const { return 0; }
+  };
+  auto table = std::make_shared<KeyBindings>();
+  auto bound = [&](int key) -> int {  // the tag of the key's routine, 0: none
+    const KeyRoutine* r = table->find(key);
+    return r ? r->target<Tagged>()->tag : 0;
+  };
+  auto bind = [&](int key, int tag) { return KeyBinding(table, {table->add(key, Tagged{tag})}); };
+  {
+    const KeyBinding paging = bind(key::kPgDn, 11);
+    EXPECT_EQ(bound(key::kPgDn), 11);
+    {
+      const KeyBinding sub = bind(key::kPgDn, 22);  // a sub-form's routine takes the key
+      EXPECT_EQ(bound(key::kPgDn), 22);
+      EXPECT_EQ(bound(key::kPgUp), 0);
+    }
+    EXPECT_EQ(bound(key::kPgDn), 11);  // given back
+  }
+  EXPECT_EQ(bound(key::kPgDn), 0);
+
+  // Given back out of order: the one still held counts.
+  KeyBinding first = bind(key::kPgUp, 1);
+  KeyBinding second = bind(key::kPgUp, 2);
+  first.release();
+  EXPECT_EQ(bound(key::kPgUp), 2);
+  KeyBinding moved = std::move(second);  // a moved binding is given back once, by its owner
+  second.release();
+  EXPECT_EQ(bound(key::kPgUp), 2);
+  moved.release();
+  EXPECT_EQ(bound(key::kPgUp), 0);
+
+  // A binding that outlives its table does nothing when it ends.
+  KeyBinding late = bind(key::kF2, 3);
+  table.reset();
 }
 
 TEST(Attributes, PcColoursSwapRedAndBlueForCurses) {

@@ -236,6 +236,48 @@ TEST(Setup, PortShowsItsDevice) {
   ASSERT_TRUE(setup_done(s));
 }
 
+// The device beside the port follows the port field as soon as a choice is taken, before the
+// cursor leaves it; a path too long for the row loses its middle to "...".
+TEST(Setup, DeviceNoteFollowsThePortAndLongPathsAreShortened) {
+  constexpr const char* kLong = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  constexpr int kNoteCol = kInputCol + 7;
+  constexpr int kNoteWidth = 78 - 59;  // to the window's right border
+  ArvRun run(
+      StartOptions{.dismiss = false, .env = {{"ARV_COM1", kLong}, {"ARV_COM3", "/dev/ttyTEST7"}}});
+  Session& s = run.session();
+  ASSERT_TRUE(s.wait_for("Unable to open comm port 1."));
+  s.keys(" ");
+  ASSERT_TRUE(s.wait_gone("Unable to open comm port 1."));
+  dismiss_title(s);
+  open_setup(s);
+  const int port = row_of(s, kPort);
+  ASSERT_GE(port, 0);
+  EXPECT_EQ(s.text(port, kNoteCol, kNoteWidth), "(/dev/se...0-port0)");
+  EXPECT_EQ(s.text(port, kNoteCol + kNoteWidth, 1), "\u2502") << "the border is untouched";
+
+  struct Step {
+    int downs;  // in the list, from the entry shown
+    const char* port;
+    const char* note;  // the whole note area
+  } steps[] = {
+      {2, "COM3:", "(/dev/ttyTEST7)    "},
+      {1, "COM4:", "(simulated radio)  "},
+      {1, "COM1:", "(/dev/se...0-port0)"},  // the list wraps round
+  };
+  s.press(Key::Enter);  // to the port
+  for (const Step& step : steps) {
+    s.press(Key::F2);
+    ASSERT_TRUE(s.wait_for("COM4:")) << step.port;
+    s.press(Key::Down, step.downs);
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.wait_for_at(port, kInputCol, step.port));
+    EXPECT_TRUE(s.wait_for_at(port, kNoteCol, step.note)) << step.port;
+    EXPECT_EQ(s.cursor(), std::make_pair(port, kInputCol)) << "still on the port field";
+  }
+  s.press(Key::Esc);
+  ASSERT_TRUE(setup_done(s));
+}
+
 // Accepting the form reopens the radio's port, the same one again when it did not change.
 TEST(Setup, ReopensThePort) {
   constexpr const char* kFailed = "Unable to open comm port 1.";
