@@ -8,11 +8,13 @@ namespace app {
 
 struct CommandLine {
   bool model_table = false;  // "-m...": adds the Model-Table item to the Command menu
+  bool help = false;         // "--help": print the usage and leave without the screen
+  bool version = false;      // "--version": print the release and the ports, likewise
 };
 
 // Options are examined from the first argument; the first argument that is not an option ends
-// the scan. An option whose second character is a lower-case 'm' turns the switch on; any
-// other option is ignored.
+// the scan. "--help" and "--version" ask for a text instead of a run; any other option whose
+// second character is a lower-case 'm' turns the switch on; any other option is ignored.
 CommandLine scan_command_line(const std::vector<std::string_view>& args);
 
 }  // namespace app

@@ -4,7 +4,9 @@
 // title box, then hands the screen to the main menu until Quit; shutdown releases everything
 // in nearly the reverse order. A fatal failure at start-up shows the ATTENTION box with its
 // message and status, gives the terminal back and exits with status 1.
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,14 +17,17 @@
 #include "app/run.h"
 #include "app/setup.h"
 #include "app/test_hooks.h"
+#include "app/usage.h"
 #include "image/change_flags.h"
 #include "image/ui/file_commands.h"
+#include "kit/data_files.h"
 #include "kit/help.h"
 #include "link/port_setup.h"
 #include "screen/boxes.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
 #include "screen/trace.h"
+#include "sim/sim_port.h"
 
 namespace {
 
@@ -49,6 +54,14 @@ int main(int argc, char** argv) {
 
   // 1. The command line.
   run.command_line = app::scan_command_line(std::vector<std::string_view>(argv + 1, argv + argc));
+  //    --help and --version answer on standard output and leave; no terminal is needed.
+  if (run.command_line.help || run.command_line.version) {
+    const auto env = [](const char* name) -> const char* { return std::getenv(name); };
+    const std::string text =
+        run.command_line.help ? app::usage_text(env, kit::data_file_path) : app::version_text(env);
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   // 2. The release text, for the title box.
   screen::set_trace(screen::kRelease);
   // Before the screen: SIGPIPE ignored, and the signals that end the run made to give the
@@ -56,7 +69,10 @@ int main(int argc, char** argv) {
   // first, ncurses leaves them to the program.
   app::install_signal_handling(run);
   // 3. The screen, monochrome until the settings say otherwise. Before it exists a failure
-  //    can only be told on stderr.
+  //    can only be told on stderr. The user's locale tells curses the terminal's character
+  //    set (line drawing on a UTF-8 console); numbers keep the decimal point whatever it says.
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
   std::string why;
   if (screen::UI_init_screen(false, why) != kOk) {
     std::fprintf(stderr, "arv: %s\n", why.c_str());
@@ -100,10 +116,13 @@ int main(int argc, char** argv) {
   // 14. The RX/TX test image; the test channel not defined.
   if (!app::create_rxtx(run, creators, failure)) return fatal(failure);
   // 15. The serial port object and its port from the settings; comm_ready tells whether it
-  //     opened. A port that does not open is told once, with the device and the reason.
+  //     opened. A port that does not open is told once, with the device and the reason. Its
+  //     ports, now and after Setup, are serial devices, or the simulated radio for a COM
+  //     number set to "sim".
   {
     const comm::PortOutcome port =
-        comm::LINK_startup(run.link, static_cast<std::uint16_t>(app::SET_port(app::SET_current())));
+        comm::LINK_startup(run.link, static_cast<std::uint16_t>(app::SET_port(app::SET_current())),
+                           sim::with_simulated_radio(comm::default_port_opener));
     if (!port.message.empty()) screen::UI_attention(port.message, port.reason);
   }
   // A recovery file left by a run that a signal ended is told of.

@@ -1,14 +1,14 @@
 #include "app/quit.h"
 
-#include "app/menu_tree.h"
+#include "kit/menu.h"
 #include "screen/boxes.h"
 
 namespace app {
 
 int UI_quit() {
   const std::optional<std::string_view> question = quit_question(image::change_flags());
-  if (!question) return kLeave;
-  return screen::UI_advise(*question) ? kLeave : kToTop;
+  if (!question) return kit::menu_code::kLeave;
+  return screen::UI_advise(*question) ? kit::menu_code::kLeave : kit::menu_code::kToTop;
 }
 
 }  // namespace app

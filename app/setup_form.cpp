@@ -1,11 +1,11 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_tree.h"
 #include "app/run.h"
 #include "app/setup.h"
 #include "kit/field.h"
 #include "kit/form.h"
+#include "kit/menu.h"
 #include "kit/screen.h"
 #include "link/port_setup.h"
 #include "port/com_ports.h"
@@ -147,7 +147,7 @@ int setup_command(Settings* settings, comm::Link* link) {
   screen::UI_indicator(screen::IndicatorKind::Form, true);
   if (!setup_form(settings, screen::form_window1())) {
     screen::UI_indicator(screen::IndicatorKind::Form, false);
-    return kToTop;
+    return kit::menu_code::kToTop;
   }
   apply_settings(settings);
   if (SET_save_on_exit(settings)) {
@@ -159,7 +159,7 @@ int setup_command(Settings* settings, comm::Link* link) {
   }
   reopen_radio_port(link, SET_port(settings));
   screen::UI_indicator(screen::IndicatorKind::Form, false);
-  return kToTop;
+  return kit::menu_code::kToTop;
 }
 
 }  // namespace app

@@ -5,13 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/creator.h"
 #include "base/layout.h"
-#include "radio/ident_state.h"
+#include "base/text.h"
 
 namespace channels {
 namespace {
 
 using base::Bits;
+using base::blank;
+using base::char_at;
 using base::Flag;
 
 // ---- Channel record (16 bytes) ----------------------------------------------------------------
@@ -74,19 +77,6 @@ constexpr std::uint16_t kShownDivisorElse = 88;
 constexpr const char* kAuxTexts[] = {"Type 1", "Type 2", "Type 3", "None"};
 constexpr const char* kSeven = "       ";
 constexpr std::uint16_t kNoTone = 0x3FF;  // the CTCSS code field with all bits one
-
-// The character at position i of a fixed-width text; past its end a text reads as spaces, as a
-// form's input buffer does.
-char char_at(const std::string& text, std::size_t i) {
-  return i < text.size() ? text[i] : ' ';
-}
-
-// Blank: nothing but spaces and tabs before the terminator.
-bool blank(const char* text, std::size_t length) {
-  for (std::size_t i = 0; i < length && text[i] != '\0'; ++i)
-    if (text[i] != ' ' && text[i] != '\t') return false;
-  return true;
-}
 
 void decode_side(std::uint32_t word, ChannelEntry::Side& side) {
   side = ChannelEntry::Side{};
@@ -171,7 +161,7 @@ std::uint8_t encode_record(ChannelEntry& e, std::uint8_t* r) {
 }
 
 void side_to_fld(ChannelFields::Side& f, const ChannelEntry::Side& e, std::int32_t offset,
-                 CtcssTable* ctcss) {
+                 const radio::Synthesizer& synth, CtcssTable* ctcss) {
   char shown[16];
   f.signaling_valid = false;
   f.signaling_text = "None";
@@ -197,11 +187,11 @@ void side_to_fld(ChannelFields::Side& f, const ChannelEntry::Side& e, std::int32
     f.signaling_text = "DCS";
   }
   f.programmed = e.programmed;
-  f.frequency = e.programmed ? CH_freq(e.divide, offset) : 0;
+  f.frequency = e.programmed ? CH_freq(e.divide, offset, synth) : 0;
 }
 
 void side_from_fld(ChannelEntry::Side& e, const ChannelFields::Side& f, std::int32_t offset,
-                   CtcssTable* ctcss) {
+                   const radio::Synthesizer& synth, CtcssTable* ctcss) {
   switch (char_at(f.signaling_text, 0)) {
     case 'C': {
       Status st = kOk;
@@ -239,61 +229,27 @@ void side_from_fld(ChannelEntry::Side& e, const ChannelFields::Side& f, std::int
       break;
   }
   e.programmed = f.frequency != 0;
-  if (e.programmed) e.divide = CH_divide(f.frequency, offset);
-}
-
-bool range_fits(const image::Prom* image, std::uint32_t from, std::uint32_t count) {
-  return from + count <= image::PROM_size(image);
+  if (e.programmed) e.divide = CH_divide(f.frequency, offset, synth);
 }
 
 }  // namespace
 
 bool CH_creat(image::Prom* image, std::uint16_t base, std::uint16_t check_base, int count,
-              CtcssTable* ctcss, ChannelStorePtr& store, ChannelTablePtr& table,
-              ChannelFieldsPtr& fields, const base::Reporter& report) {
-  store.reset();
-  table.reset();
-  fields.reset();
+              CtcssTable* ctcss, const radio::Band& band, ChannelStorePtr& store,
+              ChannelTablePtr& table, ChannelFieldsPtr& fields, const base::Reporter& report) {
+  base::Creation made(report, "CH_creat", store, table, fields);
   const auto byte_count = static_cast<std::uint32_t>(count) * kChannelRecordSize;
-  if (count < 1 || !image::PROM_valid(image) || !range_fits(image, base, byte_count) ||
-      !range_fits(image, check_base, static_cast<std::uint32_t>(count))) {
-    const Status st = image::PROM_valid(image) ? image::kPromBadAddress : kNotValid;
-    base::report_failure(report, base::kBadImage, "CH_creat", st);
+  Status st = image::PROM_holds(image, base, byte_count);
+  if (st == kOk) st = image::PROM_holds(image, check_base, static_cast<std::uint32_t>(count));
+  if (st == kOk && count < 1) st = image::kPromBadAddress;
+  if (st != kOk) return made.refuse(base::kBadImage, st);
+  if (!made.make_store(ChannelStore{image, base, check_base, static_cast<std::uint16_t>(byte_count),
+                                    image::PROM_ptr(image, base),
+                                    image::PROM_ptr(image, check_base)}) ||
+      !made.make_data(static_cast<std::size_t>(count)) || !made.make_fields())
     return false;
-  }
-  store = base::try_make<ChannelStore>();
-  if (!store) {
-    base::report_failure(report, base::kNotEnoughMemory, "CH_creat", kNoMemory);
-    return false;
-  }
-  *store = {image,
-            base,
-            check_base,
-            static_cast<std::uint16_t>(byte_count),
-            image::PROM_ptr(image, base),
-            image::PROM_ptr(image, check_base)};
-  table = base::try_make<ChannelTable>();
-  if (table) {
-    try {
-      table->resize(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc&) {
-      table.reset();
-    }
-  }
-  if (!table) {
-    store.reset();
-    base::report_failure(report, base::kNotEnoughMemory, "CH_creat_data", kNoMemory);
-    return false;
-  }
-  fields = base::try_make<ChannelFields>();
-  if (!fields) {
-    table.reset();
-    store.reset();
-    base::report_failure(report, base::kNotEnoughMemory, "CH_creat_fld", kNoMemory);
-    return false;
-  }
   CH_decode(*table, *store, count);
-  CH_to_fld(*fields, table->front(), ctcss);
+  CH_to_fld(*fields, table->front(), ctcss, band);
   return true;
 }
 
@@ -318,14 +274,15 @@ void CH_encode(ChannelStore& store, ChannelTable& table, int count) {
     store.checks[i] = encode_record(table[i], store.records + kChannelRecordSize * i);
 }
 
-void CH_to_fld(ChannelFields& f, const ChannelEntry& e, CtcssTable* ctcss) {
+void CH_to_fld(ChannelFields& f, const ChannelEntry& e, CtcssTable* ctcss,
+               const radio::Band& band) {
   f.named = e.named;
   f.name.assign(e.name, kNameLength);
   f.aux_text = kAuxTexts[e.aux_type < kAuxNone ? e.aux_type : kAuxNone];
   f.power_text = e.normal_power ? "Normal" : "Low";
   f.scrambler = e.scrambler;
-  side_to_fld(f.rx, e.rx, radio::RD_rx_offset(), ctcss);
-  side_to_fld(f.tx, e.tx, radio::RD_tx_offset(), ctcss);
+  side_to_fld(f.rx, e.rx, band.rx_offset, band.synthesizer, ctcss);
+  side_to_fld(f.tx, e.tx, band.tx_offset, band.synthesizer, ctcss);
   f.burst_enabled = e.burst_enabled;
   f.transpond_enabled = e.transpond_enabled;
   f.tones_on = e.burst_enabled || e.transpond_enabled;
@@ -334,7 +291,8 @@ void CH_to_fld(ChannelFields& f, const ChannelEntry& e, CtcssTable* ctcss) {
   f.burst_frequency = kToneBase / ((shown ? e.divisor_code : kShownDivisorElse) + 1);
 }
 
-void CH_from_fld(ChannelEntry& e, const ChannelFields& f, CtcssTable* ctcss) {
+void CH_from_fld(ChannelEntry& e, const ChannelFields& f, CtcssTable* ctcss,
+                 const radio::Band& band) {
   e.named = f.named;
   for (int i = 0; i < kNameLength; ++i) e.name[i] = char_at(f.name, i);
   e.name[kNameLength] = '\0';
@@ -346,8 +304,8 @@ void CH_from_fld(ChannelEntry& e, const ChannelFields& f, CtcssTable* ctcss) {
   }
   e.normal_power = char_at(f.power_text, 0) == 'N';
   e.scrambler = f.scrambler;
-  side_from_fld(e.rx, f.rx, radio::RD_rx_offset(), ctcss);
-  side_from_fld(e.tx, f.tx, radio::RD_tx_offset(), ctcss);
+  side_from_fld(e.rx, f.rx, band.rx_offset, band.synthesizer, ctcss);
+  side_from_fld(e.tx, f.tx, band.tx_offset, band.synthesizer, ctcss);
   e.burst_enabled = f.burst_enabled;
   e.transpond_enabled = f.transpond_enabled;
   e.duration_code = static_cast<std::uint16_t>(f.burst_duration - 1);
@@ -365,14 +323,8 @@ bool CH_defined_n(const ChannelTable& table, int number) {
   return CH_defined(table[static_cast<std::size_t>(number - 1)]);
 }
 
-std::int32_t CH_freq(std::uint32_t divide, std::int32_t offset) {
-  return radio::synth_frequency(divide, offset, radio::current_synthesizer());
-}
 std::int32_t CH_freq(std::uint32_t divide, std::int32_t offset, const radio::Synthesizer& s) {
   return radio::synth_frequency(divide, offset, s);
-}
-std::uint32_t CH_divide(std::int32_t frequency, std::int32_t offset) {
-  return radio::synth_divide(frequency, offset, radio::current_synthesizer());
 }
 std::uint32_t CH_divide(std::int32_t frequency, std::int32_t offset, const radio::Synthesizer& s) {
   return radio::synth_divide(frequency, offset, s);

@@ -104,13 +104,13 @@ using ChannelFieldsPtr = std::unique_ptr<ChannelFields>;
 
 // Makes the store over `count` records from `base` and check bytes from `check_base` of
 // `image`, then the table and the fields; decodes every record and converts channel 1 into the
-// fields. Every caller of the configuration image passes 0x0000, 0x1EBC and 320; the RX/TX test
-// channel passes 0x00, 0x10 and 1. On failure nothing is left allocated, all three pointers are
-// empty, and `report` has been given the message and trace line: "Not enough memory." with
-// "CH_creat(0001)", "CH_creat_data(0001)" or "CH_creat_fld(0001)" for the step that failed.
+// fields with `band`. Every caller of the configuration image passes 0x0000, 0x1EBC and 320; the
+// RX/TX test channel passes 0x00, 0x10 and 1. On failure nothing is left allocated, all three
+// pointers are empty, and `report` has been given the message and trace line: "Not enough memory."
+// with "CH_creat(0001)", "CH_creat_data(0001)" or "CH_creat_fld(0001)" for the step that failed.
 bool CH_creat(image::Prom* image, std::uint16_t base, std::uint16_t check_base, int count,
-              CtcssTable* ctcss, ChannelStorePtr& store, ChannelTablePtr& table,
-              ChannelFieldsPtr& fields, const base::Reporter& report);
+              CtcssTable* ctcss, const radio::Band& band, ChannelStorePtr& store,
+              ChannelTablePtr& table, ChannelFieldsPtr& fields, const base::Reporter& report);
 void CH_free(ChannelStorePtr& store);
 void CH_free_data(ChannelTablePtr& table);
 void CH_free_fld(ChannelFieldsPtr& fields);
@@ -120,10 +120,13 @@ void CH_decode(ChannelTable& table, const ChannelStore& store, int count);
 // Entries 1..count into records 1..count, with their check bytes and the entries' check sums.
 void CH_encode(ChannelStore& store, ChannelTable& table, int count);
 
-// One entry for display, with the synthesizer, offsets and CTCSS table of the moment.
-void CH_to_fld(ChannelFields& fields, const ChannelEntry& entry, CtcssTable* ctcss);
-// Edited fields back into one entry.
-void CH_from_fld(ChannelEntry& entry, const ChannelFields& fields, CtcssTable* ctcss);
+// One entry for display: frequencies from the divide values with the band's synthesizer and
+// offsets (callers pass radio::RD_band()), tones from the CTCSS table.
+void CH_to_fld(ChannelFields& fields, const ChannelEntry& entry, CtcssTable* ctcss,
+               const radio::Band& band);
+// Edited fields back into one entry, with the same band.
+void CH_from_fld(ChannelEntry& entry, const ChannelFields& fields, CtcssTable* ctcss,
+                 const radio::Band& band);
 
 // A channel is defined when its receive frequency is programmed.
 bool CH_defined(const ChannelEntry& entry);
@@ -131,10 +134,8 @@ bool CH_defined(const ChannelEntry& entry);
 bool CH_defined_n(const ChannelTable& table, int number);
 
 // Frequency (100 Hz units) of a divide value, and the divide value of a frequency, with the
-// synthesizer of the identification state or a given one.
-std::int32_t CH_freq(std::uint32_t divide, std::int32_t offset);
+// given synthesizer.
 std::int32_t CH_freq(std::uint32_t divide, std::int32_t offset, const radio::Synthesizer& s);
-std::uint32_t CH_divide(std::int32_t frequency, std::int32_t offset);
 std::uint32_t CH_divide(std::int32_t frequency, std::int32_t offset, const radio::Synthesizer& s);
 
 }  // namespace channels

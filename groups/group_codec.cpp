@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "base/bytes.h"
+#include "base/creator.h"
 #include "base/layout.h"
+#include "base/text.h"
 #include "image/address_map.h"
 
 namespace groups {
@@ -78,16 +81,6 @@ constexpr std::int16_t kAniRepetitionsElse = 1;
 constexpr std::int16_t kAniDelayElse = 140;
 constexpr std::int16_t kAniIntervalElse = 20;
 
-char char_at(const std::string& text, std::size_t i) {
-  return i < text.size() ? text[i] : ' ';
-}
-
-bool blank_name(const char* name) {
-  for (int i = 0; i < kNameLength && name[i] != '\0'; ++i)
-    if (name[i] != ' ' && name[i] != '\t') return false;
-  return true;
-}
-
 std::uint8_t byte(std::uint32_t value) {
   return static_cast<std::uint8_t>(value);
 }
@@ -109,8 +102,7 @@ void decode_record(const std::uint8_t* r, GroupEntry& e) {
   e.name[0] = static_cast<char>(r[kNameAt]);
   e.name[1] = static_cast<char>(r[kNameAt + 1]);
   e.name[2] = '\0';
-  for (int i = 0; i < kNameLength && e.name[i] != '\0'; ++i)
-    if (static_cast<std::uint8_t>(e.name[i]) & 0x80) e.name[i] = ' ';
+  base::clean_text(e.name);
 
   decode_priority(r + kPri1At, e.pri1_present, e.pri1_code);
   decode_priority(r + kPri2At, e.pri2_present, e.pri2_code);
@@ -154,7 +146,7 @@ void decode_record(const std::uint8_t* r, GroupEntry& e) {
 }
 
 void encode_record(const GroupEntry& e, std::uint8_t* r) {
-  if (blank_name(e.name)) {
+  if (base::blank(e.name, kNameLength)) {
     r[kNameAt] = r[kNameAt + 1] = kErased;
   } else {
     r[kNameAt] = static_cast<std::uint8_t>(e.name[0]);
@@ -201,34 +193,14 @@ void encode_record(const GroupEntry& e, std::uint8_t* r) {
 
 bool GR_creat(image::Prom* image, GroupStorePtr& store, GroupTablePtr& table,
               GroupFieldsPtr& fields, const base::Reporter& report) {
-  store.reset();
-  table.reset();
-  fields.reset();
+  base::Creation made(report, "GR_creat", store, table, fields);
   constexpr std::uint16_t kBytes = kGroups * kGroupRecordSize;
-  if (!image::PROM_valid(image) || image::kGroupBase + kBytes > image::PROM_size(image)) {
-    const Status st = image::PROM_valid(image) ? image::kPromBadAddress : kNotValid;
-    base::report_failure(report, base::kBadImage, "GR_creat", st);
+  if (const Status st = image::PROM_holds(image, image::kGroupBase, kBytes); st != kOk)
+    return made.refuse(base::kBadImage, st);
+  if (!made.make_store(GroupStore{image, image::kGroupBase, kBytes,
+                                  image::PROM_ptr(image, image::kGroupBase)}) ||
+      !made.make_data() || !made.make_fields())
     return false;
-  }
-  store = base::try_make<GroupStore>();
-  if (!store) {
-    base::report_failure(report, base::kNotEnoughMemory, "GR_creat", kNoMemory);
-    return false;
-  }
-  *store = {image, image::kGroupBase, kBytes, image::PROM_ptr(image, image::kGroupBase)};
-  table = base::try_make<GroupTable>();
-  if (!table) {
-    store.reset();
-    base::report_failure(report, base::kNotEnoughMemory, "GR_creat_data", kNoMemory);
-    return false;
-  }
-  fields = base::try_make<GroupFields>();
-  if (!fields) {
-    table.reset();
-    store.reset();
-    base::report_failure(report, base::kNotEnoughMemory, "GR_creat_fld", kNoMemory);
-    return false;
-  }
   GR_decode(*table, *store);
   GR_to_fld(*fields, (*table)[0]);
   return true;
@@ -314,14 +286,14 @@ void GR_to_fld(GroupFields& f, const GroupEntry& e) {
 }
 
 void GR_from_fld(GroupEntry& e, const GroupFields& f) {
-  e.name[0] = char_at(f.name, 0);
-  e.name[1] = char_at(f.name, 1);
+  e.name[0] = base::char_at(f.name, 0);
+  e.name[1] = base::char_at(f.name, 1);
   e.name[2] = '\0';
   e.pri1_present = f.priority1 != 0;
   if (e.pri1_present) e.pri1_code = code(f.priority1 - 1);
   e.pri2_present = f.priority2 != 0;
   if (e.pri2_present) e.pri2_code = code(f.priority2 - 1);
-  switch (char_at(f.busy_text, 1)) {
+  switch (base::char_at(f.busy_text, 1)) {
     case 'S':
       e.busy_code = kBusyNsq;
       break;
@@ -352,7 +324,7 @@ void GR_from_fld(GroupEntry& e, const GroupFields& f) {
   e.ptt_ani = f.ptt_ani;
   e.ani_transpond = f.ani_transpond;
   e.ani_on_mon = f.ani_on_mon;
-  switch (char_at(f.format_text, 0)) {
+  switch (base::char_at(f.format_text, 0)) {
     case 'D':
       e.format_code = kFormatDtmf;
       break;

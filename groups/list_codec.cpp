@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/creator.h"
 #include "base/layout.h"
 #include "image/address_map.h"
 
@@ -24,41 +25,14 @@ constexpr int kLastChannel = 320;
 
 bool GS_creat(image::Prom* image, ListStorePtr& store, PoolTablePtr& pool, GroupListsPtr& lists,
               const base::Reporter& report) {
-  store.reset();
-  pool.reset();
-  lists.reset();
+  base::Creation made(report, "GS_creat", store, pool, lists);
   constexpr std::uint16_t kBytes = kPoolEntries * kPoolWordSize;
-  if (!image::PROM_valid(image) || image::kPoolBase + kBytes > image::PROM_size(image)) {
-    const Status st = image::PROM_valid(image) ? image::kPromBadAddress : kNotValid;
-    base::report_failure(report, base::kBadImage, "GS_creat", st);
+  if (const Status st = image::PROM_holds(image, image::kPoolBase, kBytes); st != kOk)
+    return made.refuse(base::kBadImage, st);
+  if (!made.make_store(
+          ListStore{image, image::kPoolBase, kBytes, image::PROM_ptr(image, image::kPoolBase)}) ||
+      !made.make_data(std::size_t{kPoolEntries}) || !made.make_fields())
     return false;
-  }
-  store = base::try_make<ListStore>();
-  if (!store) {
-    base::report_failure(report, base::kNotEnoughMemory, "GS_creat", kNoMemory);
-    return false;
-  }
-  *store = {image, image::kPoolBase, kBytes, image::PROM_ptr(image, image::kPoolBase)};
-  pool = base::try_make<PoolTable>();
-  if (pool) {
-    try {
-      pool->resize(kPoolEntries);
-    } catch (const std::bad_alloc&) {
-      pool.reset();
-    }
-  }
-  if (!pool) {
-    store.reset();
-    base::report_failure(report, base::kNotEnoughMemory, "GS_creat_data", kNoMemory);
-    return false;
-  }
-  lists = base::try_make<GroupLists>();
-  if (!lists) {
-    pool.reset();
-    store.reset();
-    base::report_failure(report, base::kNotEnoughMemory, "GS_creat_fld", kNoMemory);
-    return false;
-  }
   GS_decode(*pool, *store);
   GS_build(*lists, *pool);
   return true;

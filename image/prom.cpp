@@ -110,6 +110,11 @@ void PROM_dup(Prom* destination, const Prom* source, Status& status) {
 std::uint16_t PROM_size(const Prom* p) {
   return PROM_valid(p) ? p->size : 0;
 }
+Status PROM_holds(const Prom* p, std::uint32_t address, std::uint32_t count) {
+  if (!PROM_valid(p)) return kNotValid;
+  // 64-bit: a count made from a negative number of records must not wrap into the image.
+  return std::uint64_t{address} + count <= p->size ? kOk : kPromBadAddress;
+}
 std::uint16_t PROM_extent(const Prom* p) {
   return PROM_valid(p) ? p->extent : 0;
 }

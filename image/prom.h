@@ -39,6 +39,9 @@ void PROM_poke(Prom* p, std::uint8_t value, std::uint16_t address, Status& statu
 std::uint8_t PROM_peek(const Prom* p, std::uint16_t address, Status& status);
 void PROM_dup(Prom* destination, const Prom* source, Status& status);
 std::uint16_t PROM_size(const Prom* p);
+// Whether `p` holds `count` bytes from `address`: kOk, kNotValid when `p` is no image, or
+// kPromBadAddress when the range runs past its end. Creators check their range with it.
+Status PROM_holds(const Prom* p, std::uint32_t address, std::uint32_t count);
 std::uint16_t PROM_extent(const Prom* p);
 std::uint8_t* PROM_ptr(Prom* p, std::uint16_t address);
 const std::uint8_t* PROM_ptr(const Prom* p, std::uint16_t address);

@@ -16,6 +16,9 @@ std::string data_file_path(const std::string& name) {
       const fs::path beside = dir / "data" / name;
       if (fs::exists(beside, ec)) return beside.string();
     }
+    // An installed program: its data folder relative to its own, whatever the prefix.
+    const fs::path installed = exe.parent_path() / ARV_DATADIR_FROM_BINDIR / name;
+    if (fs::exists(installed, ec)) return installed.lexically_normal().string();
   }
   return std::string(ARV_INSTALL_DATADIR) + "/" + name;
 }

@@ -19,6 +19,9 @@ constexpr Status kHelpFileBad = 0x0701;  // help or choice-list file missing or 
 
 constexpr std::size_t kHelpMaxLines = 1536;
 constexpr std::size_t kHelpWidth = 78;  // the inside of the help window
+// What a help text should keep to: two blank columns before the border, as its indent keeps
+// after the border on the left.
+constexpr std::size_t kHelpTextWidth = kHelpWidth - 2;
 constexpr std::size_t kChoiceMaxLines = 256;
 constexpr std::size_t kChoiceWidth = 40;
 

@@ -9,23 +9,16 @@
 
 namespace kit {
 
-int item_column(const MenuBar& bar, std::size_t index) {
-  if (index < bar.items.size() && bar.items[index].col >= 0) return bar.items[index].col;
-  int col = static_cast<int>(bar.title.size()) + 2;
-  for (std::size_t i = 0; i < index && i < bar.items.size(); ++i)
-    col += static_cast<int>(bar.items[i].text.size()) + 2;
-  return col;
-}
-
+namespace detail {
 namespace {
 
 // The bar's own window and the line that shows the highlighted item's description.
 struct BarView {
   Window bar;
   Window description;
-  const MenuBar* shown = nullptr;
+  const BarShape* shown = nullptr;
 
-  void use(const MenuBar& b) {
+  void use(const BarShape& b) {
     if (shown == &b) return;
     shown = &b;
     bar.define(WindowSpec{.top = b.top,
@@ -43,13 +36,13 @@ struct BarView {
                                     .attr = b.attr});
   }
 
-  void draw(const MenuBar& b, std::size_t sel) {
+  void draw(const BarShape& b, std::size_t sel) {
     use(b);
     bar.clear();
     const int row = b.border ? 0 : 0;
     bar.write(row, 0, b.title);
     for (std::size_t i = 0; i < b.items.size(); ++i)
-      bar.write(row, item_column(b, i), b.items[i].text, i == sel ? b.highlight : b.attr);
+      bar.write(row, b.items[i].col, b.items[i].text, i == sel ? b.highlight : b.attr);
     bar.show();
     if (b.description_row >= 0) {
       description.clear();
@@ -62,7 +55,7 @@ struct BarView {
 };
 
 // Moves the highlight for a movement key; false when the key is not one.
-bool move_highlight(const MenuBar& b, int k, std::size_t& sel) {
+bool move_highlight(const BarShape& b, int k, std::size_t& sel) {
   const std::size_t n = b.items.size();
   if (n == 0) return false;
   switch (k) {
@@ -100,21 +93,21 @@ bool move_highlight(const MenuBar& b, int k, std::size_t& sel) {
   return false;
 }
 
-void item_help(const MenuItem& item) {
-  show_help(item.help.empty() ? kMenuHelp : item.help);
+void item_help(const ItemShape& item) {
+  show_help(item.help.empty() ? std::string_view(kMenuHelp) : item.help);
 }
 
 }  // namespace
 
-int run_menu(MenuTree& tree, std::size_t first) {
-  if (tree.bars.empty()) return 1;
+int run_shapes(const std::vector<BarShape>& bars, std::size_t first, const RunItem& run) {
+  if (bars.empty()) return 1;
   std::vector<std::size_t> stack{0};
-  std::vector<std::size_t> sel(tree.bars.size(), 0);
-  sel[0] = first < tree.bars[0].items.size() ? first : 0;
+  std::vector<std::size_t> sel(bars.size(), 0);
+  sel[0] = first < bars[0].items.size() ? first : 0;
   BarView view;
   for (;;) {
     const std::size_t b = stack.back();
-    const MenuBar& bar = tree.bars[b];
+    const BarShape& bar = bars[b];
     view.draw(bar, sel[b]);
     const int k = read_key();
     if (move_highlight(bar, k, sel[b])) continue;
@@ -123,21 +116,20 @@ int run_menu(MenuTree& tree, std::size_t first) {
       continue;
     }
     if (k == key::kEsc) {
-      if (!bar.esc_goes_back) continue;
+      if (!bar.esc_leaves) continue;
       if (stack.size() == 1) return 1;
       stack.pop_back();
       continue;
     }
     if (k != key::kEnter || sel[b] >= bar.items.size()) continue;
-    const MenuItem& item = bar.items[sel[b]];
-    if (item.submenu >= 0 && static_cast<std::size_t>(item.submenu) < tree.bars.size()) {
+    const ItemShape& item = bar.items[sel[b]];
+    if (item.submenu >= 0 && static_cast<std::size_t>(item.submenu) < bars.size()) {
       stack.push_back(static_cast<std::size_t>(item.submenu));
       sel[static_cast<std::size_t>(item.submenu)] = 0;
       continue;
     }
-    if (!item.action) continue;
-    const int code = item.action();
-    view.shown = nullptr;  // the action may have changed the screen: draw the bar anew
+    const int code = run(b, sel[b]);
+    view.shown = nullptr;  // the command may have changed the screen: draw the bar anew
     if (code == menu_code::kLeave) return menu_code::kLeave;
     if (code == menu_code::kToTop) {
       stack.resize(1);
@@ -148,7 +140,7 @@ int run_menu(MenuTree& tree, std::size_t first) {
   }
 }
 
-int choose_from_bar(const MenuBar& bar, std::size_t first) {
+int choose_shape(const BarShape& bar, std::size_t first) {
   std::size_t sel = first < bar.items.size() ? first : 0;
   BarView view;
   for (;;) {
@@ -159,10 +151,12 @@ int choose_from_bar(const MenuBar& bar, std::size_t first) {
       item_help(bar.items[sel]);
       continue;
     }
-    if (k == key::kEsc && bar.esc_goes_back) return -1;
+    if (k == key::kEsc && bar.esc_leaves) return -1;
     if (k == key::kEnter && sel < bar.items.size()) return static_cast<int>(sel);
   }
 }
+
+}  // namespace detail
 
 int help_command() {
   show_help(kGeneralHelp);

@@ -3,13 +3,17 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <panel.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "kit/detail.h"
 #include "kit/keys.h"
@@ -60,6 +64,93 @@ std::string too_small_message(int cols, int rows) {
   return text;
 }
 
+namespace {
+// True when the environment variable is there and not empty (tmux and screen set theirs).
+bool env_set(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+}  // namespace
+
+std::string enlarge_hint() {
+  if (env_set("TMUX")) {
+    return "In tmux, make the pane taller (tmux resize-pane -y 25), then start arv again.";
+  }
+  if (env_set("STY")) {
+    return "In screen, make the region taller (Ctrl-A :resize 25), then start arv again.";
+  }
+  const char* term = std::getenv("TERM");
+  if (term && std::string_view(term) == "linux") {
+    return "On the console, give it 25 rows (stty rows 25 cols 80), then start arv again.";
+  }
+  return "Make the terminal window at least 80 x 25, then start arv again.";
+}
+
+std::string no_cursor_message() {
+  const char* term = std::getenv("TERM");
+  return std::string("This terminal (TERM=") + (term ? term : "") +
+         ") cannot move the cursor; arv needs a screen terminal such as xterm, linux or vt220.";
+}
+
+namespace detail {
+extern int g_winch_pipe[2];  // written by the SIGWINCH handler, below
+}
+
+namespace {
+
+// The terminal's size as the kernel has it for standard output.
+bool terminal_size(int& rows, int& cols) {
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
+    return false;
+  }
+  rows = ws.ws_row;
+  cols = ws.ws_col;
+  return true;
+}
+
+// Terminals of the xterm family (xterm itself, and those that call themselves xterm) take a
+// new window size when asked; tmux, screen, the Linux console and the VT terminals do not,
+// and are not asked.
+bool resizes_on_request() {
+  const char* term = std::getenv("TERM");
+  if (!term || env_set("TMUX") || env_set("STY")) return false;
+  return std::string_view(term).starts_with("xterm");
+}
+
+constexpr int kResizeWaitMs = 1500;  // how long a terminal may take to answer the request
+
+// Asks the terminal for at least the program's size (CSI 8 ; rows ; cols t) and waits, up to
+// kResizeWaitMs, for the SIGWINCH that says it has one. `rows` and `cols` are the size after.
+void ask_for_size(int& rows, int& cols) {
+  char request[32];
+  const int n = std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", std::max(rows, kScreenRows),
+                              std::max(cols, kScreenCols));
+  if (::write(STDOUT_FILENO, request, static_cast<std::size_t>(n)) != n) return;
+  if (detail::g_winch_pipe[0] < 0) return;
+  using std::chrono::steady_clock;
+  const auto deadline = steady_clock::now() + std::chrono::milliseconds(kResizeWaitMs);
+  while (rows < kScreenRows || cols < kScreenCols) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd p{detail::g_winch_pipe[0], POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buf[64];
+    while (::read(detail::g_winch_pipe[0], buf, sizeof buf) > 0) {
+    }
+    if (!terminal_size(rows, cols)) return;
+  }
+}
+
+// The current terminal's description has cursor addressing and is not a hard-copy one.
+bool addresses_cursor() {
+  const char* cup = tigetstr("cup");
+  const bool has_cup = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  return has_cup && tigetflag("hc") <= 0;
+}
+}  // namespace
+
 namespace detail {
 int g_winch_pipe[2] = {-1, -1};
 void on_winch(int) {
@@ -72,6 +163,7 @@ void on_winch(int) {
 }
 void keys_start();
 void keys_stop();
+bool terminal_described();  // terminfo_entry.cpp
 }  // namespace detail
 
 Status init_screen(std::string& message) {
@@ -86,17 +178,35 @@ Status init_screen(std::string& message) {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, nullptr);
 
+  // A terminal too small for the screen is asked to grow where it can, before curses starts.
+  if (int rows = 0, cols = 0; terminal_size(rows, cols) &&
+                              (rows < kScreenRows || cols < kScreenCols) && resizes_on_request()) {
+    ask_for_size(rows, cols);
+  }
   // The terminal's own size, not LINES/COLUMNS from the environment.
   use_tioctl(TRUE);
   SCREEN* s = newterm(nullptr, stdout, stdin);
   if (!s) {
-    const char* term = std::getenv("TERM");
-    message = std::string("Cannot start the terminal (TERM=") + (term ? term : "") + ").";
+    // Curses refuses a hard-copy terminal it knows as it refuses one it does not know.
+    if (detail::terminal_described()) {
+      message = no_cursor_message();
+    } else {
+      const char* term = std::getenv("TERM");
+      message = std::string("Cannot start the terminal (TERM=") + (term ? term : "") + ").";
+    }
     return kNoTerminal;
   }
   set_term(s);
+  // A terminal that cannot put the cursor where it is told (dumb, hard-copy) cannot show a
+  // screen of windows at all.
+  if (!addresses_cursor()) {
+    message = no_cursor_message();
+    endwin();
+    delscreen(s);
+    return kNoTerminal;
+  }
   if (LINES < kScreenRows || COLS < kScreenCols) {
-    message = too_small_message(COLS, LINES);
+    message = too_small_message(COLS, LINES) + "\n" + enlarge_hint();
     endwin();
     delscreen(s);
     return kScreenTooSmall;

@@ -15,14 +15,21 @@ constexpr int kScreenRows = 25;
 constexpr int kScreenCols = 80;
 
 constexpr Status kScreenTooSmall = 0x0702;  // the terminal has fewer than 80 x 25 cells
-constexpr Status kNoTerminal = 0x0703;      // the terminal could not be started (TERM unknown)
+constexpr Status kNoTerminal = 0x0703;      // the terminal could not be started (TERM unknown, or
+                                            // it cannot address the cursor)
 
 // "This terminal has 70 columns and 20 rows; arv needs at least 80 x 25." and the like.
 std::string too_small_message(int cols, int rows);
+// One line on how to give this terminal more rows (tmux, screen, the Linux console, a window).
+std::string enlarge_hint();
+// "This terminal (TERM=dumb) cannot move the cursor; ...": for one without cursor addressing.
+std::string no_cursor_message();
 
 // Starts the screen (raw keys, no echo, keypad on, Esc answered within about 40 ms, cursor
-// off) and clears it. Fails with kNoTerminal or kScreenTooSmall, leaving the terminal as it
-// was; `message` then says why (for the caller to print on stderr).
+// off) and clears it. A terminal of the xterm family that is too small is first asked for
+// 80 x 25 (CSI 8 ; rows ; cols t); when it stays too small, `message` adds enlarge_hint(). Fails
+// with kNoTerminal or kScreenTooSmall, leaving the terminal as it was; `message` then says why (for
+// the caller to print on stderr).
 Status init_screen(std::string& message);
 // Ends the screen and gives the terminal back in its normal state, cursor shown.
 void end_screen();

@@ -9,7 +9,7 @@
 
 #include "port/sys.h"
 #include "port/termios_port.h"
-#include "sim/sim_port.h"
+#include "port/unavailable_port.h"
 
 namespace comm {
 namespace {
@@ -17,35 +17,6 @@ namespace {
 using port::CharTimeout;
 using port::Clock;
 using port::TxState;
-
-// A port that cannot be opened, and says why.
-class UnavailablePort final : public port::SerialPort {
- public:
-  UnavailablePort(std::string name, std::string why)
-      : name_(std::move(name)), why_(std::move(why)) {}
-  bool open(unsigned, std::string& reason) override {
-    reason = why_;
-    return false;
-  }
-  void close() override {}
-  bool is_open() const override { return false; }
-  std::string device() const override { return name_; }
-  void set_dtr(bool) override {}
-  void set_rts(bool) override {}
-  bool cts() override { return false; }
-  void set_cts_flow(bool) override {}
-  std::size_t write_some(std::span<const std::uint8_t>) override { return 0; }
-  TxState tx_state() override { return TxState::Empty; }
-  int take_byte() override { return -1; }
-  bool rx_empty() override { return true; }
-  void purge(port::Direction) override {}
-  bool take_line_error() override { return false; }
-  void wait_event(Clock::time_point) override {}
-
- private:
-  std::string name_;
-  std::string why_;
-};
 
 bool is_hex_digit(int c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -128,16 +99,9 @@ void put_hex2(Link* link, unsigned value, Status& status) {
 
 std::unique_ptr<port::SerialPort> default_port_opener(const port::PortTarget& target,
                                                       port::Clock& clock) {
-  if (target.simulated) {
-    sim::Options options;
-    std::string error;
-    if (!sim::parse_options(target.sim_options, options, error)) {
-      return std::make_unique<UnavailablePort>("sim", error);
-    }
-    return std::make_unique<sim::SimPort>(std::make_shared<sim::Radio>(clock, options), clock);
-  }
+  if (target.simulated) return nullptr;
   if (target.device.empty()) {
-    return std::make_unique<UnavailablePort>(
+    return std::make_unique<port::UnavailablePort>(
         target.variable,
         "COM" + std::to_string(target.com) + " has no device; set " + target.variable + " to one");
   }
@@ -211,6 +175,9 @@ bool LINK_is_open(const Link* link) {
 void LINK_begin(Link* link) {
   if (!LINK_is_open(link)) return;
   link->port->purge(port::Direction::Both);
+  // A receive error from before the connection (a radio powering up, a cable plugged in)
+  // belongs to characters just thrown away: it must not fail the first reply.
+  link->port->take_line_error();
   link->port->set_cts_flow(true);
   link->port->set_dtr(true);
 }

@@ -51,7 +51,8 @@ enum class LinkEvent {
   StillWaiting,       // a wait under the character time-out has gone another second unanswered
 };
 
-// Makes the backend for a port target; the link opens it. Replaced in tests.
+// Makes the backend for a port target; the link opens it. The program's start-up chooses the
+// backends (it adds the simulated radio); tests cable a link to a port of their own.
 using PortOpener =
     std::function<std::unique_ptr<port::SerialPort>(const port::PortTarget&, port::Clock&)>;
 
@@ -61,7 +62,7 @@ struct Link {
   std::unique_ptr<LinkFrame> frame;        // the one frame record, reused for every frame
   std::unique_ptr<port::SerialPort> port;  // present while the port is open
   port::Clock* clock = nullptr;            // time-outs and tick waits
-  PortOpener opener;                       // default: termios device or simulated radio
+  PortOpener opener;                       // default: default_port_opener
   std::function<void(LinkEvent)> observer;
   Status frame_status = kOk;  // how the frame an observer is told of ended
   std::string device;         // what the last LINK_open tried to open
@@ -69,8 +70,9 @@ struct Link {
 };
 using LinkPtr = std::unique_ptr<Link>;
 
-// The backend LINK_open uses unless told otherwise: the simulated radio for "sim", else the
-// termios device; a target without a device gives a port that fails to open, saying why.
+// The backend LINK_open uses unless told otherwise: the termios device of the target. A target
+// without a device gives a port that fails to open, saying why; it has nothing for the
+// simulated radio ("COMn cannot be attached").
 std::unique_ptr<port::SerialPort> default_port_opener(const port::PortTarget& target,
                                                       port::Clock& clock);
 

@@ -1,6 +1,7 @@
 #include "link/port_setup.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace comm {
 namespace {
@@ -45,6 +46,14 @@ PortOutcome LINK_startup(LinkPtr& link, std::uint16_t port_index, const LinkCrea
     return o;
   }
   return open_port(link.get(), port_index);
+}
+
+PortOutcome LINK_startup(LinkPtr& link, std::uint16_t port_index, PortOpener opener) {
+  return LINK_startup(link, port_index, [&opener](Status& status) {
+    LinkPtr made = LINK_create(status);
+    if (made) made->opener = std::move(opener);
+    return made;
+  });
 }
 
 PortOutcome LINK_reopen(Link* link, std::uint16_t port_index) {

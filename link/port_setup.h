@@ -1,7 +1,7 @@
 // Making the radio port ready at start-up and again after Setup, and the `comm_ready` flag
 // that every radio command tests before it touches the link.
 //
-// Start-up:   PortOutcome o = LINK_startup(run_link, SET_port(settings));
+// Start-up:   PortOutcome o = LINK_startup(run_link, SET_port(settings), opener);
 //             if (!o.message.empty()) show ATTENTION with o.message and o.reason
 // Setup:      if (run_link) { o = LINK_reopen(run_link.get(), SET_port(settings)); same }
 // Shutdown:   LINK_shutdown(run_link);
@@ -29,6 +29,9 @@ using LinkCreator = std::function<LinkPtr(Status&)>;
 // reason. Sets comm_ready.
 PortOutcome LINK_startup(LinkPtr& link, std::uint16_t port_index,
                          const LinkCreator& create = LINK_create);
+// The same with a link from LINK_create whose ports `opener` makes, at start-up and at every
+// reopen after it.
+PortOutcome LINK_startup(LinkPtr& link, std::uint16_t port_index, PortOpener opener);
 // Closes the port and opens the one of `port_index`; the same messages. With no link it does
 // nothing, says nothing and leaves comm_ready false.
 PortOutcome LINK_reopen(Link* link, std::uint16_t port_index);

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/menu_code.h"
 #include "image/change_flags.h"
 #include "image/file_name.h"
 #include "image/record_file.h"
 #include "link/connection.h"
+#include "link/plain_words.h"
 #include "link/port_setup.h"
 #include "link/transfer.h"
 #include "radio/ident_codec.h"
@@ -17,21 +19,20 @@ namespace {
 
 using image::FlagEvent;
 
-constexpr int kStayOnBar = 0;
-constexpr int kBackToTop = -1;
-
 // Talking to the user through whatever the caller bound; a question nobody can answer counts
 // as OK, as it would if it had not been asked.
 struct Talk {
   const TransferUi& ui;
 
-  void attention(std::string_view message, std::string_view second = {}) const {
-    if (ui.attention) ui.attention(message, second);
+  void attention(std::string_view message, std::string_view second = {},
+                 std::string_view words = {}) const {
+    if (ui.attention) ui.attention(message, second, words);
   }
-  // A failure: its trace line goes into the trace buffer and under the message.
-  void failure(std::string_view message, const std::string& line) const {
+  // A failure: its trace line goes into the trace buffer and under the message, and what the
+  // status means in plain words under that.
+  void failure(std::string_view message, const std::string& line, Status status = kOk) const {
     if (ui.trace) ui.trace(line);
-    attention(message, line);
+    attention(message, line, plain_words(status));
   }
   bool ask(std::string_view question) const { return ui.advise ? ui.advise(question) : true; }
   void status_panel() const {
@@ -39,11 +40,20 @@ struct Talk {
   }
   ConnectionUi connection() const {
     return {.attention =
-                [this](const std::string& message, const std::string& second) {
+                [this](const std::string& message, const std::string& second,
+                       const std::string& words) {
                   if (!second.empty() && ui.trace) ui.trace(second);
-                  attention(message, second);
+                  attention(message, second, words);
                 },
-            .comm_indicator = ui.comm_indicator};
+            .comm_indicator = ui.comm_indicator,
+            .wait_begin =
+                [this](const std::string& text) {
+                  if (ui.wait_begin) ui.wait_begin(text);
+                },
+            .wait_end =
+                [this] {
+                  if (ui.wait_end) ui.wait_end();
+                }};
   }
 };
 
@@ -88,7 +98,7 @@ bool refresh_identification(const TransferSetup& setup, const Talk& talk) {
 // The first step of every transfer command: without a port nothing else happens.
 bool port_ready(const TransferSetup& setup, const Talk& talk) {
   if (comm_ready() && setup.link) return true;
-  talk.attention(kNoRadioMessage, "");
+  talk.attention(kNoRadioMessage, "", plain_words(kLinkOpenFailed));
   return false;
 }
 
@@ -96,13 +106,13 @@ bool port_ready(const TransferSetup& setup, const Talk& talk) {
 
 int download_command(const TransferSetup& setup, const TransferUi& ui) {
   const Talk talk{ui};
-  if (!port_ready(setup, talk)) return kStayOnBar;
+  if (!port_ready(setup, talk)) return base::menu_code::kStay;
   bool go = true;
   if (!image::change_flags().prom_has_data) {
     go = talk.ask("Prom does not contain any data!  Download anyway?");
   }
   if (go && !radio::RD_valid()) go = talk.ask("Model Number is not valid!  Download anyway?");
-  if (!go) return kBackToTop;
+  if (!go) return base::menu_code::kToTop;
 
   return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
     Status status = kOk;
@@ -110,13 +120,13 @@ int download_command(const TransferSetup& setup, const TransferUi& ui) {
       WaitBox box(ui, kDownloadWait, link);
       PR1_download(setup.configuration, link, status, box.progress());
     }
-    int code = kBackToTop;
+    int code = base::menu_code::kToTop;
     if (status == kOk) {
       image::note(FlagEvent::DownloadSucceeded);
     } else {
-      talk.failure(kNoRadioMessage, trace_line("PR1_download", status));
+      talk.failure(kNoRadioMessage, trace_line("PR1_download", status), status);
       image::note(FlagEvent::DownloadFailed);
-      code = kStayOnBar;
+      code = base::menu_code::kStay;
     }
     talk.status_panel();
     return code;
@@ -125,10 +135,10 @@ int download_command(const TransferSetup& setup, const TransferUi& ui) {
 
 int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
   const Talk talk{ui};
-  if (!port_ready(setup, talk)) return kStayOnBar;
+  if (!port_ready(setup, talk)) return base::menu_code::kStay;
   if (!image::change_flags().prom_has_data &&
       !talk.ask("Prom does not contain any data!  Download anyway?")) {
-    return kBackToTop;
+    return base::menu_code::kToTop;
   }
 
   return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
@@ -138,7 +148,7 @@ int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
       WaitBox box(ui, kDlVerifyWait, link);
       at = PR1_dl_verify(setup.configuration, link, kMaxUnits, status, box.progress());
     }
-    int code = kBackToTop;
+    int code = base::menu_code::kToTop;
     if (status == kOk) {
       image::note(FlagEvent::DownloadSucceeded);
     } else if (status == kBlockNeverEqual) {
@@ -146,11 +156,11 @@ int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
       std::snprintf(line, sizeof line, "%s %04X (PR1-%04X)",
                     "Unable to write to radio near address", static_cast<unsigned>(at),
                     static_cast<unsigned>(status));
-      talk.failure("Partial Download!", line);
+      talk.failure("Partial Download!", line, status);
       image::note(FlagEvent::DownloadFailed);
-      code = kStayOnBar;
+      code = base::menu_code::kStay;
     } else {
-      talk.failure("Problem talking to radio.", trace_line("PR1_dl_verify", status));
+      talk.failure("Problem talking to radio.", trace_line("PR1_dl_verify", status), status);
       image::note(FlagEvent::DownloadFailed);
     }
     talk.status_panel();
@@ -160,10 +170,10 @@ int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
 
 int verify_command(const TransferSetup& setup, const TransferUi& ui) {
   const Talk talk{ui};
-  if (!port_ready(setup, talk)) return kStayOnBar;
+  if (!port_ready(setup, talk)) return base::menu_code::kStay;
   if (!image::change_flags().prom_has_data &&
       !talk.ask("Prom does not contain any data!  Verify anyway?")) {
-    return kBackToTop;
+    return base::menu_code::kToTop;
   }
 
   return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
@@ -204,22 +214,22 @@ int verify_command(const TransferSetup& setup, const TransferUi& ui) {
       talk.attention("Local configuration same as in Radio.", "Verify PASS!");
       image::note(FlagEvent::VerifyMatched);
     } else {
-      talk.failure("Problem talking to Radio.", trace_line("PR1_verify", status));
+      talk.failure("Problem talking to Radio.", trace_line("PR1_verify", status), status);
       // The radio was shown to differ before the line failed: it is not current, whatever the
       // rest of it holds.
       if (differed) image::note(FlagEvent::VerifyDiffered);
     }
     talk.status_panel();
-    return kStayOnBar;
+    return base::menu_code::kStay;
   });
 }
 
 int upload_command(const TransferSetup& setup, const TransferUi& ui) {
   const Talk talk{ui};
-  if (!port_ready(setup, talk)) return kStayOnBar;
+  if (!port_ready(setup, talk)) return base::menu_code::kStay;
   if (image::unsaved_edits(image::change_flags()) &&
       !talk.ask("Uploading from radio now will overwrite edits.  Upload anyway?")) {
-    return kBackToTop;
+    return base::menu_code::kToTop;
   }
 
   return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
@@ -229,9 +239,9 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
       WaitBox box(ui, kUploadWait, link);
       PR1_upload(configuration, link, status, box.progress());
     }
-    int code = kBackToTop;
+    int code = base::menu_code::kToTop;
     if (status != kOk) {
-      talk.failure(kNoRadioMessage, trace_line("PR1_upload", status));
+      talk.failure(kNoRadioMessage, trace_line("PR1_upload", status), status);
       // The image holds part of the radio's memory by now: wipe it and start again from the
       // defaults, so that it is never a mixture of the two.
       image::PROM_fill(configuration);
@@ -245,7 +255,7 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
       // The identification state follows the image it now describes.
       refresh_identification(setup, talk);
       image::note(FlagEvent::UploadFailed);
-      code = kStayOnBar;
+      code = base::menu_code::kStay;
     } else {
       image::note(FlagEvent::UploadSucceeded);
       if (refresh_identification(setup, talk) && !radio::RD_valid()) {

@@ -17,13 +17,16 @@
 namespace comm {
 
 struct TransferUi {
-  // The ATTENTION box: message and second line; waits for a key.
-  std::function<void(std::string_view message, std::string_view second)> attention;
+  // The ATTENTION box: message, second line and what a failure means in plain words (may be
+  // empty); waits for a key.
+  std::function<void(std::string_view message, std::string_view second, std::string_view words)>
+      attention;
   // The PLEASE ADVISE box: true for OK.
   std::function<bool(std::string_view question)> advise;
   // Puts a failure's trace line into the shared trace buffer.
   std::function<void(std::string_view line)> trace;
-  // The PLEASE WAIT box with its text; the progress lines drawn inside it; its removal.
+  // The PLEASE WAIT box with its text (while connecting, then while the transfer runs); the
+  // progress lines drawn inside it; its removal.
   std::function<void(std::string_view text)> wait_begin;
   std::function<void(const ProgressLines& lines)> wait_progress;
   std::function<void()> wait_end;

@@ -61,9 +61,12 @@ class PosixSys final : public Sys {
   long write(int fd, const std::uint8_t* bytes, std::size_t size) override {
     return result(static_cast<long>(::write(fd, bytes, size)));
   }
-  int poll(int fd, short events, int timeout_ms, short& revents) override {
+  int poll(int fd, short events, std::chrono::microseconds timeout, short& revents) override {
     pollfd p{fd, events, 0};
-    const int r = ::poll(&p, 1, timeout_ms);
+    const auto us = timeout.count();
+    const timespec ts{static_cast<time_t>(us / 1'000'000),
+                      static_cast<long>(us % 1'000'000) * 1000};
+    const int r = ::ppoll(&p, 1, &ts, nullptr);
     revents = r > 0 ? p.revents : 0;
     return r < 0 ? -errno : r;
   }

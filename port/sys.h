@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,7 +48,8 @@ class Sys {
   virtual int error_counts(int fd, LineCounts& counts) = 0;  // TIOCGICOUNT
   virtual long read(int fd, std::uint8_t* buffer, std::size_t size) = 0;
   virtual long write(int fd, const std::uint8_t* bytes, std::size_t size) = 0;
-  virtual int poll(int fd, short events, int timeout_ms, short& revents) = 0;
+  // ppoll(2): waits up to `timeout` for the events (none: for the time alone).
+  virtual int poll(int fd, short events, std::chrono::microseconds timeout, short& revents) = 0;
   // For explaining a failed open.
   virtual int stat(const std::string& path, FileInfo& info) = 0;
   virtual bool in_group(gid_t group) = 0;  // the effective or a supplementary group

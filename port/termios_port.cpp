@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 namespace port {
@@ -136,6 +135,9 @@ bool TermiosPort::open(unsigned baud, std::string& reason) {
   tx_.clear();
   rx_.clear();
   in_flight_ = false;
+  start_unconfirmed_ = false;
+  drained_at_.reset();
+  line_free_at_ = clock_.now();
   return true;
 }
 
@@ -177,12 +179,28 @@ bool TermiosPort::cts() {
   return cts_seen_high_;
 }
 
-// Whether the byte last handed to the driver has left the line: the UART's transmitter-empty
-// bit where the driver reports it, otherwise an empty driver queue plus two character times
-// for the adapter's own buffer and shift register.
-bool TermiosPort::byte_has_left() {
+// Whether the driver holds none of the bytes handed to it (a driver that cannot say leaves
+// the line's pace alone to judge). The first time it is seen so after a hand-over is noted: a
+// byte that found the line idle starts on it no later than that.
+bool TermiosPort::driver_queue_empty(Clock::time_point now) {
+  int queued = 0;
+  if (sys_.output_queue(fd_, queued) == 0 && queued > 0) return false;
+  if (!drained_at_) {
+    drained_at_ = now;
+    if (start_unconfirmed_) {
+      line_free_at_ = std::max(line_free_at_, now + char_time_);
+      start_unconfirmed_ = false;
+    }
+  }
+  return true;
+}
+
+// Whether every byte handed over has left the line: the UART's transmitter-empty bit where
+// the driver reports it; otherwise the line's pace, and one character time after the last
+// byte left the driver's queue (an adapter may have got it only then), plus a little slack.
+bool TermiosPort::line_drained(Clock::time_point now) {
   if (!in_flight_) return true;
-  const Clock::time_point now = clock_.now();
+  if (!driver_queue_empty(now)) return false;
   if (lsr_ok_) {
     bool empty = false;
     if (sys_.transmitter_empty(fd_, empty) == 0) {
@@ -191,13 +209,7 @@ bool TermiosPort::byte_has_left() {
     }
     lsr_ok_ = false;
   }
-  // The queue emptied some time after it was last seen holding the byte (or after the write).
-  int queued = 0;
-  if (sys_.output_queue(fd_, queued) == 0 && queued > 0) {
-    last_queued_at_ = now;
-    return false;
-  }
-  if (now < last_queued_at_ + 2 * char_time_) return false;
+  if (now < std::max(line_free_at_, *drained_at_ + char_time_) + kLineSlack) return false;
   in_flight_ = false;
   return true;
 }
@@ -205,19 +217,38 @@ bool TermiosPort::byte_has_left() {
 void TermiosPort::pump() {
   if (fd_ < 0 || lost_) return;
   while (!tx_.empty()) {
-    if (!byte_has_left()) return;
+    const Clock::time_point now = clock_.now();
+    // The byte before (if any) must be on the line, not waiting behind another.
+    if (now + char_time_ < line_free_at_ || !driver_queue_empty(now)) return;
     if (flow_ && !cts()) return;
     const long n = sys_.write(fd_, &tx_.front(), 1);
     if (n == 1) {
       tx_.pop_front();
       in_flight_ = true;
-      handed_at_ = clock_.now();
-      last_queued_at_ = handed_at_;
+      handed_at_ = now;
+      drained_at_.reset();
+      start_unconfirmed_ = now >= line_free_at_;
+      line_free_at_ = std::max(now, line_free_at_) + char_time_;
       continue;
     }
     if (n != -EAGAIN && n != -EINTR) lost_ = true;
     return;
   }
+}
+
+// When the transmit side next needs a look: when the next byte may go (the one before it
+// starting on the line), when the last byte should leave the driver's queue, or when it should
+// have left the line. A driver behind the line's pace is looked at again shortly.
+Clock::time_point TermiosPort::next_tx_check(Clock::time_point now) const {
+  Clock::time_point t;
+  if (!tx_.empty() || !drained_at_) {
+    t = line_free_at_ - char_time_;
+  } else if (lsr_ok_) {
+    t = line_free_at_;
+  } else {
+    t = std::max(line_free_at_, *drained_at_ + char_time_) + kLineSlack;
+  }
+  return t > now ? t : now + kQueuePoll;
 }
 
 std::size_t TermiosPort::write_some(std::span<const std::uint8_t> bytes) {
@@ -232,9 +263,8 @@ std::size_t TermiosPort::write_some(std::span<const std::uint8_t> bytes) {
 TxState TermiosPort::tx_state() {
   pump();
   if (lost_) return tx_.empty() ? TxState::Empty : TxState::Held;
-  if (in_flight_ && !byte_has_left()) {
-    return clock_.now() - handed_at_ > kStuck ? TxState::Held : TxState::Sending;
-  }
+  const Clock::time_point now = clock_.now();
+  if (!line_drained(now)) return now - handed_at_ > kStuck ? TxState::Held : TxState::Sending;
   if (tx_.empty()) return TxState::Empty;
   // The last byte has left and pump() did not hand over the next: CTS holds it, unless the
   // driver's queue was momentarily full.
@@ -303,7 +333,10 @@ void TermiosPort::purge(Direction d) {
   if (d == Direction::Tx || d == Direction::Both) {
     sys_.flush(fd_, TCOFLUSH);
     tx_.clear();
+    // A byte already in the transmitter still finishes: line_free_at_ stays.
     in_flight_ = false;
+    start_unconfirmed_ = false;
+    drained_at_.reset();
   }
 }
 
@@ -322,12 +355,19 @@ bool TermiosPort::take_line_error() {
   return error;
 }
 
+// Hands over what may go and notes what has left, so that the next look at the transmitter
+// is timed from what the driver last said.
+void TermiosPort::move_tx() {
+  pump();
+  if (fd_ >= 0 && !lost_ && tx_.empty()) line_drained(clock_.now());
+}
+
 void TermiosPort::wait_event(Clock::time_point deadline) {
   if (fd_ < 0) {
     clock_.sleep_until(deadline);
     return;
   }
-  pump();
+  move_tx();
   // Bytes nobody has seen yet end the wait at once. Bytes already waiting when the wait
   // began are no news: a wait for CTS, for the transmitter or for ticks must not wake on
   // them again and again, so then poll(2) does not listen for data.
@@ -339,11 +379,13 @@ void TermiosPort::wait_event(Clock::time_point deadline) {
   const Clock::time_point now = clock_.now();
   Clock::time_point until = deadline;
   if (!lost_) {
-    if (in_flight_) {
-      until =
-          std::min(until, std::max(handed_at_ + char_time_, now + std::chrono::milliseconds(1)));
-    } else if (!tx_.empty() || rts_ || cts_seen_high_) {
-      until = std::min(until, now + kLinePoll);  // CTS may change: there is no waiting on it
+    // While bytes flow, CTS is read before each one goes: the transmitter's own times
+    // suffice. Otherwise CTS may change and there is no waiting on it.
+    const bool held = !tx_.empty() && flow_ && !cts_seen_high_;
+    if (in_flight_ || (!tx_.empty() && !held)) {
+      until = std::min(until, next_tx_check(now));
+    } else if (held || rts_ || cts_seen_high_) {
+      until = std::min(until, now + kLinePoll);
     }
   }
   until = std::min(until, now + std::chrono::seconds(1));
@@ -352,14 +394,15 @@ void TermiosPort::wait_event(Clock::time_point deadline) {
     clock_.sleep_until(until);
     return;
   }
-  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(until - now).count();
-  const int ms = static_cast<int>(std::min<long long>((us + 999) / 1000, INT_MAX));
+  // Never a wait so short that waiting turns into spinning.
+  const auto wait =
+      std::max(kShortestWait, std::chrono::ceil<std::chrono::microseconds>(until - now));
   short revents = 0;
-  const int r = sys_.poll(fd_, data_waiting ? 0 : POLLIN, ms, revents);
+  const int r = sys_.poll(fd_, data_waiting ? 0 : POLLIN, wait, revents);
   if (r > 0 && (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (revents & POLLIN) == 0) {
     lost_ = true;
   }
-  pump();
+  move_tx();
 }
 
 }  // namespace port

@@ -3,14 +3,19 @@
 // The program alone drives DTR and RTS, so hardware flow control (CRTSCTS) stays off: USB
 // adapters would otherwise raise RTS whenever they have room to receive. Transmission is
 // gated here instead: while CTS flow control is on, a byte goes to the driver only when CTS
-// reads high and the previous byte has left the line, so at most one byte is under way when
-// the radio drops CTS, whatever the driver does.
+// reads high, the driver's queue (TIOCOUTQ) is empty and the line, at its own pace, has
+// started on the byte before it. One byte is then on the line and at most one waits behind
+// it: the line never idles between the characters of a frame, and when the radio drops CTS
+// at most two characters still go out, whatever the driver does. The line's pace matters
+// because a driver may report its queue empty as soon as bytes reach a UART's FIFO or a USB
+// adapter's own buffer.
 //
 // The device is opened exclusively (TIOCEXCL and a flock), and one without modem lines (a
 // pseudo-terminal, a plain file) is refused.
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "port/serial_port.h"
@@ -23,6 +28,13 @@ class TermiosPort final : public SerialPort {
   static constexpr std::size_t kTxCapacity = 256;
   // How often modem lines are read while a handshake step may be waiting on CTS.
   static constexpr std::chrono::milliseconds kLinePoll{2};
+  // The shortest sleep in wait_event.
+  static constexpr std::chrono::microseconds kShortestWait{100};
+  // How often the driver's queue is read while it lags behind the line's pace.
+  static constexpr std::chrono::milliseconds kQueuePoll{1};
+  // Without the transmitter's own word, the last byte counts as gone this long after the
+  // line's pace says it has left: an adapter's own delay, a baud clock a little slow.
+  static constexpr std::chrono::milliseconds kLineSlack{1};
   // A byte that has not left after this long means the transmitter is not moving.
   static constexpr std::chrono::seconds kStuck{1};
 
@@ -58,7 +70,10 @@ class TermiosPort final : public SerialPort {
   bool fail(std::string& reason, std::string text);
   std::string explain_open_error(int err);
   void pump();
-  bool byte_has_left();
+  void move_tx();
+  bool driver_queue_empty(Clock::time_point now);
+  bool line_drained(Clock::time_point now);
+  Clock::time_point next_tx_check(Clock::time_point now) const;
   void fill_rx();
   void decode(const std::uint8_t* bytes, long n);
 
@@ -79,9 +94,15 @@ class TermiosPort final : public SerialPort {
   int mark_state_ = 0;         // 0 plain, 1 after \377, 2 after \377 \0
 
   std::deque<std::uint8_t> tx_;
-  bool in_flight_ = false;
-  Clock::time_point handed_at_{};
-  Clock::time_point last_queued_at_{};  // last seen in the driver's queue
+  bool in_flight_ = false;         // bytes handed to the driver may still be in it or on the line
+  Clock::time_point handed_at_{};  // the last hand-over
+  // When the line, at one character time per byte, is done with every byte handed over.
+  Clock::time_point line_free_at_{};
+  // The last byte found the line idle and has not yet been seen to leave the driver's queue:
+  // its time on the line starts when it does (a USB adapter takes a moment to get it).
+  bool start_unconfirmed_ = false;
+  // When the driver's queue was first seen empty after the last hand-over.
+  std::optional<Clock::time_point> drained_at_;
 
   std::deque<std::uint8_t> rx_;
 };

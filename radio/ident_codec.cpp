@@ -4,7 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#include "base/bytes.h"
+#include "base/creator.h"
 #include "base/layout.h"
+#include "base/text.h"
 #include "image/address_map.h"
 #include "radio/ident_state.h"
 #include "radio/synthesizer.h"
@@ -13,6 +16,8 @@ namespace radio {
 namespace {
 
 using base::Bits;
+using base::blank;
+using base::char_at;
 using base::Flag;
 
 // ---- Identification block (101 bytes from 0x1880, big-endian numbers) ----------------------
@@ -86,22 +91,11 @@ constexpr const char* kBeepTexts[] = {"Silent", "Silent", "High Volume", "Low Vo
 constexpr const char* kPermissionTexts[] = {"Permit Both", "Permit Decode", "Permit Encode",
                                             "Disable Both"};
 
-char char_at(const std::string& text, std::size_t i) {
-  return i < text.size() ? text[i] : ' ';
-}
-
 // Characters with bit 7 set read as spaces, up to the first 0x00.
 void decode_text(const std::uint8_t* from, char* to, int length) {
   std::memcpy(to, from, static_cast<std::size_t>(length));
   to[length] = '\0';
-  for (int i = 0; i < length && to[i] != '\0'; ++i)
-    if (static_cast<std::uint8_t>(to[i]) & 0x80) to[i] = ' ';
-}
-
-bool blank(const char* text, int length) {
-  for (int i = 0; i < length && text[i] != '\0'; ++i)
-    if (text[i] != ' ' && text[i] != '\t') return false;
-  return true;
+  base::clean_text(to);
 }
 
 void encode_text(const char* from, std::uint8_t* to, int length) {
@@ -203,34 +197,13 @@ bool model_valid_after_lookup(const IdentRecord& r, image::ModelTable* models) {
 
 bool RD_creat(image::Prom* image, IdentStorePtr& store, IdentRecordPtr& record,
               IdentFieldsPtr& fields, const base::Reporter& report) {
-  store.reset();
-  record.reset();
-  fields.reset();
-  if (!image::PROM_valid(image) ||
-      image::kIdentBase + image::kIdentSize > image::PROM_size(image)) {
-    const Status st = image::PROM_valid(image) ? image::kPromBadAddress : kNotValid;
-    base::report_failure(report, base::kBadImage, "RD_creat", st);
+  base::Creation made(report, "RD_creat", store, record, fields);
+  if (const Status st = image::PROM_holds(image, image::kIdentBase, image::kIdentSize); st != kOk)
+    return made.refuse(base::kBadImage, st);
+  if (!made.make_store(IdentStore{image, image::kIdentBase, image::kIdentSize,
+                                  image::PROM_ptr(image, image::kIdentBase)}) ||
+      !made.make_data() || !made.make_fields())
     return false;
-  }
-  store = base::try_make<IdentStore>();
-  if (!store) {
-    base::report_failure(report, base::kNotEnoughMemory, "RD_creat", kNoMemory);
-    return false;
-  }
-  *store = {image, image::kIdentBase, image::kIdentSize, image::PROM_ptr(image, image::kIdentBase)};
-  record = base::try_make<IdentRecord>();
-  if (!record) {
-    store.reset();
-    base::report_failure(report, base::kNotEnoughMemory, "RD_creat_data", kNoMemory);
-    return false;
-  }
-  fields = base::try_make<IdentFields>();
-  if (!fields) {
-    record.reset();
-    store.reset();
-    base::report_failure(report, base::kNotEnoughMemory, "RD_creat_fld", kNoMemory);
-    return false;
-  }
   RD_decode(*record, *store);
   RD_to_fld(*fields, *record);
   return true;

@@ -6,7 +6,7 @@
 // in the record directly.
 //
 // Applying the record's model number (RD_apply, RD_from_fld) refreshes the identification
-// state (radio/ident_state.h) that the channel codec and the reports consult.
+// state (radio/ident_state.h) whose band the channel conversions are given and the reports read.
 #pragma once
 
 #include <array>

@@ -53,7 +53,7 @@ std::uint32_t RD_reference() {
   return holder().state.reference;
 }
 bool RD_dual_modulus() {
-  return holder().state.format == 1;
+  return holder().state.format == kDualModulusFormat;
 }
 bool RD_names() {
   return holder().state.names;
@@ -63,6 +63,14 @@ std::uint32_t RD_lower_limit() {
 }
 std::uint32_t RD_upper_limit() {
   return holder().state.upper_limit;
+}
+Band RD_band() {
+  const IdentState& s = holder().state;
+  return {.synthesizer = {static_cast<std::int32_t>(s.reference), RD_dual_modulus()},
+          .rx_offset = s.rx_offset,
+          .tx_offset = s.tx_offset,
+          .lower_limit = s.lower_limit,
+          .upper_limit = s.upper_limit};
 }
 const char* RD_model() {
   return holder().state.model;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "image/prom.h"
+#include "radio/synthesizer.h"
 
 namespace radio {
 
@@ -45,6 +46,8 @@ bool RD_dual_modulus();
 bool RD_names();
 std::uint32_t RD_lower_limit();
 std::uint32_t RD_upper_limit();
+// The synthesizer, offsets and band limits last applied, for the channel conversions.
+Band RD_band();
 const char* RD_model();
 const char* RD_serial();
 const char* RD_customer();

@@ -1,12 +1,6 @@
 #include "radio/synthesizer.h"
 
-#include "radio/ident_state.h"
-
 namespace radio {
-
-Synthesizer current_synthesizer() {
-  return {static_cast<std::int32_t>(RD_reference()), RD_dual_modulus()};
-}
 
 std::int32_t synth_frequency(std::uint32_t divide, std::int32_t offset, const Synthesizer& s) {
   const std::uint32_t ratio =

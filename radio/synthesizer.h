@@ -25,8 +25,17 @@ struct Synthesizer {
   bool dual_modulus = false;
 };
 
-// The synthesizer of the identification state last applied.
-Synthesizer current_synthesizer();
+// The radio's band as channel frequencies are converted and checked against it: the
+// synthesizer, the injection offsets (receive frequencies use the receive offset, transmit
+// frequencies the transmit offset) and the band limits. The identification state gives the
+// run's band (RD_band); the conversions take it as a parameter.
+struct Band {
+  Synthesizer synthesizer;
+  std::int32_t rx_offset = 0;  // 100 Hz units
+  std::int32_t tx_offset = 0;
+  std::uint32_t lower_limit = 0;  // 100 Hz units
+  std::uint32_t upper_limit = 0;
+};
 
 // Frequency (100 Hz units) = division ratio x reference - offset.
 std::int32_t synth_frequency(std::uint32_t divide, std::int32_t offset, const Synthesizer& s);

@@ -167,7 +167,12 @@ void UI_indicator(IndicatorKind kind, bool on, std::string_view text) {
     kit::Window& box = wait_box();
     if (on) {
       detail::grow_box(box, kMessageBox);
-      box.write(2, -1, text, kit::attr::kAlert);
+      // The text on row 2; one too long for the box (a long device name) goes on over row 3.
+      int row = 2;
+      for (const std::string& part : wrap_text(text, box.inner_cols())) {
+        if (row > 3) break;
+        box.write(row++, -1, part, kit::attr::kAlert);
+      }
     } else {
       box.hide();
     }
@@ -189,20 +194,21 @@ bool indicator_shown(IndicatorKind kind) {
   return slot && slot->shown();
 }
 
-void UI_attention(std::string_view line1, std::string_view line2) {
+void UI_attention(std::string_view line1, std::string_view line2, std::string_view line3) {
   Indicator look(IndicatorKind::Look);
   kit::Window& box = attention_box();
   detail::grow_box(box, kMessageBox);
-  // Line 1 on row 2 and line 2 on row 3; a line too long for the box goes on over the free
-  // rows below it, up to the row above the prompt.
+  // Line 1 on row 2, line 2 on row 3 and line 3 (when there is one) on row 4; a line too long
+  // for the box goes on over the free rows below it, up to the row above the prompt.
   const int last_free = box.inner_rows() - 3;
+  const std::string_view lines[] = {line1, line2, line3};
   int row = 2;
-  for (std::string_view line : {line1, line2}) {
-    for (const std::string& part : wrap_text(line, box.inner_cols())) {
+  for (int i = 0; i < 3; ++i) {
+    row = std::max(row, 2 + i);  // line i starts on row 2 + i at the earliest
+    for (const std::string& part : wrap_text(lines[i], box.inner_cols())) {
       if (row > last_free) break;
       box.write(row++, -1, part, kit::attr::kAlert);
     }
-    row = std::max(row, 3);
   }
   box.write(box.inner_rows() - 2, -1, kContinue, kit::attr::kInverse);
   kit::refresh();
@@ -223,7 +229,7 @@ bool UI_advise(std::string_view question) {
   }
   kit::refresh();
   // A small bar inside the box: "Cancel", and "OK" nine columns to its right.
-  kit::MenuBar choice;
+  kit::MenuBar<> choice;
   choice.items.resize(2);
   choice.items[0].text = "Cancel";
   choice.items[0].help = "*CANCEL";
@@ -231,8 +237,8 @@ bool UI_advise(std::string_view question) {
   choice.items[1].text = "OK";
   choice.items[1].help = "*CONTINUE";
   choice.items[1].col = 10;
-  for (kit::MenuItem& item : choice.items) item.description = " ";
-  choice.esc_goes_back = false;
+  for (kit::MenuItem<>& item : choice.items) item.description = " ";
+  choice.esc_leaves = false;
   choice.top = 11;
   choice.left = 32;
   choice.rows = 3;

@@ -34,8 +34,8 @@ enum class IndicatorKind : int {
 void UI_init_indicators();
 
 // The ATTENTION box: line 1 and line 2 (empty: a blank row) with the prompt; returns after any
-// key.
-void UI_attention(std::string_view line1, std::string_view line2 = {});
+// key. Line 3, when given, says in plain words what a failure means, under line 2.
+void UI_attention(std::string_view line1, std::string_view line2 = {}, std::string_view line3 = {});
 // The PLEASE ADVISE box with the question and a Cancel / OK choice (Cancel first; Esc does
 // nothing). True for OK.
 bool UI_advise(std::string_view question);

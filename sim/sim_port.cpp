@@ -1,6 +1,18 @@
 #include "sim/sim_port.h"
 
+#include "port/unavailable_port.h"
+
 namespace sim {
+
+std::unique_ptr<port::SerialPort> open_simulated(const port::PortTarget& target,
+                                                 port::Clock& clock) {
+  Options options;
+  std::string error;
+  if (!parse_options(target.sim_options, options, error)) {
+    return std::make_unique<port::UnavailablePort>("sim", error);
+  }
+  return std::make_unique<SimPort>(std::make_shared<Radio>(clock, options), clock);
+}
 
 bool SimPort::open(unsigned baud, std::string& reason) {
   if (!radio_) {

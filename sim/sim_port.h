@@ -45,6 +45,21 @@ class SimPort final : public port::SerialPort {
   unsigned baud_ = 0;
 };
 
+// The simulated radio a "sim" target asks for, with the options that followed "sim:"; options
+// it does not know give a port that fails to open, saying which.
+std::unique_ptr<port::SerialPort> open_simulated(const port::PortTarget& target,
+                                                 port::Clock& clock);
+
+// A port opener that serves "sim" targets with open_simulated and leaves every other target to
+// `devices` (the link's device opener): what the program opens its radio port with.
+template <typename DeviceOpener>
+auto with_simulated_radio(DeviceOpener devices) {
+  return [devices](const port::PortTarget& target,
+                   port::Clock& c) -> std::unique_ptr<port::SerialPort> {
+    return target.simulated ? open_simulated(target, c) : devices(target, c);
+  };
+}
+
 // A port opener that attaches `radio` to whatever port a link opens: the cable to one
 // particular simulated radio, for tests and benchmarks that inspect it.
 inline auto attach(std::shared_ptr<Radio> radio) {

@@ -9,7 +9,6 @@
 #include "groups/list_codec.h"
 #include "image/address_map.h"
 #include "radio/ident_codec.h"
-#include "radio/ident_state.h"
 
 namespace {
 
@@ -21,14 +20,13 @@ struct Codecs {
     std::mt19937 random(42);
     std::uint8_t* bytes = image::PROM_ptr(prom.get(), 0);
     for (int i = 0; i < image::kImageSize; ++i) bytes[i] = static_cast<std::uint8_t>(random());
-    radio::RD_state().reference = 125;
-    radio::RD_state().format = 1;
     channels::CH_creat(prom.get(), image::kChannelBase, image::kCheckBase, image::kChannelCount,
-                       ctcss.get(), ch_store, ch_table, ch_fields, {});
+                       ctcss.get(), band, ch_store, ch_table, ch_fields, {});
     groups::GR_creat(prom.get(), gr_store, gr_table, gr_fields, {});
     groups::GS_creat(prom.get(), gs_store, gs_pool, gs_lists, {});
     radio::RD_creat(prom.get(), rd_store, rd_record, rd_fields, {});
   }
+  radio::Band band{.synthesizer = {125, true}};  // 12.5 kHz steps, dual-modulus
   image::PromPtr prom;
   channels::CtcssTablePtr ctcss;
   channels::ChannelStorePtr ch_store;
@@ -73,7 +71,7 @@ void ChannelEditorCreateEncodeFree(benchmark::State& state) {
     channels::ChannelTablePtr table;
     channels::ChannelFieldsPtr fields;
     channels::CH_creat(c.prom.get(), image::kChannelBase, image::kCheckBase, image::kChannelCount,
-                       c.ctcss.get(), store, table, fields, {});
+                       c.ctcss.get(), c.band, store, table, fields, {});
     channels::CH_encode(*store, *table, image::kChannelCount);
     channels::CH_free_fld(fields);
     channels::CH_free_data(table);
@@ -88,7 +86,7 @@ void AllChannelsToFields(benchmark::State& state) {
   Codecs c;
   for (auto _ : state) {
     for (const channels::ChannelEntry& e : *c.ch_table) {
-      channels::CH_to_fld(*c.ch_fields, e, c.ctcss.get());
+      channels::CH_to_fld(*c.ch_fields, e, c.ctcss.get(), c.band);
       benchmark::DoNotOptimize(c.ch_fields->rx.frequency);
     }
   }

@@ -21,8 +21,8 @@ class Screen {
  public:
   TransferUi ui() {
     return {
-        .attention = [](std::string_view message,
-                        std::string_view second) { screen::UI_attention(message, second); },
+        .attention = [](std::string_view message, std::string_view second,
+                        std::string_view words) { screen::UI_attention(message, second, words); },
         .advise = [](std::string_view question) { return screen::UI_advise(question); },
         .trace = [](std::string_view line) { screen::set_trace(line); },
         .wait_begin = [this](std::string_view text) { wait_.emplace(text); },

@@ -11,7 +11,6 @@
 #include "base/layout.h"
 #include "image/address_map.h"
 #include "image/model_table.h"
-#include "radio/ident_state.h"
 #include "tests/channels/alloc_failure.h"
 
 namespace channels {
@@ -32,21 +31,18 @@ Record record_with(std::uint32_t rx, std::uint32_t tx = 0xFFFFFFFF, std::uint16_
 class ChannelCodec : public ::testing::Test {
  protected:
   void SetUp() override {
-    radio::RD_reset();
     Status st;
     prom_ = image::PROM_creat(image::kImageSize, image::kImageFill, st);
     ctcss_ = CT_init(st);
     use_synthesizer(125, 1, 0, 0);
   }
-  void TearDown() override { radio::RD_reset(); }
 
-  static void use_synthesizer(std::uint32_t reference, std::uint16_t format, std::int32_t rx,
-                              std::int32_t tx) {
-    radio::IdentState& s = radio::RD_state();
-    s.reference = reference;
-    s.format = format;
-    s.rx_offset = rx;
-    s.tx_offset = tx;
+  // The band the conversions are given from now on; format 1 is dual-modulus.
+  void use_synthesizer(std::int32_t reference, std::uint16_t format, std::int32_t rx,
+                       std::int32_t tx) {
+    band_ = {.synthesizer = {reference, format == radio::kDualModulusFormat},
+             .rx_offset = rx,
+             .tx_offset = tx};
   }
 
   std::uint8_t* bytes(std::uint16_t address) { return image::PROM_ptr(prom_.get(), address); }
@@ -62,12 +58,13 @@ class ChannelCodec : public ::testing::Test {
   // Creates the three objects over the whole configuration image.
   void create() {
     ASSERT_TRUE(CH_creat(prom_.get(), image::kChannelBase, image::kCheckBase, image::kChannelCount,
-                         ctcss_.get(), store_, table_, fields_,
+                         ctcss_.get(), band_, store_, table_, fields_,
                          [this](std::string_view m, std::string_view t) { log_.record(m, t); }));
   }
 
   image::PromPtr prom_;
   CtcssTablePtr ctcss_;
+  radio::Band band_;
   ChannelStorePtr store_;
   ChannelTablePtr table_;
   ChannelFieldsPtr fields_;
@@ -263,7 +260,7 @@ TEST_F(ChannelCodec, ReceiveWords) {
     EXPECT_EQ(CH_defined_n(*table_, 7), c.programmed) << c.what;
 
     ChannelFields f;
-    CH_to_fld(f, e, ctcss_.get());
+    CH_to_fld(f, e, ctcss_.get(), band_);
     EXPECT_EQ(f.rx.signaling_valid, c.valid) << c.what;
     EXPECT_EQ(f.rx.signaling_text, c.text) << c.what;
     EXPECT_EQ(f.rx.signaling_shown, c.shown) << c.what;
@@ -283,7 +280,7 @@ TEST_F(ChannelCodec, UnknownToneIsDroppedOnceTheChannelPassesThroughItsFields) {
   create();  // channel 1 is in the fields now
   EXPECT_EQ(fields_->rx.frequency, 700000);
   EXPECT_EQ(fields_->rx.signaling_text, "None");
-  CH_from_fld((*table_)[0], *fields_, ctcss_.get());
+  CH_from_fld((*table_)[0], *fields_, ctcss_.get(), band_);
   CH_encode(*store_, *table_, image::kChannelCount);
   const std::uint32_t rx = base::get32(bytes(6));
   EXPECT_EQ(rx >> 20, 0xFFFu) << "no signaling: the top 12 bits all ones";
@@ -313,10 +310,6 @@ TEST_F(ChannelCodec, FrequencyArithmetic) {
     const radio::Synthesizer s{c.reference, c.dual_modulus};
     EXPECT_EQ(CH_divide(c.frequency, c.offset, s), c.divide) << c.what;
     EXPECT_EQ(CH_freq(c.divide, c.offset, s), c.back) << c.what;
-    // The forms without a synthesizer use the identification state's.
-    use_synthesizer(static_cast<std::uint32_t>(c.reference), c.dual_modulus ? 1 : 3, c.offset, 0);
-    EXPECT_EQ(CH_divide(c.frequency, c.offset), c.divide) << c.what;
-    EXPECT_EQ(CH_freq(c.divide, c.offset), c.back) << c.what;
   }
 }
 
@@ -335,11 +328,11 @@ TEST_F(ChannelCodec, ChannelStepFrequenciesSurviveEveryModelBand) {
       ChannelFields in = *fields_;
       in.rx.frequency = f;
       in.tx.frequency = high - (f - low);
-      CH_from_fld((*table_)[0], in, ctcss_.get());
+      CH_from_fld((*table_)[0], in, ctcss_.get(), band_);
       CH_encode(*store_, *table_, 1);
       CH_decode(*table_, *store_, 1);
       ChannelFields out;
-      CH_to_fld(out, (*table_)[0], ctcss_.get());
+      CH_to_fld(out, (*table_)[0], ctcss_.get(), band_);
       ASSERT_EQ(out.rx.frequency, in.rx.frequency) << row.model;
       ASSERT_EQ(out.tx.frequency, in.tx.frequency) << row.model;
     }
@@ -370,13 +363,13 @@ TEST_F(ChannelCodec, SignalingFromFields) {
     f.rx.signaling_text = c.text;
     f.rx.ctcss_frequency = c.ctcss;
     f.rx.dcs_code = c.dcs;
-    CH_from_fld((*table_)[0], f, ctcss_.get());
+    CH_from_fld((*table_)[0], f, ctcss_.get(), band_);
     CH_encode(*store_, *table_, 1);
     EXPECT_EQ(base::get32(bytes(6)) >> 20, c.top) << c.what;
     EXPECT_EQ(base::get32(bytes(6)) & 0xFFFFF, 0x05E90u) << c.what;
     CH_decode(*table_, *store_, 1);
     ChannelFields back;
-    CH_to_fld(back, (*table_)[0], ctcss_.get());
+    CH_to_fld(back, (*table_)[0], ctcss_.get(), band_);
     EXPECT_EQ(back.rx.signaling_shown, c.shown) << c.what;
   }
 }
@@ -434,13 +427,13 @@ TEST_F(ChannelCodec, NameFlagsPowerScramblerAndAuxFromFields) {
     f.aux_text = c.aux;
     f.power_text = c.power;
     f.scrambler = c.scrambler;
-    CH_from_fld((*table_)[0], f, ctcss_.get());
+    CH_from_fld((*table_)[0], f, ctcss_.get(), band_);
     CH_encode(*store_, *table_, 1);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(*bytes(i), c.bytes_0_to_5[i]) << c.what << " byte " << i;
     CH_decode(*table_, *store_, 1);
     EXPECT_EQ((*table_)[0].aux_type, c.aux_back) << c.what;
     ChannelFields back;
-    CH_to_fld(back, (*table_)[0], ctcss_.get());
+    CH_to_fld(back, (*table_)[0], ctcss_.get(), band_);
     EXPECT_EQ(back.scrambler, c.scrambler) << c.what;
     EXPECT_EQ(back.power_text, c.power) << c.what;
   }
@@ -467,12 +460,12 @@ TEST_F(ChannelCodec, BurstAndTranspondTones) {
     f.transpond_enabled = c.transpond;
     f.burst_frequency = c.frequency;
     f.burst_duration = c.duration;
-    CH_from_fld((*table_)[0], f, ctcss_.get());
+    CH_from_fld((*table_)[0], f, ctcss_.get(), band_);
     CH_encode(*store_, *table_, 1);
     EXPECT_EQ(base::get16(bytes(14)), c.word) << c.what;
     CH_decode(*table_, *store_, 1);
     ChannelFields back;
-    CH_to_fld(back, (*table_)[0], ctcss_.get());
+    CH_to_fld(back, (*table_)[0], ctcss_.get(), band_);
     EXPECT_EQ(back.burst_frequency, c.frequency_back) << c.what;
     EXPECT_EQ(back.burst_duration, c.duration_back) << c.what;
     EXPECT_EQ(back.tones_on, c.burst || c.transpond) << c.what;
@@ -489,7 +482,7 @@ TEST_F(ChannelCodec, DivisorCodesOutsideTheOfferedTonesShowAs702Hz) {
     e.burst_enabled = true;
     e.divisor_code = c.divisor;
     ChannelFields f;
-    CH_to_fld(f, e, ctcss_.get());
+    CH_to_fld(f, e, ctcss_.get(), band_);
     EXPECT_EQ(f.burst_frequency, c.shown) << c.divisor;
     EXPECT_EQ(e.divisor_code, c.divisor) << "the entry itself is left alone";
   }
@@ -500,7 +493,7 @@ TEST_F(ChannelCodec, FrequencyZeroMakesTheChannelUndefined) {
   create();
   ASSERT_TRUE(CH_defined_n(*table_, 1));
   fields_->rx.frequency = 0;
-  CH_from_fld((*table_)[0], *fields_, ctcss_.get());
+  CH_from_fld((*table_)[0], *fields_, ctcss_.get(), band_);
   EXPECT_FALSE(CH_defined_n(*table_, 1));
   CH_encode(*store_, *table_, 1);
   EXPECT_EQ(base::get32(bytes(6)), 0x0A0FFFFFu) << "frequency half all ones, tone kept";
@@ -536,10 +529,10 @@ TEST_F(ChannelCodec, OneChannelOfTheTestImage) {
   ChannelStorePtr store;
   ChannelTablePtr table;
   ChannelFieldsPtr fields;
-  ASSERT_TRUE(CH_creat(rxtx.get(), 0x00, 0x10, 1, ctcss_.get(), store, table, fields, {}));
+  ASSERT_TRUE(CH_creat(rxtx.get(), 0x00, 0x10, 1, ctcss_.get(), band_, store, table, fields, {}));
   ASSERT_EQ(table->size(), 1u);
   fields->rx.frequency = 1514000;
-  CH_from_fld(table->front(), *fields, ctcss_.get());
+  CH_from_fld(table->front(), *fields, ctcss_.get(), band_);
   CH_encode(*store, *table, 1);
   const std::uint8_t* b = image::PROM_ptr(rxtx.get(), 0);
   EXPECT_EQ(base::get32(b + 6), 0xFFF05E90u);
@@ -552,10 +545,10 @@ TEST_F(ChannelCodec, CreatorRefusesAnImageThatDoesNotHoldTheRange) {
   image::PromPtr small = image::PROM_creat(image::kRxTxSize, 0xFF, st);
   test_support::ReportLog log;
   auto report = [&log](std::string_view m, std::string_view t) { log.record(m, t); };
-  EXPECT_FALSE(
-      CH_creat(small.get(), 0x0000, 0x1EBC, 320, ctcss_.get(), store_, table_, fields_, report));
+  EXPECT_FALSE(CH_creat(small.get(), 0x0000, 0x1EBC, 320, ctcss_.get(), band_, store_, table_,
+                        fields_, report));
   EXPECT_EQ(log.last_trace(), "CH_creat(0303)");
-  EXPECT_FALSE(CH_creat(nullptr, 0, 0x10, 1, ctcss_.get(), store_, table_, fields_, report));
+  EXPECT_FALSE(CH_creat(nullptr, 0, 0x10, 1, ctcss_.get(), band_, store_, table_, fields_, report));
   EXPECT_EQ(log.last_trace(), "CH_creat(0004)");
   EXPECT_FALSE(store_ || table_ || fields_);
 }
@@ -566,7 +559,7 @@ TEST_F(ChannelCodec, CreatorReportsEachFailingStepAndKeepsNothing) {
   const std::vector<std::string> seen = test_support::creator_failure_traces(
       [&](const base::Reporter& report) {
         return CH_creat(prom_.get(), image::kChannelBase, image::kCheckBase, image::kChannelCount,
-                        ctcss_.get(), store_, table_, fields_, report);
+                        ctcss_.get(), band_, store_, table_, fields_, report);
       },
       [&] { return !store_ && !table_ && !fields_; });
   EXPECT_EQ(seen, steps);

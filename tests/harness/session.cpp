@@ -209,6 +209,20 @@ struct Session::Impl {
     }
   }
 
+  std::vector<std::pair<int, int>> size_requests;
+
+  // The terminal's size, for the program (TIOCSWINSZ, which sends it SIGWINCH) and the
+  // emulator.
+  void set_size(int new_rows, int new_cols) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(new_rows);
+    ws.ws_col = static_cast<unsigned short>(new_cols);
+    ::ioctl(master, TIOCSWINSZ, &ws);
+    vterm_set_size(vt, new_rows, new_cols);
+    rows = new_rows;
+    cols = new_cols;
+  }
+
   // Bytes held back: the start of a CSI sequence that the next read completes.
   std::string carry;
   char last_printed = ' ';
@@ -223,6 +237,7 @@ struct Session::Impl {
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
       const char c = in[i];
+      if (options.utf8_console && (c == '\x0e' || c == '\x0f')) continue;
       if (c != '\x1b') {
         if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) last_printed = c;
         out += c;
@@ -232,6 +247,37 @@ struct Session::Impl {
       if (j >= in.size()) {
         carry = in.substr(i);
         break;
+      }
+      if (options.utf8_console && (in[j] == '(' || in[j] == ')')) {
+        if (j + 1 >= in.size()) {
+          carry = in.substr(i);
+          break;
+        }
+        i = j + 1;  // the character set designation is dropped
+        continue;
+      }
+      if (in[j] == '[') {
+        // CSI 8 ; rows ; cols t: the xterm window-size request.
+        std::size_t k = j + 1;
+        while (k < in.size() && ((in[k] >= '0' && in[k] <= '9') || in[k] == ';')) ++k;
+        if (k >= in.size()) {
+          carry = in.substr(i);
+          break;
+        }
+        int op = 0, want_rows = 0, want_cols = 0;
+        if (in[k] == 't' &&
+            std::sscanf(in.substr(j + 1, k - j - 1).c_str(), "%d;%d;%d", &op, &want_rows,
+                        &want_cols) == 3 &&
+            op == 8) {
+          size_requests.emplace_back(want_rows, want_cols);
+          if (options.window_ops && want_rows > 0 && want_cols > 0) {
+            if (!out.empty()) vterm_input_write(vt, out.data(), out.size());
+            out.clear();
+            set_size(want_rows, want_cols);
+          }
+          i = k;
+          continue;
+        }
       }
       if (in[j] != '[') {
         out += c;
@@ -336,7 +382,7 @@ struct Session::Impl {
     VTermScreenCell vc{};
     if (r < 0 || r >= rows || c < 0 || c >= cols ||
         !vterm_screen_get_cell(vscreen, VTermPos{r, c}, &vc)) {
-      out.text = " ";
+      out.text.assign(1, ' ');  // a literal here trips GCC 12's -Wrestrict at -O3
       return out;
     }
     if (vc.chars[0] == 0 || vc.chars[0] == static_cast<uint32_t>(-1)) {
@@ -668,13 +714,12 @@ void Session::settle(std::chrono::milliseconds quiet) {
 
 void Session::resize(int rows, int cols) {
   impl_->read_available(0);
-  winsize ws{};
-  ws.ws_row = static_cast<unsigned short>(rows);
-  ws.ws_col = static_cast<unsigned short>(cols);
-  ::ioctl(impl_->master, TIOCSWINSZ, &ws);
-  vterm_set_size(impl_->vt, rows, cols);
-  impl_->rows = rows;
-  impl_->cols = cols;
+  impl_->set_size(rows, cols);
+}
+
+std::vector<std::pair<int, int>> Session::size_requests() {
+  impl_->pump();
+  return impl_->size_requests;
 }
 
 int Session::wait_exit(std::chrono::milliseconds deadline) {

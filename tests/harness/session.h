@@ -73,6 +73,14 @@ struct Options {
                                                          // environment of the test
   std::chrono::milliseconds timeout = 20s;               // default deadline of every wait
   bool data_files = false;  // copy the shipped data files into cwd before the start
+  // The emulator ignores the VT100 line-drawing set (SO, SI, ESC ( 0, ESC ) 0), as the Linux
+  // console does in UTF-8 mode: borders then show as lines only when the program sends them
+  // as Unicode characters.
+  bool utf8_console = false;
+  // The emulator honours the xterm window-size request (CSI 8 ; rows ; cols t) as xterm
+  // does: the terminal takes that size and the program gets SIGWINCH. Otherwise the request
+  // is only recorded (size_requests).
+  bool window_ops = false;
 };
 
 // One screen cell as the emulator holds it.
@@ -149,6 +157,8 @@ class Session {
   bool wait_until(const std::function<bool(Session&)>& ok, std::string_view what);
   bool wait_until(const std::function<bool(Session&)>& ok, std::string_view what,
                   std::chrono::milliseconds deadline);
+  // Every window-size request (rows, cols) the program has sent so far.
+  std::vector<std::pair<int, int>> size_requests();
   // Reads whatever the program has written, without waiting.
   void pump();
   // Reads until the program has written nothing for `quiet` (bounded by the deadline);

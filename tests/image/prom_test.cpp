@@ -91,6 +91,25 @@ TEST(PromPoke, LastAddressAndBeyond) {
   EXPECT_EQ(st, kPromBadAddress);
 }
 
+// The range check of the editors' creators.
+TEST(PromHolds, RangesInsideAndPastTheEnd) {
+  PromPtr p = make(0x20, 0xFF);
+  struct Case {
+    std::uint32_t address, count;
+    Status status;
+  } cases[] = {
+      {0x00, 0x20, kOk},
+      {0x1F, 1, kOk},
+      {0x20, 0, kOk},  // an empty range at the end
+      {0x1F, 2, kPromBadAddress},
+      {0x21, 0, kPromBadAddress},
+      {0x10, 0xFFFFFFF0, kPromBadAddress},  // would wrap in 32 bits
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PROM_holds(p.get(), c.address, c.count), c.status) << c.address << "+" << c.count;
+  }
+}
+
 TEST(PromHandles, NoneOrReleasedIsNotValid) {
   PromPtr p = make(0x20, 0xFF);
   Prom* released = p.get();
@@ -107,6 +126,7 @@ TEST(PromHandles, NoneOrReleasedIsNotValid) {
     st = kOk;
     EXPECT_EQ(PROM_peek(h, 0, st), 0);
     EXPECT_EQ(st, kNotValid);
+    EXPECT_EQ(PROM_holds(h, 0, 1), kNotValid);
   }
   Prom foreign;  // never made by PROM_creat
   foreign.size = 16;

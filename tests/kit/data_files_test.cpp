@@ -172,6 +172,25 @@ TEST(ShippedFiles, HelpHasAnEntryForEveryKeyOfTheMenusAndForms) {
   for (const char* key : kHelpKeys) EXPECT_TRUE(help.has(key)) << key << " missing from arv.hlp";
 }
 
+// The help window is 78 columns inside its border; the texts start two blanks in, and keep
+// two blank columns before the border too, so that no word runs into it.
+TEST(ShippedFiles, EveryHelpTextFitsInsideTheHelpWindow) {
+  const HelpTexts help = shipped_help();
+  std::string too_wide;
+  for (const auto& [key, lines] : help.entries) {
+    for (const std::string& line : lines) {
+      if (line.size() > kHelpTextWidth) {
+        too_wide += key + " (" + std::to_string(line.size()) + "): " + line + "\n";
+      }
+    }
+  }
+  EXPECT_EQ(too_wide, "") << "wider than " << kHelpTextWidth << " columns";
+  // The text shown for a key the file lacks, for the longest key the program names.
+  std::size_t longest = 0;
+  for (const char* key : kHelpKeys) longest = std::max(longest, std::string_view(key).size());
+  EXPECT_LE(std::string("  No help text is available for .").size() + longest, kHelpTextWidth);
+}
+
 TEST(ShippedFiles, EveryChoiceListExistsAndOffersOnlyTextsItsFieldAccepts) {
   const ChoiceLists lists = shipped_choices();
   for (const auto& [key, allowed] : kChoiceTexts) {

@@ -218,8 +218,8 @@ TEST(TextBuffer, CutsLinesAtTheWidthAndStopsWhenFull) {
 }
 
 TEST(Menu, ItemsStartTwoColumnsAfterTheTitleAndEachOther) {
-  MenuBar bar{.title = "Command:",
-              .items = {{.text = "Help"}, {.text = "File"}, {.text = "Radio"}, {.text = "Edit"}}};
+  MenuBar<> bar{.title = "Command:",
+                .items = {{.text = "Help"}, {.text = "File"}, {.text = "Radio"}, {.text = "Edit"}}};
   EXPECT_EQ(item_column(bar, 0), 10);
   EXPECT_EQ(item_column(bar, 1), 16);
   EXPECT_EQ(item_column(bar, 2), 22);

@@ -396,49 +396,49 @@ int main(int argc, char** argv) {
       .top = 5, .left = 25, .rows = 7, .cols = 40, .border = true, .title = " DEFAULT FORM "});
   form2.accept_past_last = true;
 
-  kit::MenuTree tree;
+  kit::MenuTree<> tree;
   tree.bars.push_back(
       {.title = "Demo:",
-       .items = {{.text = "Help", .description = "The kit's help.", .action = kit::help_command},
+       .items = {{.text = "Help", .description = "The kit's help.", .command = kit::help_command},
                  {.text = "Form",
                   .description = "Every kind of field.",
                   .help = "*EDIT",
-                  .action = [&] { return demo_form(form1); }},
+                  .command = [&] { return demo_form(form1); }},
                  {.text = "Bound",
                   .description = "PgUp and PgDn bound.",
-                  .action = [&] { return bound_form(form1); }},
+                  .command = [&] { return bound_form(form1); }},
                  {.text = "Small",
                   .description = "Accepts past its last field.",
-                  .action = [&] { return small_form(form2); }},
-                 {.text = "Browse", .description = "A text buffer.", .action = browse},
-                 {.text = "Keys", .description = "Key echo.", .action = key_echo},
-                 {.text = "Attributes", .description = "Attribute chart.", .action = attributes},
+                  .command = [&] { return small_form(form2); }},
+                 {.text = "Browse", .description = "A text buffer.", .command = browse},
+                 {.text = "Keys", .description = "Key echo.", .command = key_echo},
+                 {.text = "Attributes", .description = "Attribute chart.", .command = attributes},
                  {.text = "Sub", .description = "A lower bar.", .help = "*RADIO", .submenu = 1},
                  {.text = "Quit",
                   .description = "Leave the demo.",
                   .help = "*QUIT",
-                  .action = [] { return kit::menu_code::kLeave; }}},
-       .esc_goes_back = false});
+                  .command = [] { return kit::menu_code::kLeave; }}},
+       .esc_leaves = false});
   tree.bars.push_back(
       {.title = "Sub Menu:",
        .items = {
            {.text = "Stay",
             .description = "Returns 0.",
-            .action =
+            .command =
                 [] {
                   result("stayed");
                   return kit::menu_code::kStay;
                 }},
            {.text = "Top",
             .description = "Returns -1.",
-            .action = [] { return kit::menu_code::kToTop; }},
+            .command = [] { return kit::menu_code::kToTop; }},
            {.text = "Deeper", .description = "Another bar.", .submenu = 2},
-           {.text = "Sequence", .description = "Runs until a key waits.", .action = sequence}}});
+           {.text = "Sequence", .description = "Runs until a key waits.", .command = sequence}}});
   tree.bars.push_back(
       {.title = "Deep:",
-       .items = {{.text = "Back2", .description = "Returns 2.", .action = [] { return 2; }},
-                 {.text = "Back1", .description = "Returns 1.", .action = [] { return 1; }},
-                 {.text = "Leave", .description = "Returns -2.", .action = [] {
+       .items = {{.text = "Back2", .description = "Returns 2.", .command = [] { return 2; }},
+                 {.text = "Back1", .description = "Returns 1.", .command = [] { return 1; }},
+                 {.text = "Leave", .description = "Returns -2.", .command = [] {
                     return kit::menu_code::kLeave;
                   }}}});
   const int code = kit::run_menu(tree);

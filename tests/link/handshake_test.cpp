@@ -129,7 +129,9 @@ TEST(LinkStatus, CtsDroppingMidFrameOnASerialDevice) {
   EXPECT_EQ(sys.count("flush tx"), purges + 1) << "the rest of the frame discarded";
   const std::string whole = linktest::frame_text("T1", 0x8000, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
   const std::string sent = sys.sent();
-  EXPECT_LE(sent.size(), 11u) << "at most the byte under way after the drop: " << sent;
+  EXPECT_LE(sent.size(), 12u) << "at most the byte on the line and the one queued behind it "
+                                 "after the drop: "
+                              << sent;
   EXPECT_EQ(whole.substr(0, sent.size()), sent);
 
   // CTS coming back later must not let the discarded rest out.
@@ -233,6 +235,71 @@ TEST(LinkBegin, EmptiesBothBuffersAndRaisesDtr) {
   comm::LINK_begin(r.link.get());
   EXPECT_TRUE(comm::LINK_rx_empty(r.link.get()));
   EXPECT_TRUE(r.radio->dtr());
+}
+
+// Through the termios backend: a receive error the driver noted before the connection began
+// (a radio powering up, a cable plugged in) must not fail the first reply of the transfer,
+// while one during the connection still does.
+TEST(LinkBegin, StartsTheReceiveErrorsAfresh) {
+  struct Case {
+    const char* name;
+    bool counters;  // the driver counts errors (else PARMRK markers)
+    std::function<void(porttest::FakeSys&, comm::Link*)> before;  // between open and begin
+    bool error_in_reply;  // a framing error while the reply arrives
+    Status expected;
+  } cases[] = {
+      {"counted before the connection", true,
+       [](porttest::FakeSys& s, comm::Link*) { s.counts.frame += 1; }, false, kOk},
+      {"break counted before the connection", true,
+       [](porttest::FakeSys& s, comm::Link*) { s.counts.brk += 2; }, false, kOk},
+      {"marker read before the connection", false,
+       [](porttest::FakeSys& s, comm::Link* l) {
+         s.rx = {0xFF, 0x00, 'x', 'R'};
+         EXPECT_FALSE(comm::LINK_rx_empty(l));  // the marker has been read and noted
+       },
+       false, kOk},
+      {"marker still in the driver", false,
+       [](porttest::FakeSys& s, comm::Link*) {
+         s.rx = {0xFF, 0x00, 0x00};
+       },
+       false, kOk},
+      {"counted during the reply", true, [](porttest::FakeSys&, comm::Link*) {}, true,
+       comm::kLinkRxError},
+      {"marker during the reply", false, [](porttest::FakeSys&, comm::Link*) {}, true,
+       comm::kLinkRxError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port::VirtualClock clock(linktest::start_time());
+    porttest::FakeSys sys(clock);
+    if (!c.counters) sys.fail["error_counts"] = -ENOTTY;
+    Status st = 0xFFFF;
+    comm::LinkPtr link = comm::LINK_create(st);
+    link->clock = &clock;
+    link->opener = [&sys](const port::PortTarget&, Clock& cl) {
+      return std::make_unique<port::TermiosPort>("/dev/ttyS0", sys, cl);
+    };
+    comm::LINK_open(link.get(), 0, comm::kBaud, st);
+    ASSERT_EQ(st, kOk);
+    c.before(sys, link.get());
+    comm::LINK_begin(link.get());
+
+    const std::string reply = linktest::frame_text("R1", 0x8000, {1, 2, 3});
+    sys.rx.assign(reply.begin(), reply.end());
+    if (c.error_in_reply) {
+      if (c.counters) {
+        sys.counts.frame += 1;
+      } else {
+        sys.rx.insert(sys.rx.begin() + 4, {0xFF, 0x00, '0'});
+      }
+    }
+    comm::LINK_recv_frame(link.get(), st);
+    EXPECT_EQ(st, c.expected);
+    if (c.expected == kOk) {
+      EXPECT_EQ(link->frame->type2, '1');
+      EXPECT_EQ(link->frame->length, 3);
+    }
+  }
 }
 
 TEST(LinkEnd, DropsTheLinesThenWaitsFourTicks) {

@@ -12,6 +12,7 @@
 #include "link/connection.h"
 #include "port/termios_port.h"
 #include "radio/ident_state.h"
+#include "sim/sim_port.h"
 #include "tests/link/rig.h"
 #include "tests/port/fake_sys.h"
 
@@ -43,6 +44,11 @@ class Env {
   std::optional<std::string> old_;
 };
 
+// The backends the program opens its port with: serial devices and the simulated radio.
+comm::PortOpener program_opener() {
+  return sim::with_simulated_radio(comm::default_port_opener);
+}
+
 TEST(Startup, OpensTheConfiguredPort) {
   struct Case {
     const char* name;
@@ -65,7 +71,7 @@ TEST(Startup, OpensTheConfiguredPort) {
   for (const Case& c : cases) {
     Env env(c.variable, c.value);
     comm::LinkPtr link;
-    const comm::PortOutcome o = comm::LINK_startup(link, c.index);
+    const comm::PortOutcome o = comm::LINK_startup(link, c.index, program_opener());
     ASSERT_TRUE(link) << c.name;
     EXPECT_EQ(o.ready, c.ready) << c.name;
     EXPECT_EQ(comm::comm_ready(), c.ready) << c.name;
@@ -77,6 +83,20 @@ TEST(Startup, OpensTheConfiguredPort) {
     EXPECT_FALSE(link);
     EXPECT_FALSE(comm::comm_ready());
   }
+}
+
+// The link on its own opens serial devices only: the simulated radio is the program's to add.
+TEST(Startup, WithoutTheSimulatorASimTargetCannotBeAttached) {
+  Env env("ARV_COM2", "sim");
+  comm::LinkPtr link;
+  const comm::PortOutcome o = comm::LINK_startup(link, 1);
+  ASSERT_TRUE(link);
+  EXPECT_FALSE(o.ready);
+  EXPECT_EQ(o.status, comm::kLinkOpenFailed);
+  EXPECT_EQ(o.message, "Unable to open comm port 2.  0107");
+  EXPECT_EQ(o.reason, "COM2 cannot be attached");
+  EXPECT_EQ(link->device, "sim");
+  comm::LINK_shutdown(link);
 }
 
 TEST(Startup, NoMemoryForTheLink) {
@@ -117,7 +137,7 @@ TEST(Setup, ReopensOnTheNewPort) {
   Env com1("ARV_COM1", "/dev/arv-none");
   Env com2("ARV_COM2", "sim");
   comm::LinkPtr link;
-  EXPECT_FALSE(comm::LINK_startup(link, 0).ready);
+  EXPECT_FALSE(comm::LINK_startup(link, 0, program_opener()).ready);
   comm::PortOutcome o = comm::LINK_reopen(link.get(), 1);
   EXPECT_TRUE(o.ready);
   EXPECT_TRUE(o.message.empty());
@@ -142,9 +162,13 @@ TEST(Setup, ReopensOnTheNewPort) {
 struct Screen {
   std::vector<std::string> shown;
   comm::ConnectionUi ui() {
-    return {.attention = [this](const std::string& m,
-                                const std::string& s) { shown.push_back(m + " | " + s); },
-            .comm_indicator = [this](bool on) { shown.push_back(on ? "COMM on" : "COMM off"); }};
+    return {.attention =
+                [this](const std::string& m, const std::string& s, const std::string& w) {
+                  shown.push_back(m + " | " + s + (w.empty() ? "" : " | " + w));
+                },
+            .comm_indicator = [this](bool on) { shown.push_back(on ? "COMM on" : "COMM off"); },
+            .wait_begin = [this](const std::string& t) { shown.push_back("WAIT " + t); },
+            .wait_end = [this] { shown.push_back("WAIT END"); }};
   }
 };
 
@@ -175,13 +199,16 @@ TEST_F(ConnectionProcedure, NoPortMeansNoConnection) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(worked);
-  EXPECT_EQ(screen.shown, std::vector<std::string>{"Unable to communicate with radio. | "});
+  EXPECT_EQ(screen.shown,
+            std::vector<std::string>{"Unable to communicate with radio. |  | The serial port is "
+                                     "not open: choose one that works in Setup."});
 }
 
 TEST_F(ConnectionProcedure, RadioThatDoesNotAnswer) {
   sim::Options o;
   o.faults.cts_never = true;
   linktest::Rig r(o);
+  r.link->device = "/dev/ttyUSB0";
   comm::set_comm_ready(true);
   Screen screen;
   bool worked = false;
@@ -193,7 +220,10 @@ TEST_F(ConnectionProcedure, RadioThatDoesNotAnswer) {
   EXPECT_FALSE(worked);
   EXPECT_EQ(screen.shown,
             (std::vector<std::string>{
-                "COMM on", "Unable to communicate with radio. | RC1_init(0105)", "COMM off"}));
+                "COMM on", "WAIT Connecting to the radio on COM1 (/dev/ttyUSB0)...", "WAIT END",
+                "Unable to communicate with radio. | RC1_init(0105) | The radio does not answer: "
+                "check the cable, the radio's power and the port in Setup.",
+                "COMM off"}));
   EXPECT_FALSE(r.radio->dtr()) << "the connection was ended";
 }
 
@@ -205,6 +235,7 @@ TEST_F(ConnectionProcedure, IdentificationOnlyWhenAskedForAndTheModelIsValid) {
   } cases[] = {{true, true, 32}, {true, false, 2}, {false, true, 2}, {false, false, 2}};
   for (const Case& c : cases) {
     linktest::Rig r;
+    r.link->device = "sim";
     comm::set_comm_ready(true);
     if (c.valid) {
       radio::RD_set_valid();
@@ -218,7 +249,10 @@ TEST_F(ConnectionProcedure, IdentificationOnlyWhenAskedForAndTheModelIsValid) {
       return st == kOk ? -1 : 0;
     });
     EXPECT_EQ(code, -1);
-    EXPECT_EQ(screen.shown, (std::vector<std::string>{"COMM on", "COMM off"}));
+    EXPECT_EQ(screen.shown,
+              (std::vector<std::string>{"COMM on",
+                                        "WAIT Connecting to the radio on COM1 (simulated radio)...",
+                                        "WAIT END", "COMM off"}));
     ASSERT_EQ(r.radio->frames().size(), 2u);
     EXPECT_EQ(r.radio->frames()[0].data.size(), c.t0_bytes) << c.ask << c.valid;
     if (c.t0_bytes == 32) {

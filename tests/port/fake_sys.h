@@ -1,6 +1,12 @@
-// A serial driver in memory, for the termios backend's tests: modem lines, a transmitter that
-// takes one character time per byte, a receive queue, error counters, and a poll that moves a
-// virtual clock instead of sleeping. Each call can be made to fail with a chosen errno.
+// A serial driver in memory, for the termios backend's tests and benchmarks: modem lines, a
+// transmitter that takes one character time per byte, a receive queue, error counters, and a
+// poll that sleeps on the given clock (a virtual clock jumps instead of sleeping). Each call
+// can be made to fail with a chosen errno.
+//
+// Two kinds of transmitter: a UART's, whose queue (TIOCOUTQ) holds a byte until it starts on
+// the line; and a USB adapter's (adapter_latency > 0), whose queue empties once the bytes
+// have reached the adapter, that long after the write, while the adapter sends them on at
+// the line's pace.
 #pragma once
 
 #include <fcntl.h>
@@ -22,7 +28,7 @@ using port::Clock;
 
 class FakeSys : public port::Sys {
  public:
-  explicit FakeSys(port::VirtualClock& clock) : clock_(clock) {}
+  explicit FakeSys(port::Clock& clock) : clock_(clock) {}
 
   // Errors to return, by call name ("open", "lock", "modem_clear", "modem_get",
   // "set_attr", "error_counts", "transmitter_empty", ...): minus an errno value.
@@ -33,12 +39,16 @@ class FakeSys : public port::Sys {
   int lines = TIOCM_DTR | TIOCM_RTS;  // opening raises DTR and RTS
   Clock::duration char_time = std::chrono::microseconds(4167);
   std::vector<std::pair<Clock::time_point, std::uint8_t>> wire;  // bytes that left, and when
-  std::deque<std::uint8_t> rx;                                   // bytes waiting to be read
+  std::vector<Clock::time_point> queued_until;  // when each left the driver's queue
+  std::deque<std::uint8_t> rx;                  // bytes waiting to be read
   port::LineCounts counts;
-  Clock::duration queue_hold{0};  // how long a written byte stays in the driver's queue
-  short hangup = 0;               // revents poll reports instead of waiting (POLLHUP ...)
+  Clock::duration queue_hold{0};       // how long a written byte stays in the driver's queue
+  Clock::duration adapter_latency{0};  // a USB adapter: bytes reach it this long after the write
+  bool cts_follows_rts = false;        // the far end answers every RTS change at once
+  bool log_calls = true;               // record `calls` (a long benchmark turns it off)
+  short hangup = 0;                    // revents poll reports instead of waiting (POLLHUP ...)
   int polls = 0;
-  int shortest_poll_ms = 1 << 30;
+  Clock::duration shortest_poll = std::chrono::hours(1);
   bool is_open = false;
   port::FileInfo info{.char_device = true, .owner = 0, .group = 20, .mode = 020660};
   bool member = false;
@@ -60,7 +70,7 @@ class FakeSys : public port::Sys {
   }
 
   int open(const std::string& path, int flags) override {
-    calls.push_back("open");
+    log("open");
     open_flags = flags;
     opened_path = path;
     if (int e = failure("open")) return e;
@@ -68,7 +78,7 @@ class FakeSys : public port::Sys {
     return 7;
   }
   void close(int) override {
-    calls.push_back("close");
+    log("close");
     is_open = false;
   }
   int lock(int) override { return note("lock"); }
@@ -89,24 +99,31 @@ class FakeSys : public port::Sys {
     return 0;
   }
   int flush(int, int queue) override {
-    calls.push_back(queue == TCIFLUSH ? "flush rx" : queue == TCOFLUSH ? "flush tx" : "flush both");
+    log(queue == TCIFLUSH ? "flush rx" : queue == TCOFLUSH ? "flush tx" : "flush both");
     if (queue != TCOFLUSH) rx.clear();
+    if (queue != TCIFLUSH) {  // bytes still in the driver's queue never go out
+      while (!queued_until.empty() && clock_.now() < queued_until.back()) {
+        queued_until.pop_back();
+        wire.pop_back();
+      }
+    }
     return 0;
   }
   int modem_get(int, int& bits) override {
     run_script();
+    if (cts_follows_rts) set_cts(rts());
     if (int e = note("modem_get")) return e;
     bits = lines;
     return 0;
   }
   int modem_set(int, int bits) override {
-    calls.push_back("modem_set " + names(bits));
+    log("modem_set " + names(bits));
     if (int e = failure("modem_set")) return e;
     lines |= bits;
     return 0;
   }
   int modem_clear(int, int bits) override {
-    calls.push_back("modem_clear " + names(bits));
+    log("modem_clear " + names(bits));
     if (int e = failure("modem_clear")) return e;
     lines &= ~bits;
     return 0;
@@ -114,7 +131,10 @@ class FakeSys : public port::Sys {
   int output_queue(int, int& n) override {
     if (int e = failure("output_queue")) return e;
     n = 0;
-    for (const auto& w : wire) n += clock_.now() < w.first - char_time;
+    // Bytes leave the queue in order: count from the newest.
+    for (auto it = queued_until.rbegin(); it != queued_until.rend() && clock_.now() < *it; ++it) {
+      ++n;
+    }
     return 0;
   }
   int transmitter_empty(int, bool& empty) override {
@@ -139,18 +159,19 @@ class FakeSys : public port::Sys {
   }
   long write(int, const std::uint8_t* bytes, std::size_t size) override {
     if (int e = failure("write")) return e;
-    const Clock::time_point start =
-        wire.empty() ? clock_.now() : std::max(clock_.now(), wire.back().first);
-    Clock::time_point t = start;
+    const Clock::time_point arrives = clock_.now() + adapter_latency;
+    Clock::time_point t = wire.empty() ? arrives : std::max(arrives, wire.back().first);
     for (std::size_t i = 0; i < size; ++i) {
+      // A UART's queue holds the byte until it starts; an adapter's until it has it.
+      queued_until.push_back(adapter_latency > Clock::duration::zero() ? arrives : t + queue_hold);
       t += char_time;
       wire.emplace_back(t + queue_hold, bytes[i]);
     }
     return static_cast<long>(size);
   }
-  int poll(int, short events, int timeout_ms, short& revents) override {
+  int poll(int, short events, std::chrono::microseconds timeout, short& revents) override {
     ++polls;
-    shortest_poll_ms = std::min(shortest_poll_ms, timeout_ms);
+    shortest_poll = std::min<Clock::duration>(shortest_poll, timeout);
     revents = 0;
     if (hangup) {
       revents = hangup;
@@ -160,7 +181,7 @@ class FakeSys : public port::Sys {
       revents = POLLIN;
       return 1;
     }
-    Clock::time_point until = clock_.now() + std::chrono::milliseconds(timeout_ms);
+    Clock::time_point until = clock_.now() + timeout;
     for (const auto& c : cts_script) {
       if (c.first > clock_.now()) until = std::min(until, c.first);
     }
@@ -185,8 +206,11 @@ class FakeSys : public port::Sys {
     return it == fail.end() ? 0 : it->second;
   }
   int note(const std::string& name) {
-    calls.push_back(name);
+    log(name);
     return failure(name);
+  }
+  void log(std::string call) {
+    if (log_calls) calls.push_back(std::move(call));
   }
   void run_script() {
     for (const auto& c : cts_script) {
@@ -200,7 +224,7 @@ class FakeSys : public port::Sys {
     return s;
   }
 
-  port::VirtualClock& clock_;
+  port::Clock& clock_;
 };
 
 }  // namespace porttest

@@ -86,7 +86,9 @@ class PtySys final : public Sys {
   long write(int fd, const std::uint8_t* b, std::size_t n) override {
     return real_.write(fd, b, n);
   }
-  int poll(int fd, short ev, int ms, short& rev) override { return real_.poll(fd, ev, ms, rev); }
+  int poll(int fd, short ev, std::chrono::microseconds t, short& rev) override {
+    return real_.poll(fd, ev, t, rev);
+  }
   int stat(const std::string& p, FileInfo& i) override { return real_.stat(p, i); }
   bool in_group(gid_t g) override { return real_.in_group(g); }
   std::string group_name(gid_t g) override { return real_.group_name(g); }

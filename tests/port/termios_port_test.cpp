@@ -29,6 +29,13 @@ struct Rig {
   void run_until(Clock::time_point t) {
     while (clock.now() < t) port.wait_event(t);
   }
+  // The same with a caller that looks at the transmitter every `step` whatever it is told.
+  void run_looking(Clock::time_point t, Clock::duration step) {
+    while (clock.now() < t) {
+      port.wait_event(std::min(t, clock.now() + step));
+      port.tx_state();
+    }
+  }
 };
 
 TEST(TermiosOpen, ClearsTheLinesAtOnceAndSetsRaw2400EightNOne) {
@@ -135,65 +142,107 @@ TEST(TermiosClose, DropsTheLinesAndReleasesTheDevice) {
   EXPECT_FALSE(r.port.is_open());
 }
 
-// With CTS flow control on, a byte goes to the driver only while CTS is high and after the
-// previous one has left, so when CTS drops mid-frame at most the byte under way still goes.
-TEST(TermiosTransmit, GatedOnCtsOneByteAtATime) {
-  for (bool has_lsr : {true, false}) {
-    Rig r;
-    if (!has_lsr) r.sys.fail["transmitter_empty"] = -ENOTTY;
-    ASSERT_TRUE(r.open());
-    EXPECT_EQ(r.port.has_line_status(), has_lsr);
-    r.port.set_cts_flow(true);
-    r.sys.set_cts(true);
-    const Clock::time_point t0 = r.clock.now();
-    const Clock::time_point drop = t0 + milliseconds(30);
-    const Clock::time_point rise = t0 + milliseconds(2500);
-    r.sys.cts_script = {{drop, false}, {rise, true}};
+// The kinds of driver a serial port may have behind it.
+struct Driver {
+  const char* name;
+  bool has_lsr;                     // reports the transmitter-empty bit
+  Clock::duration adapter_latency;  // a USB adapter: its queue empties this long after a write
+};
+const Driver kDrivers[] = {
+    {"UART with transmitter state", true, Clock::duration::zero()},
+    {"UART without it", false, Clock::duration::zero()},
+    {"USB adapter", false, milliseconds(1)},
+    {"USB adapter on a busy bus", false, milliseconds(3)},
+};
 
-    const std::string text = "T1230000FFFFFFFF";
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    EXPECT_EQ(r.port.write_some(bytes), text.size());
-    EXPECT_EQ(r.sys.wire.size(), 1u) << "only one byte goes to the driver at a time";
+void fit(Rig& r, const Driver& d) {
+  if (!d.has_lsr) r.sys.fail["transmitter_empty"] = -ENOTTY;
+  r.sys.adapter_latency = d.adapter_latency;
+}
 
-    r.run_until(drop + milliseconds(100));
-    const std::size_t before_drop = std::count_if(r.sys.wire.begin(), r.sys.wire.end(),
-                                                  [&](auto& w) { return w.first <= drop; });
-    EXPECT_LE(r.sys.wire.size(), before_drop + 1) << "at most one byte under way at the drop";
-    EXPECT_EQ(r.port.tx_state(), TxState::Held);
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+  return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
 
-    r.run_until(rise + seconds(1));
-    EXPECT_EQ(r.sys.sent(), text) << has_lsr;
-    EXPECT_EQ(r.port.tx_state(), TxState::Empty) << has_lsr;
-    // Bytes never overlap on the line.
-    for (std::size_t i = 1; i < r.sys.wire.size(); ++i) {
-      EXPECT_GE(r.sys.wire[i].first - r.sys.wire[i - 1].first, r.sys.char_time);
+// With CTS flow control on, a byte goes to the driver only while CTS is high, one on the line
+// and at most one queued behind it: when CTS drops mid-frame, at most two characters still
+// leave, and the rest waits for CTS to return. Whatever the driver, wherever in a character
+// the drop falls.
+TEST(TermiosTransmit, ACtsDropStopsTheFrameWithinTwoCharacters) {
+  const std::string text = "T1230000FFFFFFFF0123456789ABCDEF0123456789ABCDEF\r\n";
+  for (const Driver& d : kDrivers) {
+    for (int phase = 0; phase < 5; ++phase) {
+      // An eager caller looks every 250 us; the others only when the port says.
+      const bool eager = phase % 2 == 1;
+      SCOPED_TRACE(std::string(d.name) + ", phase " + std::to_string(phase));
+      Rig r;
+      fit(r, d);
+      ASSERT_TRUE(r.open());
+      EXPECT_EQ(r.port.has_line_status(), d.has_lsr);
+      r.port.set_cts_flow(true);
+      r.sys.set_cts(true);
+      const Clock::time_point t0 = r.clock.now();
+      const Clock::time_point drop = t0 + milliseconds(30) + phase * r.sys.char_time / 5;
+      const Clock::time_point rise = t0 + milliseconds(2500);
+      r.sys.cts_script = {{drop, false}, {rise, true}};
+
+      EXPECT_EQ(r.port.write_some(bytes_of(text)), text.size());
+      EXPECT_LE(r.sys.wire.size(), 2u) << "one byte on the line, at most one behind it";
+
+      if (eager) {
+        r.run_looking(drop + milliseconds(100), std::chrono::microseconds(250));
+      } else {
+        r.run_until(drop + milliseconds(100));
+      }
+      const auto after_drop = std::count_if(r.sys.wire.begin(), r.sys.wire.end(),
+                                            [&](auto& w) { return w.first > drop; });
+      EXPECT_LE(after_drop, 2) << "characters still leaving after the drop";
+      EXPECT_GE(r.sys.wire.size(), 6u) << "the frame went at the line's pace until the drop";
+      EXPECT_EQ(r.port.tx_state(), TxState::Held);
+
+      r.run_until(rise + seconds(1));
+      EXPECT_EQ(r.sys.sent(), text);
+      EXPECT_EQ(r.port.tx_state(), TxState::Empty);
+      for (std::size_t i = 1; i < r.sys.wire.size(); ++i) {
+        EXPECT_GE(r.sys.wire[i].first - r.sys.wire[i - 1].first, r.sys.char_time)
+            << "bytes never overlap on the line";
+      }
     }
   }
 }
 
-TEST(TermiosTransmit, EmptyOnlyOnceTheLastByteHasLeftTheLine) {
-  struct Case {
-    const char* name;
-    bool has_lsr;
-    Clock::duration empty_after;  // after the write
-  } cases[] = {
-      // The UART's transmitter-empty bit: exactly one character time.
-      {"line status register", true, std::chrono::microseconds(4167)},
-      // No such bit: the driver's queue is empty at once, then two character times.
-      {"queue plus two characters", false, std::chrono::microseconds(8333)},
-  };
-  for (const Case& c : cases) {
-    Rig r;
-    if (!c.has_lsr) r.sys.fail["transmitter_empty"] = -ENOTTY;
-    ASSERT_TRUE(r.open());
-    const std::uint8_t byte = 'T';
-    const Clock::time_point t0 = r.clock.now();
-    ASSERT_EQ(r.port.write_some(std::span(&byte, 1)), 1u);
-    EXPECT_EQ(r.port.tx_state(), TxState::Sending) << c.name;
-    r.clock.set(t0 + c.empty_after - milliseconds(1));
-    EXPECT_EQ(r.port.tx_state(), TxState::Sending) << c.name;
-    r.clock.set(t0 + c.empty_after + std::chrono::microseconds(10));
-    EXPECT_EQ(r.port.tx_state(), TxState::Empty) << c.name;
+// While CTS stays high the characters of a frame follow each other without a gap, and the
+// transmitter counts as empty once the last one has left the line, not before, and not much
+// later either: every frame of a transfer pays for any delay here.
+TEST(TermiosTransmit, TheLineStaysBusyAndEmptyComesOnceTheLastByteHasLeft) {
+  const std::string full(76, 'A');
+  for (const Driver& d : kDrivers) {
+    for (const std::string& text : {std::string("T"), full}) {
+      SCOPED_TRACE(std::string(d.name) + ", " + std::to_string(text.size()) + " bytes");
+      Rig r;
+      fit(r, d);
+      ASSERT_TRUE(r.open());
+      r.port.set_cts_flow(true);
+      r.sys.set_cts(true);
+      const Clock::time_point t0 = r.clock.now();
+      ASSERT_EQ(r.port.write_some(bytes_of(text)), text.size());
+      EXPECT_EQ(r.port.tx_state(), TxState::Sending);
+      const Clock::time_point limit = t0 + seconds(2);
+      while (r.port.tx_state() != TxState::Empty && r.clock.now() < limit) {
+        r.port.wait_event(limit);
+        // Not empty while a byte is still on its way.
+        if (r.sys.wire.size() < text.size() || r.clock.now() < r.sys.wire.back().first) {
+          EXPECT_NE(r.port.tx_state(), TxState::Empty) << "at " << (r.clock.now() - t0).count();
+        }
+      }
+      ASSERT_EQ(r.sys.sent(), text);
+      const Clock::time_point last_left = r.sys.wire.back().first;
+      EXPECT_GE(r.clock.now(), last_left);
+      EXPECT_LE(r.clock.now(), last_left + milliseconds(2)) << "time lost after the frame";
+      EXPECT_EQ(last_left - t0,
+                d.adapter_latency + static_cast<long>(text.size()) * r.sys.char_time)
+          << "a gap between characters";
+    }
   }
 }
 
@@ -292,7 +341,7 @@ TEST(TermiosWait, SleepsInPollWithTimeouts) {
     const Clock::time_point deadline = r.clock.now() + seconds(3);
     r.run_until(deadline);
     EXPECT_LE(r.sys.polls, c.max_polls) << c.name;
-    EXPECT_GE(r.sys.shortest_poll_ms, 1) << c.name;
+    EXPECT_GE(r.sys.shortest_poll, milliseconds(1)) << c.name;
     EXPECT_GE(r.clock.now(), deadline) << c.name;
   }
 }

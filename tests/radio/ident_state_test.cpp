@@ -51,5 +51,30 @@ TEST_F(IdentStateTest, ApplyingValuesKeepsTheFlag) {
   EXPECT_TRUE(RD_dual_modulus());
 }
 
+// What the channel conversions are given: the synthesizer (dual-modulus for format 1 only),
+// the offsets and the band limits of the state.
+TEST_F(IdentStateTest, BandOfTheState) {
+  struct Case {
+    std::uint16_t format;
+    bool dual_modulus;
+  } cases[] = {{1, true}, {0, false}, {2, false}, {3, false}};
+  for (const Case& c : cases) {
+    IdentState& s = RD_state();
+    s.rx_offset = -214000;
+    s.tx_offset = 7;
+    s.reference = 25;
+    s.format = c.format;
+    s.lower_limit = 1360000;
+    s.upper_limit = 1740000;
+    const Band band = RD_band();
+    EXPECT_EQ(band.synthesizer.reference, 25) << c.format;
+    EXPECT_EQ(band.synthesizer.dual_modulus, c.dual_modulus) << c.format;
+    EXPECT_EQ(band.rx_offset, -214000) << c.format;
+    EXPECT_EQ(band.tx_offset, 7) << c.format;
+    EXPECT_EQ(band.lower_limit, 1360000u) << c.format;
+    EXPECT_EQ(band.upper_limit, 1740000u) << c.format;
+  }
+}
+
 }  // namespace
 }  // namespace radio

@@ -7,13 +7,20 @@
 #include "app/menu.h"
 #include "app/menu_tree.h"
 #include "kit/menu.h"
+#include "screen/menu_bars.h"
 
 namespace app {
 namespace {
 
-std::vector<std::string> texts(const MenuBarSpec& bar) {
+using Bar = kit::MenuBar<Command>;
+using Item = kit::MenuItem<Command>;
+using kit::menu_code::kLeave;
+using kit::menu_code::kToTop;
+
+template <class C>
+std::vector<std::string> texts(const kit::MenuBar<C>& bar) {
   std::vector<std::string> out;
-  for (const MenuItemSpec& item : bar.items) out.emplace_back(item.text);
+  for (const kit::MenuItem<C>& item : bar.items) out.emplace_back(item.text);
   return out;
 }
 
@@ -24,7 +31,7 @@ TEST(MenuTree, CommandBarWithAndWithoutModelTable) {
   EXPECT_EQ(texts(main_menu_tree(true).top()),
             (V{"Help", "File", "Radio", "Edit", "Printouts", "Setup", "Model-Table", "Quit"}));
   const MenuTree with_switch = main_menu_tree(true);
-  const MenuItemSpec& mtab = with_switch.top().items[6];
+  const Item& mtab = with_switch.top().items[6];
   EXPECT_EQ(mtab.help, "*MTAB");
   EXPECT_EQ(mtab.command, Command::ModelTable);
   EXPECT_EQ(mtab.description, "Configure valid radio model numbers.");
@@ -54,14 +61,14 @@ TEST(MenuTree, EveryBarOpensFromItsParent) {
   MenuTree tree = main_menu_tree(false);
   EXPECT_EQ(tree.bars.size(), 7u);
   for (const Case& c : cases) {
-    const MenuBarSpec* parent = tree.find(c.parent);
+    const Bar* parent = tree.find(c.parent);
     ASSERT_NE(parent, nullptr) << c.parent;
     int opened = -1;
-    for (const MenuItemSpec& item : parent->items) {
+    for (const Item& item : parent->items) {
       if (item.text == c.item) opened = item.submenu;
     }
     ASSERT_GE(opened, 0) << c.item;
-    const MenuBarSpec& bar = tree.bars[static_cast<std::size_t>(opened)];
+    const Bar& bar = tree.bars[static_cast<std::size_t>(opened)];
     EXPECT_EQ(bar.title, c.bar);
     EXPECT_EQ(texts(bar), c.items) << c.bar;
     EXPECT_TRUE(bar.esc_leaves) << c.bar;
@@ -75,21 +82,21 @@ TEST(MenuTree, ItemColumnsFollowTitleAndTexts) {
   // Setup 46, Model-Table 53, Quit 66.
   std::vector<int> want = {10, 16, 22, 29, 35, 46, 53, 66};
   for (std::size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(item_column(tree.top(), i), want[i]) << i;
+    EXPECT_EQ(kit::item_column(tree.top(), i), want[i]) << i;
   }
-  EXPECT_EQ(item_column(*tree.find("Radio Test:"), 6), 13 + 7 + 6 + 6 + 6 + 6 + 9);
+  EXPECT_EQ(kit::item_column(*tree.find("Radio Test:"), 6), 13 + 7 + 6 + 6 + 6 + 6 + 9);
   // The widest bar still fits in the 76 columns left of the indicator slot.
-  for (const MenuBarSpec& bar : tree.bars) {
+  for (const Bar& bar : tree.bars) {
     std::size_t last = bar.items.size() - 1;
-    EXPECT_LE(item_column(bar, last) + static_cast<int>(bar.items[last].text.size()), 76)
+    EXPECT_LE(kit::item_column(bar, last) + static_cast<int>(bar.items[last].text.size()), 76)
         << bar.title;
   }
 }
 
 TEST(MenuTree, EveryCommandItemHasAHelpKeyButHelp) {
   for (bool mtab : {false, true}) {
-    for (const MenuBarSpec& bar : main_menu_tree(mtab).bars) {
-      for (const MenuItemSpec& item : bar.items) {
+    for (const Bar& bar : main_menu_tree(mtab).bars) {
+      for (const Item& item : bar.items) {
         EXPECT_FALSE(item.description.empty()) << item.text;
         if (item.text == "Help") {
           EXPECT_TRUE(item.help.empty());
@@ -102,20 +109,50 @@ TEST(MenuTree, EveryCommandItemHasAHelpKeyButHelp) {
   }
 }
 
-// Every item of every bar, in bar order, as the user meets it: text, the description shown
-// while it is highlighted, the help key F1 looks up, and what Enter does (the bar it opens or
-// the command it runs).
+// One item as the user meets it: text, the description shown while it is highlighted, the
+// help key F1 looks up, and what Enter does (the bar it opens or the command it runs).
+template <class C>
+struct Row {
+  const char* bar;
+  const char* text;
+  const char* description;
+  const char* help;
+  const char* opens;  // the title of the bar it opens, or null for a command
+  C command;
+};
+
+// Every item of `bars`, in bar order, against `rows`; an item's lower bar is looked up in
+// `tree`.
+template <class C, std::size_t N>
+void expect_rows(const std::vector<kit::MenuBar<C>>& bars, const std::vector<kit::MenuBar<C>>& tree,
+                 const Row<C> (&rows)[N]) {
+  std::size_t next = 0;  // the row the next item must match
+  for (const kit::MenuBar<C>& bar : bars) {
+    for (const kit::MenuItem<C>& item : bar.items) {
+      ASSERT_LT(next, N) << "an item too many: " << item.text;
+      const Row<C>& want = rows[next++];
+      SCOPED_TRACE(std::string(want.bar) + " " + want.text);
+      EXPECT_EQ(bar.title, want.bar);
+      EXPECT_EQ(item.text, want.text);
+      EXPECT_EQ(item.description, want.description);
+      EXPECT_EQ(item.help, want.help);
+      if (want.opens != nullptr) {
+        ASSERT_GE(item.submenu, 0);
+        ASSERT_LT(static_cast<std::size_t>(item.submenu), tree.size());
+        EXPECT_EQ(tree[static_cast<std::size_t>(item.submenu)].title, want.opens);
+      } else {
+        EXPECT_LT(item.submenu, 0);
+        EXPECT_EQ(item.command, want.command);
+      }
+    }
+  }
+  EXPECT_EQ(next, N) << "items missing from the bars";
+}
+
+// Every item of every bar, in bar order: the main tree, then the two small bars.
 TEST(MenuTree, EveryItemTextDescriptionHelpKeyAndAction) {
-  struct Row {
-    const char* bar;
-    const char* text;
-    const char* description;
-    const char* help;
-    const char* opens;  // the title of the bar it opens, or null for a command
-    Command command;
-  };
   using C = Command;
-  const Row rows[] = {
+  const Row<Command> rows[] = {
       {"Command:", "Help", "Press <Enter> to access on-line help facility.", "", nullptr, C::Help},
       {"Command:", "File", "Save or Load Configuration Data to/from a disk.", "*DISK",
        "File:", C::Help},
@@ -167,57 +204,44 @@ TEST(MenuTree, EveryItemTextDescriptionHelpKeyAndAction) {
        C::KeyTest},
       {"Mute Test:", "Unmute", "Defeat all squelch muting.", "*TSTMUTE", nullptr, C::Unmute},
       {"Mute Test:", "Mute", "Turn receive audio off.", "*TSTMUTE", nullptr, C::Mute},
-      {"Disposition:", "Browse", "Use scroll keys to view report in window, then <ESC> to exit.",
-       "*REP-BROWSE", nullptr, C::Browse},
-      {"Disposition:", "Print", "Print to printer on prn:", "*REP-PRINT", nullptr, C::Print},
-      {"Disposition:", "File", "Print to a specified disk file.", "*REP-FILE", nullptr,
-       C::ReportFile},
-      {"RX/TX Mode:", "RX", "Switch radio into receive mode.", "*TSTRX", nullptr, C::RxMode},
-      {"RX/TX Mode:", "TX", "Switch radio into transmit mode.", "*TSTRX", nullptr, C::TxMode},
   };
   const MenuTree tree = main_menu_tree(true);
-  std::vector<MenuBarSpec> bars = tree.bars;
-  bars.push_back(disposition_bar());
-  bars.push_back(rxtx_mode_bar());
-  std::size_t next = 0;  // the row the next item must match
-  for (const MenuBarSpec& bar : bars) {
-    for (const MenuItemSpec& item : bar.items) {
-      ASSERT_LT(next, std::size(rows)) << "an item too many: " << item.text;
-      const Row& want = rows[next++];
-      SCOPED_TRACE(std::string(want.bar) + " " + want.text);
-      EXPECT_EQ(bar.title, want.bar);
-      EXPECT_EQ(item.text, want.text);
-      EXPECT_EQ(item.description, want.description);
-      EXPECT_EQ(item.help, want.help);
-      if (want.opens != nullptr) {
-        ASSERT_GE(item.submenu, 0);
-        ASSERT_LT(static_cast<std::size_t>(item.submenu), tree.bars.size());
-        EXPECT_EQ(tree.bars[static_cast<std::size_t>(item.submenu)].title, want.opens);
-      } else {
-        EXPECT_LT(item.submenu, 0);
-        EXPECT_EQ(item.command, want.command);
-      }
-    }
-  }
-  EXPECT_EQ(next, std::size(rows)) << "items missing from the bars";
+  expect_rows(tree.bars, tree.bars, rows);
+
+  using D = screen::Disposition;
+  const Row<D> disposition[] = {
+      {"Disposition:", "Browse", "Use scroll keys to view report in window, then <ESC> to exit.",
+       "*REP-BROWSE", nullptr, D::Browse},
+      {"Disposition:", "Print", "Print to printer on prn:", "*REP-PRINT", nullptr, D::Print},
+      {"Disposition:", "File", "Print to a specified disk file.", "*REP-FILE", nullptr, D::File},
+  };
+  expect_rows({screen::disposition_bar()}, {}, disposition);
+
+  using M = screen::RxTxMode;
+  const Row<M> mode[] = {
+      {"RX/TX Mode:", "RX", "Switch radio into receive mode.", "*TSTRX", nullptr, M::Rx},
+      {"RX/TX Mode:", "TX", "Switch radio into transmit mode.", "*TSTRX", nullptr, M::Tx},
+  };
+  expect_rows({screen::rxtx_mode_bar()}, {}, mode);
 }
 
 TEST(MenuTree, SmallBars) {
   using V = std::vector<std::string>;
-  MenuBarSpec d = disposition_bar();
+  const kit::MenuBar<screen::Disposition>& d = screen::disposition_bar();
   EXPECT_EQ(d.title, "Disposition:");
   EXPECT_EQ(texts(d), (V{"Browse", "Print", "File"}));
   EXPECT_EQ(d.items[1].description, "Print to printer on prn:");
   EXPECT_EQ(d.items[2].help, "*REP-FILE");
   EXPECT_TRUE(d.esc_leaves);
-  MenuBarSpec r = rxtx_mode_bar();
+  const kit::MenuBar<screen::RxTxMode>& r = screen::rxtx_mode_bar();
   EXPECT_EQ(r.title, "RX/TX Mode:");
   EXPECT_EQ(texts(r), (V{"RX", "TX"}));
-  EXPECT_EQ(r.items[1].command, Command::TxMode);
+  EXPECT_EQ(r.items[1].command, screen::RxTxMode::Tx);
   EXPECT_TRUE(r.esc_leaves);
 }
 
-TEST(MenuTree, KitTreeCallsTheTableAndKeepsTheLayout) {
+// The items carry their commands; the table turns each into its handler.
+TEST(MenuTree, ItemsRunTheirCommandsThroughTheTable) {
   std::vector<Command> called;
   HandlerTable table = {
       {Command::Quit,
@@ -232,24 +256,17 @@ TEST(MenuTree, KitTreeCallsTheTableAndKeepsTheLayout) {
        }},
   };
   const MenuTree tree = main_menu_tree(true);
-  kit::MenuTree k = kit_tree(tree, table);
-  ASSERT_EQ(k.bars.size(), tree.bars.size());
-  for (std::size_t b = 0; b < tree.bars.size(); ++b) {
-    const MenuBarSpec& data = tree.bars[b];
-    const kit::MenuBar& bar = k.bars[b];
-    EXPECT_EQ(bar.title, data.title);
-    EXPECT_EQ(bar.esc_goes_back, data.esc_leaves) << data.title;
-    ASSERT_EQ(bar.items.size(), data.items.size());
-    for (std::size_t i = 0; i < data.items.size(); ++i) {
-      EXPECT_EQ(kit::item_column(bar, i), item_column(data, i)) << data.items[i].text;
-      EXPECT_EQ(bar.items[i].submenu, data.items[i].submenu);
-      EXPECT_EQ(bar.items[i].help, data.items[i].help);
-      EXPECT_EQ(bar.items[i].action == nullptr, data.items[i].submenu >= 0) << data.items[i].text;
+  for (const Bar& bar : tree.bars) {
+    for (const Item& item : bar.items) {
+      if (item.submenu < 0) {
+        EXPECT_TRUE(handler_for(table, item.command)) << item.text;
+      }
     }
   }
   // Quit is the last item of the top bar, Load the first of "File:" (bar 1).
-  EXPECT_EQ(k.bars[0].items.back().action(), kLeave);
-  EXPECT_EQ(k.bars[1].items[0].action(), kToTop);
+  ASSERT_EQ(tree.bars[1].title, "File:");
+  EXPECT_EQ(handler_for(table, tree.bars[0].items.back().command)(), kLeave);
+  EXPECT_EQ(handler_for(table, tree.bars[1].items[0].command)(), kToTop);
   EXPECT_EQ(called, (std::vector<Command>{Command::Quit, Command::Load}));
   // A command the table lacks runs the not-yet-implemented handler.
   Handler save = handler_for(table, Command::Save);

@@ -5,6 +5,7 @@
 
 #include "app/quit.h"
 #include "base/bytes.h"
+#include "link/plain_words.h"
 #include "screen/boxes.h"
 #include "screen/range_check.h"
 #include "screen/trace.h"
@@ -232,6 +233,22 @@ TEST(Boxes, LongLinesWrapAtABlankAndLoseNothing) {
       {std::string(60, 'y'), {std::string(58, 'y'), "yy"}},  // no blank: cut at the width
   };
   for (const Case& c : cases) EXPECT_EQ(wrap_text(c.text, 58), c.rows) << c.text;
+}
+
+// The ATTENTION box has rows 4 and 5 free under its trace line: every line in plain words
+// about a link or transfer failure fits there.
+TEST(Boxes, PlainWordsFitUnderTheTraceLine) {
+  const int width = kMessageBox.cols - 2;
+  int lines = 0;
+  for (int layer : {0x0100, 0x0500}) {
+    for (int code = layer; code < layer + 0x100; ++code) {
+      const std::string_view words = comm::plain_words(static_cast<Status>(code));
+      if (words.empty()) continue;
+      ++lines;
+      EXPECT_LE(wrap_text(words, width).size(), 2u) << words;
+    }
+  }
+  EXPECT_GE(lines, 7);  // one for each link status at least
 }
 
 }  // namespace

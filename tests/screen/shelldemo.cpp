@@ -17,12 +17,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/menu.h"
 #include "kit/field.h"
 #include "kit/form.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "screen/boxes.h"
+#include "screen/menu_bars.h"
 #include "screen/range_check.h"
 #include "screen/screen.h"
 
@@ -188,9 +188,9 @@ int bars() {
       return 0;
     };
   };
-  int code = app::run_disposition_bar(ran("BROWSE"), ran("PRINT"), ran("FILE"));
+  int code = screen::run_disposition_bar(ran("BROWSE"), ran("PRINT"), ran("FILE"));
   say(21, "DISPOSITION LEFT " + std::to_string(code));
-  code = app::run_rxtx_mode_bar(ran("RX"), ran("TX"));
+  code = screen::run_rxtx_mode_bar(ran("RX"), ran("TX"));
   say(21, "MODE LEFT " + std::to_string(code));
   kit::read_key();
   return 0;

@@ -29,6 +29,29 @@ TEST(CommandLine, ModelTableSwitch) {
   }
 }
 
+TEST(CommandLine, HelpAndVersionAskForAText) {
+  using Args = std::vector<std::string_view>;
+  struct Case {
+    Args args;
+    bool help, version, model_table;
+  } cases[] = {
+      {{"--help"}, true, false, false},
+      {{"--version"}, false, true, false},
+      {{"-m", "--help"}, true, false, true},
+      {{"-q", "--version", "-m"}, false, true, true},  // the scan goes on over options
+      {{"x", "--help"}, false, false, false},          // but not past a non-option
+      {{"--helpme"}, false, false, false},
+      {{"-help"}, false, false, false},
+      {{"--model"}, false, false, false},  // the second character is '-'
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = scan_command_line(c.args);
+    EXPECT_EQ(line.help, c.help) << c.args[0];
+    EXPECT_EQ(line.version, c.version) << c.args[0];
+    EXPECT_EQ(line.model_table, c.model_table) << c.args[0];
+  }
+}
+
 TEST(Startup, ObjectsInOrder) {
   RunState run;
   Creators creators;

@@ -13,6 +13,7 @@
 #include "image/change_flags.h"
 #include "image/record_file.h"
 #include "link/commands.h"
+#include "link/connection.h"
 #include "link/port_setup.h"
 #include "link/transfer.h"
 #include "radio/ident_state.h"
@@ -27,6 +28,9 @@ constexpr const char* kNoRadio = "Unable to communicate with radio.";
 constexpr const char* kNoData = "Prom does not contain any data!  Download anyway?";
 constexpr const char* kBadModel = "Model Number is not valid!  Download anyway?";
 constexpr const char* kKnownModel = "47-3101A";
+constexpr const char* kNoAnswer =
+    "The radio does not answer: check the cable, the radio's power and the port in Setup.";
+constexpr const char* kNotOpen = "The serial port is not open: choose one that works in Setup.";
 
 std::string defaults_path() {
   return std::string(ARV_TEST_BINARY_DIR) + "/data/arv.clr";
@@ -44,8 +48,9 @@ struct FakeUi {
   comm::TransferUi ui() {
     return {
         .attention =
-            [this](std::string_view m, std::string_view s) {
-              log.push_back("ATTENTION " + std::string(m) + " / " + std::string(s));
+            [this](std::string_view m, std::string_view s, std::string_view w) {
+              log.push_back("ATTENTION " + std::string(m) + " / " + std::string(s) +
+                            (w.empty() ? "" : " / " + std::string(w)));
             },
         .advise =
             [this](std::string_view q) {
@@ -87,6 +92,13 @@ struct FakeUi {
   // Where an entry sits in the log; -1 when it is not there.
   int index(const std::string& entry) const {
     for (std::size_t i = 0; i < log.size(); ++i) {
+      if (log[i] == entry) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  // Where it sits last: the transfer's own box ends after the one shown while connecting.
+  int last_index(const std::string& entry) const {
+    for (std::size_t i = log.size(); i-- > 0;) {
       if (log[i] == entry) return static_cast<int>(i);
     }
     return -1;
@@ -133,6 +145,9 @@ class Commands : public ::testing::Test {
     }
   }
 
+  // The PLEASE WAIT entry while the connection is made on this test's link.
+  std::string connecting() { return "WAIT " + comm::connecting_text(*sim_->get()); }
+
   comm::TransferSetup setup() {
     return {.link = sim_->get(),
             .configuration = image_.get(),
@@ -173,7 +188,8 @@ TEST_F(Commands, WithoutAPortEveryCommandSaysSoAndDoesNothingElse) {
     ui_.log.clear();
     image::change_flags() = flags_of("FRrD");
     EXPECT_EQ(run(cmd), 0);
-    EXPECT_EQ(ui_.log, std::vector<std::string>{std::string("ATTENTION ") + kNoRadio + " / "});
+    EXPECT_EQ(ui_.log,
+              std::vector<std::string>{std::string("ATTENTION ") + kNoRadio + " /  / " + kNotOpen});
     EXPECT_EQ(image::change_flags(), flags_of("FRrD"));
   }
   EXPECT_TRUE(radio().frames().empty());
@@ -191,8 +207,12 @@ TEST_F(Commands, ARadioThatNeverRaisesCtsEndsEachCommandAfterTheConnectionRecord
     image::change_flags() = flags_of("RrD");
     EXPECT_EQ(run(cmd), 0);
     const std::vector<std::string> expected = {
-        "COMM ON", "TRACE RC1_init(0105)",
-        std::string("ATTENTION ") + kNoRadio + " / RC1_init(0105)", "COMM OFF"};
+        "COMM ON",
+        connecting(),
+        "WAIT END",
+        "TRACE RC1_init(0105)",
+        std::string("ATTENTION ") + kNoRadio + " / RC1_init(0105) / " + kNoAnswer,
+        "COMM OFF"};
     EXPECT_EQ(ui_.log, expected);
     EXPECT_EQ(image::change_flags(), flags_of("RrD"));
   }
@@ -234,8 +254,9 @@ TEST_F(Commands, DownloadWritesTheImageInsideOneConnection) {
   image::change_flags() = flags_of("FfD");
   EXPECT_EQ(run(Cmd::Download), -1);
 
-  const std::vector<std::string> expected = {"COMM ON", std::string("WAIT ") + comm::kDownloadWait,
-                                             "WAIT END", "PANEL", "COMM OFF"};
+  const std::vector<std::string> expected = {
+      "COMM ON",  connecting(), "WAIT END", std::string("WAIT ") + comm::kDownloadWait,
+      "WAIT END", "PANEL",      "COMM OFF"};
   EXPECT_EQ(ui_.log, expected);
   EXPECT_GE(ui_.progress_draws, 2);
   EXPECT_EQ(ui_.last_progress.count, "8192 of 8192 bytes");
@@ -262,10 +283,12 @@ TEST_F(Commands, ADownloadThatFailsPartWayLeavesTheRadioNeitherInUseNorCurrent) 
   EXPECT_EQ(run(Cmd::Download), 0);
   const std::vector<std::string> expected = {
       "COMM ON",
+      connecting(),
+      "WAIT END",
       std::string("WAIT ") + comm::kDownloadWait,
       "WAIT END",
       "TRACE PR1_download(0105)",
-      std::string("ATTENTION ") + kNoRadio + " / PR1_download(0105)",
+      std::string("ATTENTION ") + kNoRadio + " / PR1_download(0105) / " + kNoAnswer,
       "PANEL",
       "COMM OFF"};
   EXPECT_EQ(ui_.log, expected);
@@ -307,7 +330,7 @@ TEST_F(Commands, DownloadVerifyFailuresNameTheBlockOrTheStatus) {
        0},
       {"radio goes silent",
        {.silent_after = 20},
-       "Problem talking to radio. / PR1_dl_verify(0105)",
+       std::string("Problem talking to radio. / PR1_dl_verify(0105) / ") + kNoAnswer,
        -1},
   };
   for (const Case& c : cases) {
@@ -321,7 +344,7 @@ TEST_F(Commands, DownloadVerifyFailuresNameTheBlockOrTheStatus) {
     EXPECT_EQ(run(Cmd::DlVerify), c.code);
     EXPECT_EQ(ui_.attentions(), std::vector<std::string>{c.attention});
     // The message comes after the box has gone, then the panel is redrawn.
-    const int end = ui_.index("WAIT END");
+    const int end = ui_.last_index("WAIT END");
     const int shown = ui_.index("ATTENTION " + c.attention);
     EXPECT_LT(end, shown);
     EXPECT_LT(shown, ui_.index("PANEL"));
@@ -340,7 +363,7 @@ TEST_F(Commands, VerifyPassesAgainstARadioThatHoldsTheImage) {
   EXPECT_TRUE(radio().frames_of("T1").empty());
   // The summary comes after the box has gone, then the panel is redrawn.
   const int shown = ui_.index("ATTENTION Local configuration same as in Radio. / Verify PASS!");
-  EXPECT_LT(ui_.index("WAIT END"), shown);
+  EXPECT_LT(ui_.last_index("WAIT END"), shown);
   EXPECT_LT(shown, ui_.index("PANEL"));
 }
 
@@ -380,10 +403,10 @@ TEST_F(Commands, VerifyAsksAtEachDifferenceWhileTheBoxIsUp) {
     EXPECT_EQ(ui_.attentions(), c.attentions);
     for (const std::string& q : c.questions) {
       EXPECT_LT(ui_.index(std::string("WAIT ") + comm::kVerifyWait), ui_.index("ADVISE " + q));
-      EXPECT_LT(ui_.index("ADVISE " + q), ui_.index("WAIT END"));
+      EXPECT_LT(ui_.index("ADVISE " + q), ui_.last_index("WAIT END"));
     }
     for (const std::string& a : c.attentions) {
-      EXPECT_LT(ui_.index("WAIT END"), ui_.index("ATTENTION " + a));
+      EXPECT_LT(ui_.last_index("WAIT END"), ui_.index("ATTENTION " + a));
     }
     EXPECT_EQ(image::change_flags(), flags_of("RD"));
   }
@@ -398,7 +421,8 @@ TEST_F(Commands, VerifyThatCannotTalkToTheRadioLeavesTheFlags) {
   image::change_flags() = flags_of("RrD");
   EXPECT_EQ(run(Cmd::Verify), 0);
   EXPECT_EQ(ui_.attentions(),
-            std::vector<std::string>{"Problem talking to Radio. / PR1_verify(0105)"});
+            std::vector<std::string>{
+                std::string("Problem talking to Radio. / PR1_verify(0105) / ") + kNoAnswer});
   EXPECT_NE(ui_.index("TRACE PR1_verify(0105)"), -1);
   EXPECT_EQ(image::change_flags(), flags_of("RrD"));
 }
@@ -415,7 +439,8 @@ TEST_F(Commands, VerifyThatFailsAfterADifferenceLeavesTheRadioNotCurrent) {
   EXPECT_EQ(run(Cmd::Verify), 0);
   EXPECT_EQ(ui_.questions().size(), 1u);
   EXPECT_EQ(ui_.attentions(),
-            std::vector<std::string>{"Problem talking to Radio. / PR1_verify(0105)"});
+            std::vector<std::string>{
+                std::string("Problem talking to Radio. / PR1_verify(0105) / ") + kNoAnswer});
   EXPECT_EQ(image::change_flags(), flags_of("RD"));
 }
 
@@ -466,8 +491,9 @@ TEST_F(Commands, UploadReplacesTheImageAndItsIdentification) {
   EXPECT_TRUE(radio::RD_valid());
   EXPECT_STREQ(radio::RD_model(), "47-5101B");
   EXPECT_TRUE(ui_.attentions().empty());
-  const std::vector<std::string> expected = {"COMM ON", std::string("WAIT ") + comm::kUploadWait,
-                                             "WAIT END", "PANEL", "COMM OFF"};
+  const std::vector<std::string> expected = {
+      "COMM ON",  connecting(), "WAIT END", std::string("WAIT ") + comm::kUploadWait,
+      "WAIT END", "PANEL",      "COMM OFF"};
   EXPECT_EQ(ui_.log, expected);
   // The model prefix went out, the current model not being valid.
   EXPECT_EQ(radio().identification(), (std::vector<std::uint8_t>{'4', '7'}));
@@ -482,8 +508,8 @@ TEST_F(Commands, UploadOfAnUnknownModelWarnsAndAssumesItValid) {
                                   "Warning:  Unknown Model Number / from radio.  Assuming Valid."});
   EXPECT_TRUE(radio::RD_valid());
   EXPECT_EQ(image::change_flags(), flags_of("FRrD"));
-  EXPECT_LT(ui_.index("WAIT END"), ui_.index("ATTENTION Warning:  Unknown Model Number / "
-                                             "from radio.  Assuming Valid."));
+  EXPECT_LT(ui_.last_index("WAIT END"), ui_.index("ATTENTION Warning:  Unknown Model Number / "
+                                                  "from radio.  Assuming Valid."));
 }
 
 TEST_F(Commands, AnUploadThatFailsPartWayLeavesTheDefaultsNotAMixture) {
@@ -505,8 +531,9 @@ TEST_F(Commands, AnUploadThatFailsPartWayLeavesTheDefaultsNotAMixture) {
   // The identification follows the image: the defaults have no model number.
   EXPECT_FALSE(radio::RD_valid());
   EXPECT_EQ(ui_.attentions(),
-            std::vector<std::string>{std::string(kNoRadio) + " / PR1_upload(0502)"});
-  EXPECT_LT(ui_.index("WAIT END"), ui_.index("TRACE PR1_upload(0502)"));
+            std::vector<std::string>{std::string(kNoRadio) + " / PR1_upload(0502) / " +
+                                     "The radio sent a reply of the wrong length: try again."});
+  EXPECT_LT(ui_.last_index("WAIT END"), ui_.index("TRACE PR1_upload(0502)"));
 }
 
 TEST_F(Commands, AnUploadThatFailsWithoutTheDefaultsFileSaysSo) {
@@ -517,8 +544,9 @@ TEST_F(Commands, AnUploadThatFailsWithoutTheDefaultsFileSaysSo) {
   defaults_ = "/nonexistent/arv.clr";
   image::change_flags() = flags_of("RrD");
   EXPECT_EQ(run(Cmd::Upload), 0);
-  const std::vector<std::string> expected = {std::string(kNoRadio) + " / PR1_upload(0105)",
-                                             "Unable to initialize with \"arv.clr\" / PR1lff"};
+  const std::vector<std::string> expected = {
+      std::string(kNoRadio) + " / PR1_upload(0105) / " + kNoAnswer,
+      "Unable to initialize with \"arv.clr\" / PR1lff"};
   EXPECT_EQ(ui_.attentions(), expected);
   EXPECT_EQ(image_->bytes, std::vector<std::uint8_t>(0x2000, 0xFF));
   EXPECT_EQ(image::change_flags(), flags_of(""));

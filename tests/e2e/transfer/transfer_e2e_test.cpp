@@ -152,13 +152,28 @@ void answer(Session& s, const std::string& question, bool ok) {
       << "the question stayed: \"" << question << "\"";
 }
 
-// Waits for the ATTENTION box with both lines, then closes it with a key.
-void attention(Session& s, const std::string& line1, const std::string& line2) {
+// The rows under the second line of the ATTENTION box, above its prompt (screen rows 10 and
+// 11): what the failure means in plain words, over two rows when it needs them, or nothing.
+constexpr int kWordsRow = 10;
+bool words_show(Session& s, const std::string& words) {
+  std::vector<std::string> want = words.empty() ? std::vector<std::string>{""} : rows_of(words);
+  if (want.size() == 1) want.push_back("");
+  return box_line(s, kWordsRow) == want[0] && box_line(s, kWordsRow + 1) == want[1];
+}
+
+// Waits for the ATTENTION box with both lines and, under them, `words` (or nothing), then
+// closes it with a key.
+void attention(Session& s, const std::string& line1, const std::string& line2,
+               const std::string& words = "") {
   ASSERT_TRUE(box_shows(s, " A T T E N T I O N ! ", line1, line2))
       << "no ATTENTION box \"" << line1 << "\" / \"" << line2 << "\"";
+  EXPECT_TRUE(words_show(s, words)) << "under the trace line: \"" << words << "\"\n" << s.dump();
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_gone(line1));
 }
+
+constexpr const char* kNoAnswer =
+    "The radio does not answer: check the cable, the radio's power and the port in Setup.";
 
 // The PLEASE WAIT box's text exactly as written, blanks at either end included: the run of
 // cells on its text row drawn in the message attribute, which differs from the box's own
@@ -220,6 +235,8 @@ TEST(Transfers, WithoutAPortEachCommandSaysSoAndStaysOnTheBar) {
     radio_item(s, item);
     ASSERT_TRUE(s.wait_for(kNoRadio)) << s.dump();
     EXPECT_EQ(s.text(9, 11, 58), std::string(58, ' ')) << "the second line is empty";
+    EXPECT_TRUE(words_show(s, "The serial port is not open: choose one that works in Setup."))
+        << s.dump();
     s.press(Key::Enter);
     ASSERT_TRUE(s.wait_gone(kNoRadio));
     EXPECT_TRUE(on_bar(s, "Radio:"));
@@ -236,7 +253,9 @@ TEST(Transfers, ARadioThatNeverRaisesCtsEndsWithTheConnectionTrace) {
     SCOPED_TRACE(item);
     radio_item(s, item);
     if (std::string(item) == "Upload") answer(s, kOverwrite, true);
-    attention(s, kNoRadio, "RC1_init(0105)");
+    // The box is up while the radio is waited for, naming the port and its device.
+    EXPECT_TRUE(waiting_with(s, "Connecting to the radio on COM1 (simulated radio)..."));
+    attention(s, kNoRadio, "RC1_init(0105)", kNoAnswer);
     EXPECT_TRUE(on_bar(s, "Radio:"));
     EXPECT_TRUE(panel_shows(s, kRadioStale)) << "flags untouched";
   }
@@ -302,7 +321,7 @@ TEST(Download, ShowsProgressAndAFailurePartWay) {
   // Silence: the box goes, then the message.
   ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ", 20s));
   EXPECT_EQ(s.screen().find(kDownloadWait), std::string::npos) << "the box is gone first";
-  attention(s, kNoRadio, "PR1_download(0105)");
+  attention(s, kNoRadio, "PR1_download(0105)", kNoAnswer);
   EXPECT_TRUE(on_bar(s, "Radio:"));
   EXPECT_TRUE(s.wait_for_at(0, 76, "MENU")) << "COMM is off again";
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
@@ -349,7 +368,7 @@ TEST(DownloadVerify, ALinkFailureIsAProblemTalkingToTheRadio) {
   EXPECT_TRUE(s.wait_for(" of 8192 bytes"));
   ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ", 30s));
   EXPECT_EQ(s.screen().find(kDlVerifyWait), std::string::npos) << "the box is gone first";
-  attention(s, "Problem talking to radio.", "PR1_dl_verify(0105)");
+  attention(s, "Problem talking to radio.", "PR1_dl_verify(0105)", kNoAnswer);
   EXPECT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
 }
@@ -402,7 +421,7 @@ TEST(Verify, TheQuestionComesWhileTheBoxIsUpAndALinkFailureFollows) {
   ASSERT_TRUE(s.wait_for("of 8192 bytes"));
   ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ", 30s));
   EXPECT_EQ(s.screen().find(kVerifyWait), std::string::npos);
-  attention(s, "Problem talking to Radio.", "PR1_verify(0105)");
+  attention(s, "Problem talking to Radio.", "PR1_verify(0105)", kNoAnswer);
   EXPECT_TRUE(on_bar(s, "Radio:"));
   // A difference was seen before the line failed: the radio is not current.
   EXPECT_TRUE(panel_shows(s, kRadioStale));
@@ -528,7 +547,8 @@ TEST(Upload, AFailurePartWayLeavesTheDefaults) {
   ASSERT_TRUE(on_bar(s, "Command:"));
 
   s.open("Radio", "Upload");
-  attention(s, kNoRadio, "PR1_upload(0502)");
+  attention(s, kNoRadio, "PR1_upload(0502)",
+            "The radio sent a reply of the wrong length: try again.");
   EXPECT_TRUE(on_bar(s, "Radio:"));
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
   EXPECT_TRUE(panel_shows(s, kClear));
@@ -566,7 +586,7 @@ TEST(Upload, AFailureWithADamagedDefaultsFileSaysBoth) {
       "bytes arriving"));
   ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ", 30s));
   EXPECT_EQ(s.screen().find(kUploadWait), std::string::npos) << "the box is gone first";
-  attention(s, kNoRadio, "PR1_upload(0105)");
+  attention(s, kNoRadio, "PR1_upload(0105)", kNoAnswer);
   attention(s, "Unable to initialize with \"arv.clr\"", "PR1lff");
   EXPECT_TRUE(on_bar(s, "Radio:"));
   EXPECT_TRUE(s.wait_for_at(0, 76, "MENU")) << "COMM is off again";

@@ -1,0 +1,112 @@
+#include "app/usage.h"
+
+#include <cstdio>
+
+#include "app/settings.h"
+#include "image/file_name.h"
+#include "kit/screen.h"
+#include "screen/screen.h"
+
+namespace app {
+namespace {
+
+constexpr int kLastCom = 9;
+constexpr int kDefaultComs = 4;  // COM1 to COM4 have a device of their own
+
+std::string format(const char* pattern, const std::string& a, const std::string& b) {
+  char line[512];
+  std::snprintf(line, sizeof line, pattern, a.c_str(), b.c_str());
+  return line;
+}
+
+const char* default_role(int com) {
+  switch (com) {
+    case 1:
+      return "the first on-board serial port";
+    case 2:
+      return "the second on-board serial port";
+    case 3:
+      return "the first USB-serial adapter";
+    case 4:
+      return "the second USB-serial adapter";
+  }
+  return "";
+}
+
+// "COM1  /dev/ttyS0  (the first on-board serial port)" and the like.
+std::string port_line(const port::PortTarget& t) {
+  const std::string name = "COM" + std::to_string(t.com);
+  if (t.simulated) {
+    std::string setting = t.variable + "=sim";
+    if (!t.sim_options.empty()) setting += ":" + t.sim_options;
+    return format("  %-5s simulated radio (%s)\n", name, setting);
+  }
+  if (t.device.empty()) return format("  %-5s no device%s\n", name, "");
+  const std::string why = t.from_environment ? "from " + t.variable : default_role(t.com);
+  return format("  %-5s %-13s", name, t.device) + " (" + why + ")\n";
+}
+
+}  // namespace
+
+std::string version_text(const port::EnvLookup& getenv_fn) {
+  std::string out = std::string("arv ") + screen::kRelease + "\n" + screen::kProductLine + "\n";
+  out += "\nRadio ports (the Setup form chooses one):\n";
+  for (int com = 1; com <= kLastCom; ++com) {
+    const port::PortTarget t = port::resolve_com(com, getenv_fn);
+    if (com > kDefaultComs && !t.from_environment) continue;
+    out += port_line(t);
+  }
+  return out;
+}
+
+std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& data_path) {
+  std::string out =
+      "Usage: arv [-m] [--help] [--version]\n"
+      "\n"
+      "Edits the configuration PROM image of a radio in forms, saves and loads it as record\n"
+      "files, and uploads, downloads and verifies it over the radio's serial port.\n"
+      "\n"
+      "Options (read up to the first argument that does not start with \"-\"; others are\n"
+      "ignored):\n"
+      "  -m         add the Model-Table item to the Command menu\n"
+      "  --help     print this text and exit\n"
+      "  --version  print the release and the radio ports and exit\n"
+      "\n"
+      "Environment:\n"
+      "  ARV_COMn=DEVICE       the device COMn stands for (COM1 is ARV_COM1), for example\n"
+      "                        /dev/ttyACM0 or a name from /dev/serial/by-id/\n"
+      "  ARV_COMn=sim[:OPTS]   the built-in simulated radio instead of a device; OPTS,\n"
+      "                        separated by commas: paced, keys=C1+C2, key-gap=MS, cts-never,\n"
+      "                        cts-stuck, cts-drop=N, bad-checksum=N, short-reply, long-reply,\n"
+      "                        line-error=N, silent-after=N, misread=ADDR/K, garbage\n"
+      "\n"
+      "Files (read and written in the current directory; the shipped help, choice-list and\n"
+      "defaults files serve when it lacks them):\n";
+  struct File {
+    std::string name;
+    const char* what;
+    bool shipped;
+  };
+  const File files[] = {
+      {kSetupFileName, "the setup", false},
+      {"arv.hlp", "help texts", true},
+      {"arv.chl", "choice lists", true},
+      {image::kDefaultsFileName, "the defaults image", true},
+  };
+  for (const File& f : files) {
+    std::string where = f.shipped ? data_path(f.name) : f.name;
+    if (where == f.name) where = "./" + f.name;  // the current directory's own copy
+    char line[512];
+    std::snprintf(line, sizeof line, "  %-8s %-19s %s\n", f.name.c_str(), f.what, where.c_str());
+    out += line;
+  }
+  char terminal[160];
+  std::snprintf(terminal, sizeof terminal,
+                "\nThe terminal must have at least %d columns and %d rows.\n"
+                "Exit status: 0 after Quit, 1 when start-up fails.\n\n",
+                kit::kScreenCols, kit::kScreenRows);
+  out += terminal;
+  return out + version_text(getenv_fn);
+}
+
+}  // namespace app
