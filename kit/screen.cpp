@@ -75,6 +75,10 @@ void keys_stop();
 }  // namespace detail
 
 Status init_screen(std::string& message) {
+  return init_screen(message, Terminal{});
+}
+
+Status init_screen(std::string& message, const Terminal& terminal) {
   if (g_screen) return kOk;
   // The kit handles SIGWINCH itself (ncurses installs its own only when none is there), so
   // that a terminal made too small never truncates the windows.
@@ -88,13 +92,15 @@ Status init_screen(std::string& message) {
 
   // The terminal's own size, not LINES/COLUMNS from the environment.
   use_tioctl(TRUE);
-  SCREEN* s = newterm(nullptr, stdout, stdin);
+  SCREEN* s = newterm(terminal.type.empty() ? nullptr : terminal.type.c_str(),
+                      terminal.out ? terminal.out : stdout, terminal.in ? terminal.in : stdin);
   if (!s) {
-    const char* term = std::getenv("TERM");
+    const char* term = terminal.type.empty() ? std::getenv("TERM") : terminal.type.c_str();
     message = std::string("Cannot start the terminal (TERM=") + (term ? term : "") + ").";
     return kNoTerminal;
   }
   set_term(s);
+  if (terminal.rows > 0 && terminal.cols > 0) resize_term(terminal.rows, terminal.cols);
   if (LINES < kScreenRows || COLS < kScreenCols) {
     message = too_small_message(COLS, LINES);
     endwin();
