@@ -3,6 +3,9 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -202,13 +205,22 @@ bool Screen::cursor_visible() const {
   return was > 0;
 }
 
-int Screen::bells() const {
+std::string Screen::output() const {
   std::fflush(out_);
-  std::rewind(out_);
-  int n = 0;
-  for (int ch = std::fgetc(out_); ch != EOF; ch = std::fgetc(out_)) n += ch == '\a';
-  std::fseek(out_, 0, SEEK_END);
-  return n;
+  std::string bytes;
+  char buf[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fileno(out_), buf, sizeof buf, at);
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
+  return bytes;
+}
+
+int Screen::bells() const {
+  const std::string bytes = output();
+  return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\a'));
 }
 
 std::string Screen::dump() const {

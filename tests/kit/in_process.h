@@ -72,6 +72,8 @@ class Screen {
   std::pair<int, int> cursor() const;  // row, column
   bool cursor_visible() const;
   int bells() const;  // bells rung since the screen started
+  // Every byte sent to the terminal so far.
+  std::string output() const;
   // The rows numbered, for failure messages.
   std::string dump() const;
 

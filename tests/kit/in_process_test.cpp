@@ -3,6 +3,7 @@
 // whose script runs out instead of hanging it.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <vterm.h>
 
 #include <string>
 #include <vector>
@@ -235,6 +236,69 @@ TEST(InProcessForm, TypedTextIsUpperCasedRefusedCharactersRingAndF10Accepts) {
   EXPECT_EQ(form.run(), kit::form_code::kAccepted) << s.dump();
   EXPECT_EQ(name, "AB");
   EXPECT_EQ(count, 42);
+}
+
+// The screen read back from curses is the screen a terminal shows: the bytes curses sent,
+// played into a terminal emulator, give the same character and attribute in every cell.
+TEST(InProcessScreen, AgreesWithATerminalEmulatorFedItsOutput) {
+  struct Case {
+    const char* term;
+    bool colour;
+  } cases[] = {{"xterm", true}, {"xterm", false}, {"vt220", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + (c.colour ? " colour" : " mono"));
+    Screen s({.term = c.term, .colour = c.colour});
+    kit::Window back({.top = 2, .left = 0, .rows = 20, .cols = 80, .attr = attr::kFoot});
+    kit::Window box({.top = 5,
+                     .left = 10,
+                     .rows = 10,
+                     .cols = 60,
+                     .border = true,
+                     .title = " A T T E N T I O N ! ",
+                     .attr = attr::kAlert});
+    kit::Window flag({.top = 0, .left = 76, .rows = 1, .cols = 4, .attr = attr::kActivity});
+    back.show();
+    for (int r = 0; r < 20; ++r) back.write(r, r, "background text, row " + std::to_string(r));
+    box.show();
+    box.write(2, -1, "Unable to communicate with radio.");
+    box.write(6, -1, " <<  Press ANY KEY to Continue  >> ", attr::kInverse);
+    flag.show();
+    flag.write(0, 0, "DISK");
+    int compared = 0;
+    s.then([&] {
+       VTerm* vt = vterm_new(25, 80);
+       vterm_set_utf8(vt, 1);
+       VTermScreen* vs = vterm_obtain_screen(vt);
+       vterm_screen_enable_altscreen(vs, 1);
+       vterm_screen_reset(vs, 1);
+       const std::string bytes = s.output();
+       vterm_input_write(vt, bytes.data(), bytes.size());
+       vterm_screen_flush_damage(vs);
+       for (int r = 0; r < 25; ++r) {
+         for (int col = 0; col < 80; ++col) {
+           VTermScreenCell vc{};
+           ASSERT_TRUE(vterm_screen_get_cell(vs, VTermPos{r, col}, &vc));
+           const std::uint32_t ch = vc.chars[0] == 0 ? ' ' : vc.chars[0];
+           if (s.line(r, col)) {
+             EXPECT_TRUE(ch >= 0x2500 && ch < 0x2580) << r << "," << col;  // box drawing
+           } else {
+             EXPECT_EQ(ch, static_cast<unsigned char>(s.text(r, col, 1)[0])) << r << "," << col;
+           }
+           int fg = VTERM_COLOR_IS_INDEXED(&vc.fg) ? vc.fg.indexed.idx : 7;
+           int bg = VTERM_COLOR_IS_INDEXED(&vc.bg) ? vc.bg.indexed.idx : 0;
+           if (vc.attrs.reverse) std::swap(fg, bg);
+           const int shown = kit::curses_colour(fg & 7) | (kit::curses_colour(bg & 7) << 4) |
+                             (vc.attrs.bold ? 0x08 : 0) | (vc.attrs.blink ? 0x80 : 0);
+           EXPECT_EQ(shown, s.attr(r, col)) << r << "," << col;
+           ++compared;
+         }
+       }
+       vterm_free(vt);
+     }).keys({key::kRight, key::kEnter});
+    EXPECT_EQ(kit::choose_from_bar(command_bar()), 1);
+    EXPECT_EQ(compared, 25 * 80);
+    EXPECT_EQ(s.text(0, 0, 8), "Command:");  // the bar was on the screen compared
+  }
 }
 
 TEST(InProcessScript, AReadPastTheLastKeyFailsWithTheScreenInsteadOfHanging) {
