@@ -28,6 +28,7 @@ namespace {
 std::deque<int> g_pushed;   // keys put back, read first
 std::deque<int> g_queue;    // keys read ahead of the screens
 WINDOW* g_input = nullptr;  // never drawn: reading from it never repaints anything
+KeySource* g_source = nullptr;
 
 constexpr int ctrl(char c) {
   return c & 0x1F;
@@ -237,6 +238,7 @@ int read_key_for(int ms) {
       g_queue.pop_front();
       return k;
     }
+    if (g_source) return g_source->next(ms < 0 ? -1 : ms);
     if (!g_input) return ms < 0 ? key::kEsc : key::kNone;  // no screen: nothing to read
     drain();
     if (!g_queue.empty()) continue;
@@ -267,9 +269,14 @@ int read_key() {
 bool key_waiting() {
   base::end_if_signalled();  // a loop that polls for keys is a wait for the user too
   if (!g_pushed.empty() || !g_queue.empty()) return true;
+  if (g_source) return g_source->waiting();
   if (!g_input) return false;
   drain();
   return !g_queue.empty();
+}
+
+void set_key_source(KeySource* source) {
+  g_source = source;
 }
 
 void push_key(int code) {
