@@ -14,7 +14,7 @@
 // libpanel keeps one panel per screen for the screen itself and never frees it, not even after
 // delscreen(): every screen a test starts would be reported at exit.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libpanel.so\n";
+  return "leak:libpanel\n";  // libpanel.so or the wide libpanelw.so
 }
 
 namespace kit_test {
