@@ -1,4 +1,5 @@
 #include <charconv>
+#include <cstdio>
 
 #include "sim/radio.h"
 
@@ -71,8 +72,26 @@ bool parse_options(std::string_view text, Options& options, std::string& error) 
           !number(value.substr(slash + 1), 10, times) || times > 1'000'000) {
         return bad();
       }
+      if (n < Radio::kMemoryBase || n >= long{Radio::kMemoryBase + Radio::kMemorySize}) {
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "simulated radio: misread address %04lX is outside its memory (8000-9FFF)",
+                      n);
+        error = line;
+        return false;
+      }
       o.faults.misread_address = static_cast<std::uint16_t>(n);
       o.faults.misread_times = static_cast<int>(times);
+    } else if (name == "records" && has_value) {
+      if (value == "full") {
+        o.replies = ReplyRecords::Full;
+      } else if (value == "varied") {
+        o.replies = ReplyRecords::Varied;
+      } else if (value == "short-last") {
+        o.replies = ReplyRecords::ShortLast;
+      } else {
+        return bad();
+      }
     } else if (name == "garbage" && !has_value) {
       o.faults.garbage = true;
     } else if (name == "keys" && has_value) {

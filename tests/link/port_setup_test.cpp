@@ -59,6 +59,9 @@ TEST(Startup, OpensTheConfiguredPort) {
        "/dev/arv-none does not exist"},
       {"bad simulator option", "ARV_COM2", "sim:sideways", 1, false,
        "Unable to open comm port 2.  0107", "simulated radio: unknown option \"sideways\""},
+      {"misread outside the radio's memory", "ARV_COM2", "sim:misread=7FFF/1", 1, false,
+       "Unable to open comm port 2.  0107",
+       "simulated radio: misread address 7FFF is outside its memory (8000-9FFF)"},
       {"no device for COM5", "ARV_COM5", nullptr, 4, false, "Unable to open comm port 5.  0107",
        "COM5 has no device; set ARV_COM5 to one"},
   };

@@ -34,6 +34,8 @@ TEST(PortAtStartup, TheBoxNamesTheDeviceAndWhyItFailed) {
       {"/nonexistent/ttyS9", "/nonexistent/ttyS9 does not exist"},
       {"/dev/null", "/dev/null is not a serial device with modem lines"},
       {long_path, long_path + " does not exist"},  // longer than the box: wraps, nothing lost
+      {"sim:misread=7FFF/1",
+       "simulated radio: misread address 7FFF is outside its memory (8000-9FFF)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
