@@ -68,6 +68,8 @@ Timing paced_timing() {
 Radio::Radio(Clock& clock, Options options)
     : clock_(clock), options_(std::move(options)), now_(clock.now()) {
   memory_.fill(0xFF);
+  std::copy_n(options_.memory.begin(), std::min(options_.memory.size(), kMemorySize),
+              memory_.begin());
   display_.fill(' ');
 }
 

@@ -30,6 +30,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -106,9 +107,25 @@ struct Options {
   Timing timing;
   std::vector<KeyPress> keys;
   ReplyRecords replies = ReplyRecords::Full;
+  std::vector<std::uint8_t> memory;  // the memory at power-on from 0x8000; empty: erased (0xFF)
 };
 
-// Options as written after "sim:" in a port setting, separated by commas. How a TA is answered:
+// Finds a shipped data file by name (base::data_file_path in the program).
+using DataFileLookup = std::function<std::string(const std::string& name)>;
+
+// The configuration the radio holds when nothing else is asked for.
+inline constexpr const char* kDemoImageName = "demo.hex";
+
+// Reads a configuration file (hexadecimal records) as the radio's memory. Bytes the file does
+// not mention stay 0xFF. False, with the reason, when the file cannot be read, a record has a
+// wrong checksum or lies outside the memory, or the file ends before its end record.
+bool load_memory(const std::string& path, std::vector<std::uint8_t>& memory, std::string& reason);
+
+// Options as written after "sim:" in a port setting, separated by commas. The memory:
+//   (neither)            the demonstration configuration, demo.hex found by `find`
+//   blank                erased (0xFF), as a new radio
+//   image=FILE           the configuration file FILE (a path without commas)
+// How a TA is answered:
 //   records=full         R1 records of 32 bytes (the default)
 //   records=varied       R1 records of varying sizes, varying ending records
 //   records=short-last   the last 32 bytes of each reply in R1 records of 8
@@ -126,7 +143,10 @@ struct Options {
 //   garbage              non-hexadecimal characters between the fields of its frames
 //   keys=C1+C2+...       key codes (hex) reported after T7
 //   key-gap=MS           time between key reports (default 500 ms)
-bool parse_options(std::string_view text, Options& options, std::string& error);
+// The memory is loaded here, so that a file that cannot be used stops the radio from starting:
+// the error then names the file and the reason.
+bool parse_options(std::string_view text, Options& options, std::string& error,
+                   const DataFileLookup& find = {});
 
 class Radio {
  public:

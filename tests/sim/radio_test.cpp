@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "sim/sim_port.h"
@@ -13,6 +16,11 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+
+// The shipped data files of the source tree.
+std::string shipped(const std::string& name) {
+  return std::string(ARV_TEST_SOURCE_DIR) + "/data/" + name;
+}
 
 // A record as the program sends it, with its checksum.
 std::string record(const std::string& types, std::uint16_t address,
@@ -112,9 +120,10 @@ TEST(SimOptions, ParsedFromThePortSetting) {
   std::string error;
   ASSERT_TRUE(parse_options(
       "paced,cts-stuck,bad-checksum=3,long-reply,line-error,silent-after=7,misread=8040/5,"
-      "garbage,keys=1A+1f+40,key-gap=250,cts-drop=2,records=varied",
+      "garbage,keys=1A+1f+40,key-gap=250,cts-drop=2,blank,records=varied",
       o, error))
       << error;
+  EXPECT_TRUE(o.memory.empty()) << "erased";
   EXPECT_EQ(o.replies, ReplyRecords::Varied);
   EXPECT_EQ(o.timing.char_time, paced_timing().char_time);
   EXPECT_TRUE(o.faults.cts_stuck_high);
@@ -132,13 +141,85 @@ TEST(SimOptions, ParsedFromThePortSetting) {
   EXPECT_EQ(o.keys[2].after, milliseconds(250));
 
   Options plain;
-  ASSERT_TRUE(parse_options("", plain, error));
+  ASSERT_TRUE(parse_options("blank", plain, error));
   EXPECT_EQ(plain.timing.char_time, Clock::duration(0));
   EXPECT_EQ(plain.replies, ReplyRecords::Full);
-  ASSERT_TRUE(parse_options("cts-never,short-reply,records=short-last", plain, error));
+  ASSERT_TRUE(parse_options("cts-never,short-reply,blank,records=short-last", plain, error));
   EXPECT_TRUE(plain.faults.cts_never);
   EXPECT_EQ(plain.faults.reply_bytes_delta, -1);
   EXPECT_EQ(plain.replies, ReplyRecords::ShortLast);
+}
+
+// Without a memory option the radio holds the demonstration configuration, found the way the
+// program finds its data files; image= takes any configuration file.
+TEST(SimOptions, TheMemoryItStartsWith) {
+  std::vector<std::uint8_t> demo;
+  std::string reason;
+  ASSERT_TRUE(load_memory(shipped("demo.hex"), demo, reason)) << reason;
+  ASSERT_EQ(demo.size(), Radio::kMemorySize);
+  EXPECT_EQ(std::string(demo.begin() + 0x1880, demo.begin() + 0x1888), "47-5102B");
+
+  std::string asked_for;
+  const DataFileLookup find = [&asked_for](const std::string& name) {
+    asked_for = name;
+    return shipped(name);
+  };
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse_options("paced", o, error, find)) << error;
+  EXPECT_EQ(asked_for, "demo.hex");
+  EXPECT_EQ(o.memory, demo);
+  port::VirtualClock clock;
+  EXPECT_EQ(Radio(clock, o).peek(0x9880), '4') << "the model number's first character";
+
+  ASSERT_TRUE(parse_options("blank", o, error, find)) << error;
+  EXPECT_TRUE(o.memory.empty());
+  EXPECT_EQ(Radio(clock, o).peek(0x9880), 0xFF);
+
+  ASSERT_TRUE(parse_options("image=" + shipped("arv.clr"), o, error, find)) << error;
+  EXPECT_EQ(o.memory.at(0x189A), 0xFE) << "the defaults' option byte";
+  EXPECT_EQ(o.memory.at(0x1880), 0xFF);
+}
+
+// A file that cannot be the radio's memory stops it from starting, and says which and why.
+TEST(SimOptions, AnUnusableImageFileIsNamedWithTheReason) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("arv-sim-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = [&dir](const std::string& name, const std::string& text) {
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  };
+  struct Case {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {(dir / "gone.hex").string(), "no such file"},
+      {dir.string(), "not a file"},
+      {file("sum.hex", ":0200000012340000\r\n:00000001FF\r\n"), "record 1 has a wrong checksum"},
+      {file("cut.hex", ":020000001234B8\r\n"), "it ends before its end record"},
+      {file("empty.hex", ""), "it ends before its end record"},
+      {file("far.hex", ":020000001234B8\r\n:02200000ABCD66\r\n:00000001FF\r\n"),
+       "record 2 lies outside the radio's memory"},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    o.memory = {1, 2, 3};
+    std::string error;
+    EXPECT_FALSE(parse_options("paced,image=" + c.path, o, error)) << c.path;
+    EXPECT_EQ(error, "simulated radio: cannot load \"" + c.path + "\": " + c.reason);
+    EXPECT_EQ(o.memory, (std::vector<std::uint8_t>{1, 2, 3})) << "options untouched";
+  }
+  Options o;
+  std::string error;
+  EXPECT_TRUE(
+      parse_options("image=" + file("good.hex", ":020000001234B8\r\n:00000001FF\r\n"), o, error))
+      << error;
+  EXPECT_EQ(o.memory.at(0), 0x12);
+  EXPECT_EQ(o.memory.at(1), 0x34);
+  EXPECT_EQ(o.memory.at(2), 0xFF);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(SimOptions, MistakesAreNamed) {
@@ -155,6 +236,7 @@ TEST(SimOptions, MistakesAreNamed) {
       {"keys=100", "simulated radio: bad option \"keys=100\""},
       {"silent-after=-1", "simulated radio: bad option \"silent-after=-1\""},
       {"records=sideways", "simulated radio: bad option \"records=sideways\""},
+      {"image=", "simulated radio: bad option \"image=\""},
       {"misread=7FFF/1", "simulated radio: misread address 7FFF is outside its memory (8000-9FFF)"},
       {"misread=A000/1", "simulated radio: misread address A000 is outside its memory (8000-9FFF)"},
   };
