@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "link/commands.h"
 #include "link/link.h"
 #include "port/clock.h"
 #include "sim/radio.h"
@@ -32,6 +33,15 @@ struct Rig {
     comm::LINK_open(link.get(), 0, comm::kBaud, st);
     open_status = st;
     comm::LINK_begin(link.get());  // DTR on: the radio answers RTS only then
+  }
+
+  // Opens a connection as every radio command does (T0 with the model prefix), so that the
+  // radio takes the records that follow; the list of frames it received starts empty again.
+  Status connect() {
+    Status st = 0xFFFF;
+    comm::RC1_init(link.get(), nullptr, st);
+    radio->clear_frames();
+    return st;
   }
 
   // Sends one frame from the frame record.
