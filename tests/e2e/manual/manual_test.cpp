@@ -117,6 +117,10 @@ TEST(Manual, FormLayout) {
   EXPECT_EQ(cursor_row, form.row(4)) << "the cursor starts in the address field";
   EXPECT_GE(cursor_col, ManualForm::col(40));
   EXPECT_LT(cursor_col, ManualForm::col(45));
+  s.press(Key::F1);
+  EXPECT_TRUE(s.wait_for("PROM ADDRESS")) << "the address field's help";
+  s.press(Key::Esc);
+  ASSERT_TRUE(s.wait_gone("PROM ADDRESS"));
   s.press(Key::Tab);
   EXPECT_TRUE(s.wait_for_at(s.rows() - 1, 0, "Enter a hex byte value <0..FF>"));
   s.press(Key::F1);
