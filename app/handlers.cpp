@@ -8,6 +8,7 @@
 #include "app/setup.h"
 #include "image/file_name.h"
 #include "image/ui/file_commands.h"
+#include "image/ui/manual_form.h"
 #include "kit/data_files.h"
 #include "kit/menu.h"
 #include "link/ui/transfer_menu.h"
@@ -43,7 +44,8 @@ HandlerTable command_handlers(RunState& run) {
       {Command::Channels, todo},
       {Command::Groups, todo},
       {Command::Options, todo},
-      {Command::Manual, todo},
+      {Command::Manual,
+       [=, &run] { return image::ui::manual_command(configuration, models, run.manual); }},
       {Command::Clear, [=] { return image::ui::clear_command(configuration, models); }},
       // Printouts:
       {Command::ChannelReport, todo},

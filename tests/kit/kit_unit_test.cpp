@@ -105,6 +105,9 @@ TEST(Picture, NumbersParseFromWhatWasTyped) {
       {"999", "1-2", false, 0},
       {"HHHHH", "2000 ", true, 0x2000},
       {"HHHHH", " 1FFF", true, 0x1FFF},
+      {"HHHHH", " 1FFE", true, 0x1FFE},  // E is a digit here, not an exponent
+      {"HHHH", "E0  ", true, 0xE0},
+      {"HHHH", "  1G", false, 0},
       {"\\\\\\\\", " 777", true, 777},
       {"#######", "1.5E2  ", true, 150},
       {"9999", "99999", true, 9999},  // only the input positions count
