@@ -203,9 +203,10 @@ TEST(Options, EscOnEitherFormLeavesALoadedImageAlone) {
   open_menu(s, {"Edit", "Options"});
   ASSERT_TRUE(s.wait_for(kOptionsTitle)) << "no box with a valid model number";
   EXPECT_EQ(s.screen().find(kNotValid), std::string::npos);
-  s.keys("y");  // refused: a choice field; then a change that Esc throws away
-  s.press(Key::Enter, 14);
-  s.keys("n");
+  s.press(Key::Enter, 7);  // Aux Key 1
+  ASSERT_TRUE(cursor_at(s, 9, 16));
+  s.keys("y");
+  ASSERT_TRUE(s.wait_for_at(screen_row(9), screen_col(15), " Y "));
   s.press(Key::Esc);
   ASSERT_TRUE(s.wait_gone(kOptionsTitle));
 
@@ -213,7 +214,9 @@ TEST(Options, EscOnEitherFormLeavesALoadedImageAlone) {
   ASSERT_TRUE(s.wait_for(kRadioIdTitle));
   s.keys("5103A");
   s.press(Key::Enter);
+  ASSERT_TRUE(cursor_at(s, 5, 40)) << "a head type the table knows is taken";
   s.keys("changed");
+  ASSERT_TRUE(s.wait_for("CHANGED"));
   s.press(Key::Esc);
   ASSERT_TRUE(s.wait_gone(kRadioIdTitle));
   EXPECT_TRUE(s.wait_for("File and Local Configuration Data Same")) << "flags untouched";
