@@ -1,7 +1,15 @@
-// The rules the identification and option forms keep their fields to.
+// The rules the identification and option forms keep their fields to, and the gate in front
+// of the Options command.
 #include "radio/ui/ident_rules.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "image/address_map.h"
+#include "radio/ui/options.h"
 
 namespace radio::ui {
 namespace {
@@ -54,6 +62,23 @@ TEST(IdentRules, TailDelaysRoundToTheNearestStepThenKeepToTheirLimits) {
              {189720, 189720}, {190000, 189720}, {999999, 189720}, {-500, 0}};
   for (const Case& c : tails) EXPECT_EQ(round_tail(c.typed), c.kept) << c.typed;
   for (const Case& c : dcs) EXPECT_EQ(round_dcs_tail(c.typed), c.kept) << c.typed;
+}
+
+// Options asks its gate first and ends with -1, touching nothing, when the gate stays shut.
+TEST(OptionsCommand, AShutGateEndsItBeforeAnythingIsMade) {
+  Status st = kOk;
+  const image::PromPtr prom = image::PROM_creat(image::kImageSize, image::kImageFill, st);
+  const image::ModelTablePtr models = image::MTAB_init(st);
+  const std::vector<std::uint8_t> before(image::PROM_ptr(prom.get(), 0),
+                                         image::PROM_ptr(prom.get(), 0) + image::kImageSize);
+  int asked = 0;
+  const std::function<bool()> shut = [&] {
+    ++asked;
+    return false;
+  };
+  EXPECT_EQ(options_command(prom.get(), models.get(), shut), -1);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), image::PROM_ptr(prom.get(), 0)));
 }
 
 }  // namespace
