@@ -3,9 +3,11 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -446,6 +448,58 @@ TEST(ChoiceFile, ListsInFileOrderAndLimits) {
         std::string("*A\nx\n*A\ny\n")}) {
     ChoiceLists d;
     EXPECT_EQ(choices_of(bad, d, error), kHelpFileBad) << bad.substr(0, 20);
+  }
+}
+
+// An input that never ends a line: `size` letters, and a count of how many were taken.
+class EndlessLine : public std::streambuf {
+ public:
+  explicit EndlessLine(std::size_t size) : left_(size) {}
+  std::size_t taken() const { return taken_; }
+
+ protected:
+  int_type underflow() override {
+    if (left_ == 0) return traits_type::eof();
+    const std::size_t n = std::min(left_, sizeof chunk_);
+    std::fill(chunk_, chunk_ + n, 'x');
+    left_ -= n;
+    taken_ += n;
+    setg(chunk_, chunk_, chunk_ + n);
+    return traits_type::to_int_type(chunk_[0]);
+  }
+
+ private:
+  std::size_t left_;
+  std::size_t taken_ = 0;
+  char chunk_[256];
+};
+
+// A line over the width is refused at its first character too many: the rest of it (here
+// 64 MiB, as good as endless) is never read, and nothing grows to hold it.
+TEST(HelpFile, AnEndlessLineStopsAtTheLimit) {
+  const struct {
+    const char* file;
+    std::size_t width;
+    Status (*parse)(std::istream&, std::string&);
+  } cases[] = {
+      {"help", kHelpWidth,
+       [](std::istream& in, std::string& error) {
+         HelpTexts t;
+         return parse_help(in, t, error);
+       }},
+      {"choices", kChoiceWidth,
+       [](std::istream& in, std::string& error) {
+         ChoiceLists c;
+         return parse_choices(in, c, error);
+       }},
+  };
+  for (const auto& c : cases) {
+    EndlessLine source(std::size_t{64} << 20);
+    std::istream in(&source);
+    std::string error;
+    EXPECT_EQ(c.parse(in, error), kHelpFileBad) << c.file;
+    EXPECT_NE(error.find("line 1: longer than"), std::string::npos) << c.file << ": " << error;
+    EXPECT_LE(source.taken(), 256u) << c.file << ": one chunk of the source at most";
   }
 }
 

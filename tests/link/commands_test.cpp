@@ -346,10 +346,12 @@ TEST(Keys, ReportsFromTheRadioAfterTheRequest) {
   ASSERT_EQ(st, kOk);
   EXPECT_TRUE(comm::LINK_rx_empty(r.link.get()));
   std::vector<int> codes;
+  const Clock::time_point give_up = r.clock.now() + std::chrono::seconds(10);
   for (int i = 0; i < 3; ++i) {
-    while (comm::LINK_rx_empty(r.link.get())) {
+    while (comm::LINK_rx_empty(r.link.get()) && r.clock.now() < give_up) {
       comm::LINK_wait_event(r.link.get(), std::chrono::milliseconds(50));
     }
+    ASSERT_FALSE(comm::LINK_rx_empty(r.link.get())) << "key report " << i + 1 << " not in 10 s";
     codes.push_back(comm::RC1_read_key(r.link.get(), st));
     EXPECT_EQ(st, kOk);
   }

@@ -1,5 +1,6 @@
 // A link on COM1 wired to the simulated radio, all on one virtual clock: every time-out runs
-// in no real time and the same way every time.
+// in no real time and the same way every time, and a wait that never ends throws
+// port::VirtualClock::Runaway (the test fails at once instead of spinning).
 #pragma once
 
 #include <memory>

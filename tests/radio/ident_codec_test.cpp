@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,6 +120,37 @@ TEST_F(IdentCodec, InjectionSide) {
     round_trip();
     EXPECT_EQ(static_cast<std::int32_t>(base::get32(block(0x08))), s.offset) << s.choice;
     EXPECT_EQ(fields_->injection, s.shown) << s.choice;
+  }
+}
+
+// The most negative offset, 0x80000000, has no 32-bit magnitude: it reads as the low side and
+// stays exactly as it is while the low side is kept; choosing the high side gives the largest
+// offset there is, and the low side then its negative.
+TEST_F(IdentCodec, InjectionSideOfTheMostNegativeOffset) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  base::put32(block(0x08), 0x80000000u);
+  base::put32(block(0x0C), 0x80000000u);
+  base::put16(block(0x10), 125);  // a reference: accepting a changed side derives again
+  create();
+  EXPECT_EQ(record_->rx_offset, kMin);
+  EXPECT_EQ(fields_->injection, "Low Side");
+  struct Step {
+    const char* choice;
+    std::int32_t offset;
+    const char* shown;
+  } steps[] = {
+      {"Low Side", kMin, "Low Side"},
+      {"         ", kMin, "Low Side"},
+      {"High Side", kMax, "High Side"},
+      {"Low Side", -kMax, "Low Side"},
+  };
+  for (const Step& s : steps) {
+    fields_->injection = s.choice;
+    round_trip();
+    EXPECT_EQ(static_cast<std::int32_t>(base::get32(block(0x08))), s.offset) << s.choice;
+    EXPECT_EQ(fields_->injection, s.shown) << s.choice;
+    EXPECT_EQ(static_cast<std::int32_t>(base::get32(block(0x0C))), kMin) << "tx offset kept";
   }
 }
 

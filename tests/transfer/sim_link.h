@@ -1,5 +1,6 @@
 // A link to the simulated radio on a virtual clock: the pair runs as one single-threaded
-// event simulator, so a paced 2400-baud transfer or a 4-second time-out costs microseconds.
+// event simulator, so a paced 2400-baud transfer or a 4-second time-out costs microseconds,
+// and a wait that never ends throws port::VirtualClock::Runaway instead of spinning.
 #pragma once
 
 #include <gtest/gtest.h>
