@@ -124,6 +124,32 @@ TEST(RadioId, KnownModelMakesAClearedImageValid) {
   }
 }
 
+// Right after a model number is entered the side can still be chosen from the list; the
+// synthesizer constants follow the side accepted.
+TEST(RadioId, SideChosenAfterTheModelNumber) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  open_radio_id(s);
+  s.keys("5102A");
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_for_at(screen_row(kInjectionRow), screen_col(kInputCol), "Low Side "));
+  s.keys("h");  // typing is refused: the side comes only from the list
+  EXPECT_TRUE(s.wait_for("This is a protected field - no edit privileges"));
+  s.press(Key::F2);
+  ASSERT_TRUE(s.wait_for("High Side")) << s.dump();
+  s.keys("H");
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_for_at(screen_row(kInjectionRow), screen_col(kInputCol), "High Side"));
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(kRadioIdTitle));
+  const auto b = save_image(s, "high.cfg");
+  EXPECT_EQ(static_cast<std::int32_t>(big32(b, 0x1888)), 700000);
+  EXPECT_EQ(big16(b, 0x1892), 1024);
+  EXPECT_NE(big16(b, 0x1896), 108) << "the receive centre code of the other side";
+  EXPECT_EQ(big16(b, 0x1898), 130) << "the transmit side has no offset";
+  EXPECT_EQ(static_cast<std::int32_t>(big32(b, 0x18D9)), -5600);
+}
+
 // Without a valid model number only a model the table knows gets past the field; <F1> after
 // the message shows the field's help.
 TEST(RadioId, UnknownModelIsRefused) {
