@@ -12,9 +12,9 @@
 #include "kit/screen.h"
 
 // libpanel keeps one panel per screen for the screen itself and never frees it, not even after
-// delscreen(): every screen a test starts would be reported at exit.
+// delscreen(): every screen a test starts would be reported at exit (libpanelw: the wide build).
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libpanel.so\n";
+  return "leak:libpanel.so\nleak:libpanelw.so\n";
 }
 
 namespace kit_test {
