@@ -45,6 +45,10 @@ std::string with_head_type(std::string_view current, std::string_view typed) {
   return s;
 }
 
+bool head_shows_names(std::string_view model) {
+  return model.size() > kHeadTypeAt && model[kHeadTypeAt] == '2';
+}
+
 bool reference_editable(std::string_view model) {
   return model.size() > kFamilyAt && (model[kFamilyAt] == '5' || model[kFamilyAt] == '6');
 }

@@ -24,6 +24,8 @@ enum class ModelChange {
 ModelChange model_change(std::string_view current, std::string_view typed);
 // `current` with the control head type of `typed`.
 std::string with_head_type(std::string_view current, std::string_view typed);
+// Control head type "2" shows channel and group names; the others do not.
+bool head_shows_names(std::string_view model);
 
 // The reference frequency field can be edited only on models whose fourth character is "5"
 // or "6" (the 12.5 kHz families, which also run at 5.0 kHz).

@@ -47,15 +47,18 @@ void tell(const std::string& text) {
   if (kit::message(text) == kit::key::kF1) kit::push_key(kit::key::kF1);
 }
 
+constexpr std::size_t kModelLength = 8;
+
+// A model number text as its eight characters, blank-padded.
 std::string eight(const char* text) {
-  std::string s(text, strnlen(text, 8));
-  s.resize(8, ' ');
+  std::string s(text, strnlen(text, kModelLength));
+  s.resize(kModelLength, ' ');
   return s;
 }
 
-void copy_model(char (&to)[9], const std::string& from) {
+void copy_model(char (&to)[kModelLength + 1], const std::string& from) {
   std::memset(to, 0, sizeof to);
-  std::memcpy(to, from.data(), std::min<std::size_t>(from.size(), 8));
+  std::memcpy(to, from.data(), std::min(from.size(), kModelLength));
 }
 
 }  // namespace
@@ -64,11 +67,11 @@ bool RD_doform(kit::Window& window, IdentFields& fields, IdentRecord& record,
                image::ModelTable* models) {
   RD_to_fld(fields, record);
   const bool valid = RD_valid();
-  const IdentRecord original = record;
+  const bool no_names = record.no_names;
   // The field shows the fixed prefix and the five characters after it; the record's model
   // number changes only through the check below, so a model number that does not start with
   // the prefix (one assumed valid from a file) stays as it was unless it is really changed.
-  char model[9] = {};
+  char model[kModelLength + 1] = {};
   std::memcpy(model, record.model, sizeof model);
   std::string applied;  // a model number entered in this run and filled in from its row
   bool reference_open = !valid;
@@ -81,7 +84,7 @@ bool RD_doform(kit::Window& window, IdentFields& fields, IdentRecord& record,
       switch (model_change(current, typed)) {
         case ModelChange::None:
           copy_model(record.model, current);
-          record.no_names = original.no_names;
+          record.no_names = no_names;
           return kit::Check::Accept;
         case ModelChange::Other:
           form.set_input(kModel, current);
@@ -98,7 +101,7 @@ bool RD_doform(kit::Window& window, IdentFields& fields, IdentRecord& record,
       }
       // The control head type decides whether the radio shows channel and group names.
       copy_model(record.model, changed);
-      record.no_names = changed[6] != '2';
+      record.no_names = !head_shows_names(changed);
       return kit::Check::Accept;
     }
     if (!applied.empty() && typed == applied) return kit::Check::Accept;

@@ -36,6 +36,8 @@ TEST(IdentRules, AValidModelNumberMayChangeOnlyItsControlHeadType) {
   for (const Case& c : cases)
     EXPECT_EQ(model_change(c.current, c.typed), c.change) << c.current << " -> " << c.typed;
   EXPECT_EQ(with_head_type("12-34567", "47-34587"), "12-34587") << "its own prefix kept";
+  EXPECT_TRUE(head_shows_names("47-5102A"));
+  for (const char* model : {"47-5101A", "47-5103A", "47-51"}) EXPECT_FALSE(head_shows_names(model));
 }
 
 TEST(IdentRules, ModelPrefixComesFromTheTable) {
