@@ -377,14 +377,20 @@ void RD_from_fld(IdentRecord& r, const IdentFields& f, image::ModelTable* models
   r.ctcss_tail_code = static_cast<std::uint8_t>((f.ctcss_tail + 2) / kTailStep);
   r.dcs_tail_code = static_cast<std::uint8_t>((f.dcs_tail + kDcsTailStep / 2) / kDcsTailStep);
 
-  // A model number entered on the form fills the derived constants with the model's injection
-  // side and reference; when the form then accepts another side or reference they must follow,
-  // or the radio's synthesizer would disagree with the channel divide values.
-  if ((r.rx_offset != old_offset || r.reference != old_reference) && r.reference != 0 &&
+  // The reference divider, centre codes and duplex steps follow a model of the table: right
+  // after a model number was entered (or while a known one is applied) the accepted side or
+  // reference must move them, or the radio's synthesizer would disagree with the channel
+  // divide values. Without a known model there is no band to derive them from (an erased
+  // block reads its band as "????"), and a radio's own factory constants are kept as read.
+  Status st = kOk;
+  image::MTAB_lookup(models, r.model, st);
+  const bool known = st == image::kMtabFound;
+  if (known && (r.rx_offset != old_offset || r.reference != old_reference) && r.reference != 0 &&
       r.reference != kReferenceNotSet)
     derive(r);
 
-  if (model_valid_after_lookup(r, models)) refresh_state(r);
+  if (known) RD_set_valid();
+  if (RD_valid()) refresh_state(r);
 }
 
 void RD_apply(const IdentRecord& record, image::ModelTable* models) {

@@ -10,6 +10,7 @@
 #include <streambuf>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kit/field.h"
 #include "kit/form.h"
@@ -179,6 +180,45 @@ TEST(Values, FactoriesFixKindPictureBindingAndLimits) {
 
 // A key bound again is overridden until the later binding ends; then the earlier one counts
 // again, whichever order the bindings end in.
+// Absent rows move up the rows below them; in a form of side-by-side columns only the rows of
+// their own column, and a row that another field of the column still uses stays.
+TEST(Rows, AbsentRowsMoveUpTheRowsBelowInTheirColumn) {
+  struct Row {
+    int row;
+    int column;
+    bool when;
+    int shown;  // -1: absent
+  };
+  struct Case {
+    const char* what;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"one column", {{0, 0, true, 0}, {1, 0, false, -1}, {2, 0, true, 1}, {3, 0, true, 2}}},
+      {"a row still used by a field beside it stays",
+       {{1, 0, false, -1}, {1, 0, true, 1}, {2, 0, true, 2}}},
+      {"two columns: the right one closes up alone",
+       {{0, 0, true, 0},
+        {3, 0, true, 3},
+        {4, 0, true, 4},
+        {17, 0, false, -1},
+        {0, 1, true, 0},
+        {3, 1, false, -1},
+        {4, 1, true, 3},
+        {5, 1, true, 4}}},
+      {"two columns, both with a row gone",
+       {{2, 0, false, -1}, {3, 0, true, 2}, {0, 1, false, -1}, {3, 1, true, 2}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<FieldSpec> fields;
+    for (const Row& r : c.rows)
+      fields.push_back({.when = r.when, .at = {.row = r.row, .column = r.column}, .label = "L"});
+    const std::vector<int> rows = present_rows(fields);
+    ASSERT_EQ(rows.size(), c.rows.size()) << c.what;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(rows[i], c.rows[i].shown) << c.what << " " << i;
+  }
+}
+
 TEST(KeyBindings, LaterBindingsOverrideAndEachGivesItsOwnBack) {
   struct Tagged {  // a routine that says which it is
     int tag;
