@@ -87,6 +87,10 @@ TEST(SimOptions, ParsedFromThePortSetting) {
   ASSERT_TRUE(parse_options("cts-never,short-reply", plain, error));
   EXPECT_TRUE(plain.faults.cts_never);
   EXPECT_EQ(plain.faults.reply_bytes_delta, -1);
+  EXPECT_FALSE(plain.faults.babble);
+  ASSERT_TRUE(parse_options("babble,endless-r1", plain, error));
+  EXPECT_TRUE(plain.faults.babble);
+  EXPECT_TRUE(plain.faults.endless_r1);
 }
 
 TEST(SimOptions, MistakesAreNamed) {
