@@ -163,7 +163,8 @@ void on_winch(int) {
 }
 void keys_start();
 void keys_stop();
-bool terminal_described();  // terminfo_entry.cpp
+void keys_screen_changing();  // keys.cpp: the keys typed so far came before this screen
+bool terminal_described();    // terminfo_entry.cpp
 }  // namespace detail
 
 Status init_screen(std::string& message) {
@@ -263,11 +264,23 @@ void detail::set_cursor_at(int row, int col) {
   g_cursor_col = col;
 }
 
+namespace {
+// True when the next doupdate() changes what the terminal shows: curses marks a line of the
+// screen it is about to draw only where a cell differs from what it drew last.
+bool screen_changes() {
+  for (int y = 0; y < getmaxy(newscr); ++y) {
+    if (is_linetouched(newscr, y)) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void refresh() {
   if (!g_screen) return;
   update_panels();
   // The panels leave the cursor where the top window had it; put it where the kit wants it.
   wmove(newscr, g_cursor_row, g_cursor_col);
+  if (screen_changes()) detail::keys_screen_changing();
   doupdate();
 }
 
