@@ -16,6 +16,7 @@ namespace {
 constexpr int kBarRow = 4;
 constexpr int kCountRow = 5;
 constexpr int kTimeRow = 6;
+constexpr int kStopRow = 7;  // how to stop it, once the transfer runs
 
 // A look at the keyboard while a transfer runs: Esc asks whether to stop it. Any other key
 // typed meanwhile is dropped, as it would be once the transfer ends.
@@ -42,6 +43,7 @@ class Screen {
               wait_->line(kBarRow, lines.bar);
               wait_->line(kCountRow, lines.count);
               wait_->line(kTimeRow, lines.time_left);
+              wait_->line(kStopRow, "Esc stops the transfer.");
             },
         .wait_end = [this] { wait_.reset(); },
         .status_panel = [] { screen::UI_status(); },

@@ -653,6 +653,7 @@ TEST(Stop, EscAsksAndOkStopsTheDownloadAsALinkFailure) {
     return std::regex_search(screen, m, count) ? std::stoi(m[1]) : -1;
   };
   ASSERT_TRUE(s.wait_until([&](Session& x) { return bytes_done(x) > 0; }, "bytes sent"));
+  EXPECT_TRUE(s.wait_for("Esc stops the transfer.")) << "the box says how to stop";
 
   s.press(Key::Esc);
   answer(s, "Stop the transfer?", false);
