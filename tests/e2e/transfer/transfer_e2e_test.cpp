@@ -154,11 +154,17 @@ void answer(Session& s, const std::string& question, bool ok) {
 
 // The rows under the second line of the ATTENTION box, above its prompt (screen rows 10 and
 // 11): what the failure means in plain words, over two rows when it needs them, or nothing.
+// Waits for them with the prompt under them: a busy machine may show the box drawn in part.
 constexpr int kWordsRow = 10;
 bool words_show(Session& s, const std::string& words) {
   std::vector<std::string> want = words.empty() ? std::vector<std::string>{""} : rows_of(words);
   if (want.size() == 1) want.push_back("");
-  return box_line(s, kWordsRow) == want[0] && box_line(s, kWordsRow + 1) == want[1];
+  return s.wait_until(
+      [&](Session& x) {
+        return x.screen().find("Press ANY KEY to Continue") != std::string::npos &&
+               box_line(x, kWordsRow) == want[0] && box_line(x, kWordsRow + 1) == want[1];
+      },
+      "under the trace line: \"" + words + "\"");
 }
 
 // Waits for the ATTENTION box with both lines and, under them, `words` (or nothing), then
