@@ -6,11 +6,13 @@
 #include "app/menu.h"
 #include "app/quit.h"
 #include "app/setup.h"
+#include "channels/ui/channel_form.h"
 #include "image/file_name.h"
 #include "image/ui/file_commands.h"
 #include "kit/data_files.h"
 #include "kit/menu.h"
 #include "link/ui/transfer_menu.h"
+#include "radio/ident_state.h"
 
 namespace app {
 
@@ -40,7 +42,12 @@ HandlerTable command_handlers(RunState& run) {
       {Command::Verify, [transfer] { return comm::ui::verify_command(transfer()); }},
       // Edit:
       {Command::RadioId, todo},
-      {Command::Channels, todo},
+      {Command::Channels,
+       [&run] {
+         // until the Radio-ID gate lands
+         const std::function<bool()> gate = [] { return radio::RD_valid(); };
+         return channels::ui::channels_command(run.configuration.get(), run.ctcss.get(), gate);
+       }},
       {Command::Groups, todo},
       {Command::Options, todo},
       {Command::Manual, todo},
