@@ -358,6 +358,60 @@ TEST(ChannelForm, DcsCodeWithPolarity) {
   EXPECT_EQ(ch.rx.dcs_code, 754);
 }
 
+// PgDn over a signaling type that did not change goes straight to the next channel; over a
+// type just chosen it first asks for the tone.
+TEST(ChannelForm, PagingOverASignalingType) {
+  ChannelsRun run(Model{});
+  Session& s = run.s();
+  run.open_form();
+  choose(run, kRxType, "CTCSS");
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_for(" RECEIVE CTCSS FORM "));
+  s.keys("100");
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_gone(" RECEIVE CTCSS FORM "));
+  run.go_to(kRxType);
+  s.press(Key::PgDn);
+  ASSERT_TRUE(run.wait_channel(2));
+  s.settle();
+  EXPECT_EQ(s.screen().find(" RECEIVE CTCSS FORM "), std::string::npos) << s.dump();
+
+  choose(run, kRxType, "CTCSS");
+  s.press(Key::PgDn);
+  ASSERT_TRUE(s.wait_for(" RECEIVE CTCSS FORM ")) << s.dump();
+  s.keys("123");
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_gone(" RECEIVE CTCSS FORM "));
+  ASSERT_TRUE(run.wait_channel(3)) << s.dump();
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM "));
+  const std::vector<std::uint8_t> saved = run.save("paging.cfg", false);
+  const radio::Band band = model_band(run.model());
+  EXPECT_EQ(channel_of(saved, 1, band).rx.ctcss_frequency, 1000);
+  EXPECT_EQ(channel_of(saved, 2, band).rx.ctcss_frequency, 1230);
+}
+
+// PgDn on a receive frequency that is not a number: the message, and the user stays on the
+// channel; once the field is mended, F10 takes this channel and goes nowhere else.
+TEST(ChannelForm, PagingRefusedByAFieldThatIsNotANumber) {
+  ChannelsRun run(Model{});
+  Session& s = run.s();
+  run.open_form();
+  run.go_to(kRxFreq);
+  s.keys("1-5");
+  s.press(Key::PgDn);
+  ASSERT_TRUE(s.wait_for("Sorry, that is not a number.  Press <F1> for help.")) << s.dump();
+  s.press(Key::Backspace, 2);  // the first also takes the message away
+  ASSERT_TRUE(s.wait_gone("Sorry, that is not a number."));
+  s.keys("50");
+  ASSERT_TRUE(run.wait_channel(1)) << "the form still shows channel 1\n" << s.dump();
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM ")) << s.dump();
+  const std::vector<std::uint8_t> saved = run.save("mended.cfg", false);
+  EXPECT_EQ(channel_of(saved, 1, model_band(run.model())).rx.frequency, 1500000);
+  EXPECT_EQ(channel_bytes(saved, 2), channel_bytes(run.loaded(), 2));
+}
+
 // Esc after edits on several channels leaves the image and the change flags as they were.
 TEST(ChannelForm, EscAfterSeveralChannelsChangesNothing) {
   ChannelsRun run(Model{});
