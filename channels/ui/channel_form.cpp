@@ -1,6 +1,7 @@
 #include "channels/ui/channel_form.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "image/address_map.h"
@@ -271,8 +272,12 @@ bool one_field_form(T& value, std::string_view title, kit::FieldSpec spec, MakeV
 bool CH_doform(ChannelFields& fields, ChannelTable& table, int count, CtcssTable* ctcss,
                const radio::Band& band, bool names, kit::Window& window) {
   if (count < 1 || static_cast<int>(table.size()) < count) return false;
-  ChannelForm form(fields, table, count, ctcss, band);
-  return form.run(window, names);
+  try {
+    ChannelForm form(fields, table, count, ctcss, band);
+    return form.run(window, names);
+  } catch (const std::bad_alloc&) {
+    return false;  // a field that cannot be made: nothing is taken
+  }
 }
 
 bool CH_ctcss_form(std::int32_t& frequency, std::string_view title, CtcssTable* ctcss) {

@@ -117,8 +117,13 @@ ChannelsRun::ChannelsRun(const Model& model, std::vector<std::uint8_t> image)
   EXPECT_TRUE(s().wait_for(model.number)) << "the model is known: " << s().dump();
 }
 
-void ChannelsRun::open_form() {
-  open_menu(s(), {"Edit", "Channels"});
+void ChannelsRun::open_form(bool again) {
+  if (again) {
+    ASSERT_TRUE(on_bar(s(), "Edit:")) << "the command left the user on the Edit bar";
+    open_menu(s(), {"Channels"});
+  } else {
+    open_menu(s(), {"Edit", "Channels"});
+  }
   ASSERT_TRUE(s().wait_for(" CHANNEL DATA FORM ")) << s().dump();
   ASSERT_TRUE(wait_channel(1));
   ASSERT_TRUE(s().wait_for("<F10> Normal Exit   <Esc> Abort Changes ")) << s().dump();

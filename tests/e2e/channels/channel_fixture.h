@@ -45,8 +45,9 @@ class ChannelsRun {
   const std::vector<std::uint8_t>& loaded() const { return loaded_; }
   const Model& model() const { return model_; }
 
-  // Edit / Channels, until the form shows channel 1.
-  void open_form();
+  // Edit / Channels (from the top bar, or `again` from the Edit bar a command left the user
+  // on), until the form shows channel 1.
+  void open_form(bool again = false);
   // The input area of the field labelled `label` (its row's text from its input column).
   std::string field(const std::string& label, int width);
   // Waits until the field labelled `label` shows `text` at its input column.

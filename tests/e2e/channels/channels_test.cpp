@@ -171,6 +171,14 @@ TEST(ChannelForm, PagingWrapsAndKeepsTheEdits) {
   s.press(Key::F10);
   ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM "));
   EXPECT_TRUE(s.wait_for("File Save Required")) << s.dump();
+  // The form starts at channel 1 again, with what F10 took.
+  run.open_form(true);
+  EXPECT_TRUE(run.wait_field(kTxFreq, " 151.4000"));
+  s.press(Key::PgUp);
+  ASSERT_TRUE(run.wait_channel(320));
+  EXPECT_TRUE(run.wait_field(kRxFreq, " 151.4125"));
+  s.press(Key::Esc);
+  ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM "));
 
   const std::vector<std::uint8_t> saved = run.save("paged.cfg", false);
   const radio::Band band = model_band(run.model());
