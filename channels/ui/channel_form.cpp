@@ -139,7 +139,8 @@ void ChannelForm::show_channel(int number) {
 // PgUp and PgDn: the next channel's number into the field, and the run ends accepted so that
 // the channel shown is kept and the next one loaded.
 int ChannelForm::page(kit::Form& form, int delta) {
-  const int next = step_channel(static_cast<int>(form.number(kNumber)), delta, count_);
+  const int from = form.has(kNumber) ? static_cast<int>(form.number(kNumber)) : shown_;
+  const int next = step_channel(from, delta, count_);
   form.set_number(kNumber, next);
   switch_request_ = true;
   return kit::form_code::kAccepted;
@@ -281,9 +282,12 @@ bool CH_doform(ChannelFields& fields, ChannelTable& table, int count, CtcssTable
 }
 
 bool CH_ctcss_form(std::int32_t& frequency, std::string_view title, CtcssTable* ctcss) {
-  // Only the tones of the table: anything else becomes 0 and the user is told.
+  // Only the tones of the table: anything else becomes 0 and the user is told. 0 itself is
+  // no tone, what a refused tone becomes: taken without a word, so that Enter after a refusal
+  // (and the second look an accept takes at the field) does not complain about it again.
   const auto tone_check = [ctcss](kit::Form& form, kit::FieldId id) {
     const auto tone = static_cast<std::int32_t>(form.number(id));
+    if (tone == 0) return kit::Check::Accept;
     Status st = kOk;
     CT_by_freq(ctcss, tone, st);
     if (st == kCtFound) return kit::Check::Accept;

@@ -280,8 +280,9 @@ TEST(ChannelForm, BurstToneSnapsToAProducibleTone) {
   }
 }
 
-// CTCSS: only tones of the table; Esc in the small form keeps the tone there was, and without
-// one the channel ends with no signaling on that side. PgDn there belongs to the small form.
+// CTCSS: only tones of the table (or 0, no tone); Esc in the small form keeps the tone there
+// was, and without one the channel ends with no signaling on that side. PgDn there belongs to
+// the small form.
 TEST(ChannelForm, CtcssFormTakesOnlyTableTones) {
   ChannelsRun run(Model{});
   Session& s = run.s();
@@ -296,6 +297,17 @@ TEST(ChannelForm, CtcssFormTakesOnlyTableTones) {
   ASSERT_TRUE(s.wait_for_at(kSubRow, kCtcssCol, "   0.0")) << "the refused tone becomes 0\n"
                                                            << s.dump();
   EXPECT_TRUE(s.wait_for(" RECEIVE CTCSS FORM ")) << "the cursor stays in the small form";
+  // 0 is no tone: Enter takes it without a second word.
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_gone(" RECEIVE CTCSS FORM ")) << s.dump();
+  ASSERT_TRUE(s.wait_for_at(row_of(s, kRxType), kShownCol, "    0.0")) << s.dump();
+  s.settle();
+  EXPECT_EQ(s.screen().find("Sorry"), std::string::npos) << s.dump();
+
+  run.go_to(kRxType);
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_for(" RECEIVE CTCSS FORM "));
+  ASSERT_TRUE(s.wait_for_at(kSubRow, kCtcssCol, "   0.0")) << s.dump();
   s.keys("141.2");
   s.press(Key::PgDn);  // moves past the one field: the small form is accepted
   ASSERT_TRUE(s.wait_gone(" RECEIVE CTCSS FORM ")) << s.dump();
