@@ -92,7 +92,6 @@ char first_letter(const std::string& text) {
 // One side's signaling type and the value beside it, with the sub-forms they open.
 struct SignalingSide {
   ChannelFields::Side* side;
-  Field type;
   Field shown;
   const char* ctcss_title;
   const char* dcs_title;
@@ -124,8 +123,8 @@ class ChannelForm {
   std::int16_t number_field_ = 1;  // what the Channel Number field holds
   int shown_ = 1;                  // the channel the fields hold
   bool switch_request_ = false;
-  SignalingSide rx_{&fields_.rx, kRxType, kRxShown, " RECEIVE CTCSS FORM ", " RECEIVE DCS FORM "};
-  SignalingSide tx_{&fields_.tx, kTxType, kTxShown, " TRANSMIT CTCSS FORM ", " TRANSMIT DCS FORM "};
+  SignalingSide rx_{&fields_.rx, kRxShown, " RECEIVE CTCSS FORM ", " RECEIVE DCS FORM "};
+  SignalingSide tx_{&fields_.tx, kTxShown, " TRANSMIT CTCSS FORM ", " TRANSMIT DCS FORM "};
 };
 
 void ChannelForm::show_channel(int number) {
