@@ -169,6 +169,8 @@ void ChannelsRun::go_to(const std::string& label) {
     const auto before = s().cursor();
     s().press(before.first > target ? Key::Up : Key::Down);
     s().wait_until([&](Session& x) { return x.cursor() != before; }, "the cursor moving");
+    // Drawing moves the terminal's cursor on its way: only where it rests counts.
+    s().settle();
   }
   ASSERT_TRUE(
       s().wait_until([&](Session& x) { return x.cursor() == there; }, "the cursor in " + label))
