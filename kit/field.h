@@ -30,9 +30,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace kit {
 
@@ -143,12 +145,14 @@ Value shown(std::string* data, int width);
 
 // Where a field sits inside the form window: its label's row and column, and its input
 // area's column (-1: one column after the label) and row relative to the label (1 below,
-// -1 above).
+// -1 above). A form laid out in side-by-side columns gives each field its column's number:
+// a row that is absent moves up only the rows below it in its own column.
 struct Place {
   int row = 0;
   int label_col = 0;
   int input_col = -1;
   int input_row = 0;
+  int column = 0;
 };
 
 // Routines get the running form and the id of their field.
@@ -172,6 +176,11 @@ struct FieldSpec {
   AfterRoutine after;     // after the value was checked and stored
   ChangeRoutine changed;  // after each edit the user makes (typing, deleting, a choice)
 };
+
+// The label row of each field of a table once the absent rows are taken out: a row of an
+// absent field that no present field of the same column uses is freed, and every present
+// field moves up by the freed rows above it in its column. -1 for an absent field.
+std::vector<int> present_rows(std::span<const FieldSpec> fields);
 
 // Pure picture rules, also used by the kit's tests.
 namespace picture {

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "kit/help.h"
@@ -128,27 +129,45 @@ void KeyBinding::release() {
   table_.reset();
 }
 
-// ---- the form ------------------------------------------------------------------------------
+// ---- rows ----------------------------------------------------------------------------------
 
-Form::Form(Window& window, std::span<const FieldSpec> fields, std::string_view title)
-    : window_(window), saved_title_(window.layout().title) {
-  // Rows of absent fields that no present field uses are taken out; the rows below move up.
+std::vector<int> present_rows(std::span<const FieldSpec> fields) {
+  // Rows of absent fields that no present field of their column uses; the rows below move up.
   auto rows_of = [](const FieldSpec& f, auto&& add) {
     add(f.at.row);
     if (f.at.input_row != 0 && f.value.kind != Kind::Label) add(f.at.row + f.at.input_row);
   };
-  std::set<int> used, freed;
+  std::map<int, std::set<int>> used, freed;  // by column
   for (const auto& f : fields)
-    if (f.when) rows_of(f, [&](int r) { used.insert(r); });
+    if (f.when) rows_of(f, [&](int r) { used[f.at.column].insert(r); });
   for (const auto& f : fields)
     if (!f.when)
       rows_of(f, [&](int r) {
-        if (!used.count(r)) freed.insert(r);
+        if (!used[f.at.column].count(r)) freed[f.at.column].insert(r);
       });
+  std::vector<int> rows;
+  rows.reserve(fields.size());
   for (const auto& f : fields) {
+    if (!f.when) {
+      rows.push_back(-1);
+      continue;
+    }
+    const std::set<int>& gone = freed[f.at.column];
+    rows.push_back(f.at.row -
+                   static_cast<int>(std::distance(gone.begin(), gone.lower_bound(f.at.row))));
+  }
+  return rows;
+}
+
+// ---- the form ------------------------------------------------------------------------------
+
+Form::Form(Window& window, std::span<const FieldSpec> fields, std::string_view title)
+    : window_(window), saved_title_(window.layout().title) {
+  const std::vector<int> rows = present_rows(fields);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldSpec& f = fields[i];
     if (!f.when) continue;
-    Field field{f, f.at.row, {}};
-    field.row -= static_cast<int>(std::distance(freed.begin(), freed.lower_bound(f.at.row)));
+    Field field{f, rows[i], {}};
     State& s = field.state;
     std::string pic = f.value.picture;
     if (f.value.kind == Kind::YesNo && pic.empty()) pic = " ! ";

@@ -3,11 +3,14 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kit/field.h"
 #include "kit/form.h"
@@ -103,6 +106,9 @@ TEST(Picture, NumbersParseFromWhatWasTyped) {
       {"999", "1-2", false, 0},
       {"HHHHH", "2000 ", true, 0x2000},
       {"HHHHH", " 1FFF", true, 0x1FFF},
+      {"HHHHH", " 1FFE", true, 0x1FFE},  // E is a digit here, not an exponent
+      {"HHHH", "E0  ", true, 0xE0},
+      {"HHHH", "  1G", false, 0},
       {"\\\\\\\\", " 777", true, 777},
       {"#######", "1.5E2  ", true, 150},
       {"9999", "99999", true, 9999},  // only the input positions count
@@ -174,6 +180,45 @@ TEST(Values, FactoriesFixKindPictureBindingAndLimits) {
 
 // A key bound again is overridden until the later binding ends; then the earlier one counts
 // again, whichever order the bindings end in.
+// Absent rows move up the rows below them; in a form of side-by-side columns only the rows of
+// their own column, and a row that another field of the column still uses stays.
+TEST(Rows, AbsentRowsMoveUpTheRowsBelowInTheirColumn) {
+  struct Row {
+    int row;
+    int column;
+    bool when;
+    int shown;  // -1: absent
+  };
+  struct Case {
+    const char* what;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"one column", {{0, 0, true, 0}, {1, 0, false, -1}, {2, 0, true, 1}, {3, 0, true, 2}}},
+      {"a row still used by a field beside it stays",
+       {{1, 0, false, -1}, {1, 0, true, 1}, {2, 0, true, 2}}},
+      {"two columns: the right one closes up alone",
+       {{0, 0, true, 0},
+        {3, 0, true, 3},
+        {4, 0, true, 4},
+        {17, 0, false, -1},
+        {0, 1, true, 0},
+        {3, 1, false, -1},
+        {4, 1, true, 3},
+        {5, 1, true, 4}}},
+      {"two columns, both with a row gone",
+       {{2, 0, false, -1}, {3, 0, true, 2}, {0, 1, false, -1}, {3, 1, true, 2}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<FieldSpec> fields;
+    for (const Row& r : c.rows)
+      fields.push_back({.when = r.when, .at = {.row = r.row, .column = r.column}, .label = "L"});
+    const std::vector<int> rows = present_rows(fields);
+    ASSERT_EQ(rows.size(), c.rows.size()) << c.what;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(rows[i], c.rows[i].shown) << c.what << " " << i;
+  }
+}
+
 TEST(KeyBindings, LaterBindingsOverrideAndEachGivesItsOwnBack) {
   struct Tagged {  // a routine that says which it is
     int tag;
@@ -406,6 +451,58 @@ TEST(ChoiceFile, ListsInFileOrderAndLimits) {
         std::string("*A\nx\n*A\ny\n")}) {
     ChoiceLists d;
     EXPECT_EQ(choices_of(bad, d, error), kHelpFileBad) << bad.substr(0, 20);
+  }
+}
+
+// An input that never ends a line: `size` letters, and a count of how many were taken.
+class EndlessLine : public std::streambuf {
+ public:
+  explicit EndlessLine(std::size_t size) : left_(size) {}
+  std::size_t taken() const { return taken_; }
+
+ protected:
+  int_type underflow() override {
+    if (left_ == 0) return traits_type::eof();
+    const std::size_t n = std::min(left_, sizeof chunk_);
+    std::fill(chunk_, chunk_ + n, 'x');
+    left_ -= n;
+    taken_ += n;
+    setg(chunk_, chunk_, chunk_ + n);
+    return traits_type::to_int_type(chunk_[0]);
+  }
+
+ private:
+  std::size_t left_;
+  std::size_t taken_ = 0;
+  char chunk_[256];
+};
+
+// A line over the width is refused at its first character too many: the rest of it (here
+// 64 MiB, as good as endless) is never read, and nothing grows to hold it.
+TEST(HelpFile, AnEndlessLineStopsAtTheLimit) {
+  const struct {
+    const char* file;
+    std::size_t width;
+    Status (*parse)(std::istream&, std::string&);
+  } cases[] = {
+      {"help", kHelpWidth,
+       [](std::istream& in, std::string& error) {
+         HelpTexts t;
+         return parse_help(in, t, error);
+       }},
+      {"choices", kChoiceWidth,
+       [](std::istream& in, std::string& error) {
+         ChoiceLists c;
+         return parse_choices(in, c, error);
+       }},
+  };
+  for (const auto& c : cases) {
+    EndlessLine source(std::size_t{64} << 20);
+    std::istream in(&source);
+    std::string error;
+    EXPECT_EQ(c.parse(in, error), kHelpFileBad) << c.file;
+    EXPECT_NE(error.find("line 1: longer than"), std::string::npos) << c.file << ": " << error;
+    EXPECT_LE(source.taken(), 256u) << c.file << ": one chunk of the source at most";
   }
 }
 

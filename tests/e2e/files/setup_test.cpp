@@ -1,6 +1,7 @@
 // Setup through the real program: the SETUP FORM on colour and monochrome terminals, what it
 // applies at once, and the setup file arv.cfg it writes or leaves alone.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -140,6 +141,39 @@ TEST(Setup, SetupFileWithOnlyTheEndRecord) {
   EXPECT_EQ(answer_at(s, bell), "N");
   EXPECT_EQ(s.text(bell + 1, kInputCol, 5), "COM1:");
   EXPECT_EQ(answer_at(s, row_of(s, kColour)), "N");
+}
+
+// A setup file that is no file, or far too big for one, is passed over as promptly as a
+// missing one: the run starts with the creation defaults (bell on, colour on, COM1).
+TEST(Setup, SetupFileThatIsNoFileLeavesTheDefaults) {
+  const struct {
+    const char* what;
+    void (*make)(const std::string& path);
+  } cases[] = {
+      {"a FIFO nobody writes",
+       [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"a link to /dev/zero",
+       [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+      {"1 GB: a record start, then NUL characters",
+       [](const std::string& path) {
+         write_file(path, ":");
+         std::filesystem::resize_file(path, std::uintmax_t{1} << 30);  // sparse
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = harness::make_temp_dir();
+    harness::copy_data_files(dir);
+    c.make(dir + "/arv.cfg");
+    {
+      Session s = start_in(dir, StartOptions{});
+      open_setup(s);
+      EXPECT_EQ(answer_at(s, row_of(s, kBell)), "Y");
+      EXPECT_EQ(s.text(row_of(s, kBell) + 1, kInputCol, 5), "COM1:");
+      EXPECT_EQ(answer_at(s, row_of(s, kColour)), "Y");
+    }
+    harness::remove_tree(dir);
+  }
 }
 
 // A setup file that cannot be written is reported; the answers still hold for the run and
