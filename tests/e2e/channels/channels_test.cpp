@@ -432,6 +432,52 @@ TEST(ChannelForm, PagingRefusedByAFieldThatIsNotANumber) {
   EXPECT_EQ(channel_bytes(saved, 2), channel_bytes(run.loaded(), 2));
 }
 
+// Without a valid model number the command asks for one first (the gate's box, then the
+// Radio-ID form). Leaving Radio-ID without one goes back to the top bar without the form; a
+// model entered there makes the form, with that model's band for the frequency limits.
+TEST(ChannelForm, ThroughTheModelGate) {
+  constexpr const char* kNotValid = "Model Number is not Valid.";
+  constexpr const char* kRadioId = " RADIO IDENTIFICATION FORM ";
+  struct Case {
+    const char* model;  // typed after the fixed "47-"; empty: Esc on the Radio-ID form
+    const char* refused;
+  } cases[] = {{"", ""}, {"5102A", "Sorry, entered number is less than 406.0000"}};
+  for (const Case& c : cases) {
+    ArvRun run(StartOptions{});
+    Session& s = run.session();
+    open_menu(s, {"Edit", "Channels"});
+    ASSERT_TRUE(s.wait_for(kNotValid)) << s.dump();
+    EXPECT_TRUE(s.wait_for("Please enter a valid model number before continuing."));
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.wait_for(kRadioId)) << s.dump();
+    if (!*c.model) {
+      s.press(Key::Esc);
+      ASSERT_TRUE(s.wait_gone(kRadioId));
+      EXPECT_TRUE(on_bar(s, "Command:")) << "-1: back to the top bar";
+      s.settle();
+      EXPECT_EQ(s.screen().find(" CHANNEL DATA FORM "), std::string::npos);
+      continue;
+    }
+    s.keys(c.model);
+    s.press(Key::F10);
+    ASSERT_TRUE(s.wait_for(" CHANNEL DATA FORM ")) << s.dump();
+    const int row = row_of(s, kRxFreq);
+    ASSERT_GT(row, 0);
+    s.press(Key::Down, 2);  // Channel Number, Channel Name (the model shows names)
+    ASSERT_TRUE(s.wait_until([&](Session& x) { return x.cursor() == std::make_pair(row, 41); },
+                             "the cursor in the receive frequency"))
+        << s.dump();
+    s.keys("400");
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.wait_for(c.refused)) << s.dump();
+    s.keys(" ");
+    ASSERT_TRUE(s.wait_gone(c.refused));
+    s.press(Key::Esc);
+    ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM "));
+    EXPECT_TRUE(on_bar(s, "Edit:"));
+  }
+}
+
 // Esc after edits on several channels leaves the image and the change flags as they were.
 TEST(ChannelForm, EscAfterSeveralChannelsChangesNothing) {
   ChannelsRun run(Model{});
