@@ -253,14 +253,14 @@ bool ChannelForm::run(kit::Window& window, bool names) {
 
 // The one-field form of a tone or a code in the small window, on a copy of the value.
 template <typename T, typename MakeValue>
-bool one_field_form(T& value, std::string_view title, kit::FieldSpec spec, MakeValue make) {
+bool one_field_form(T& value, std::string_view title, kit::FieldSpec row, MakeValue make) {
   T copy = value;
   kit::Window window(sub_form_window());
   window.accept_past_last = true;  // Enter in the one field accepts like F10
-  spec.at = {kSubFormRow, kSubFormLabelCol, -1};
-  spec.prompt = kHelpPrompt;
-  spec.value = make(&copy);
-  const kit::FieldSpec fields[] = {spec};
+  row.at = {kSubFormRow, kSubFormLabelCol, -1};
+  row.prompt = kHelpPrompt;
+  row.value = make(&copy);
+  const kit::FieldSpec fields[] = {row};
   kit::Form form(window, fields, title);
   if (form.run() != kit::form_code::kAccepted) return false;
   value = copy;
