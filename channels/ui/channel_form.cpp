@@ -324,12 +324,11 @@ int channels_command(image::Prom* configuration, CtcssTable* ctcss,
   if (!CH_creat(configuration, image::kChannelBase, image::kCheckBase, image::kChannelCount, ctcss,
                 band, store, table, fields, report))
     return kit::menu_code::kToTop;
-  bool accepted = false;
-  {
-    const screen::Indicator form(screen::IndicatorKind::Form);
-    accepted = CH_doform(*fields, *table, image::kChannelCount, ctcss, band, radio::RD_names(),
-                         screen::form_window1());
-  }
+  // FORM stays up until the status panel shows the outcome: MENU back means the command is
+  // done, and keys typed from then on are the next command's.
+  const screen::Indicator form(screen::IndicatorKind::Form);
+  const bool accepted = CH_doform(*fields, *table, image::kChannelCount, ctcss, band,
+                                  radio::RD_names(), screen::form_window1());
   if (accepted) {
     CH_encode(*store, *table, image::kChannelCount);
     image::note(image::FlagEvent::EditorAccepted);
