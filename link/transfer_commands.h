@@ -39,6 +39,8 @@ struct TransferSetup {
   image::Prom* configuration = nullptr;  // the configuration image
   image::ModelTable* models = nullptr;   // for the model number of an uploaded image
   std::string defaults_file;             // where the defaults image is read after a failed Upload
+  // Where Upload also saves the image it read (image/backup.h); empty: no backup.
+  std::string backup_folder;
 };
 
 // The texts of the PLEASE WAIT boxes, with the durations at 2400 baud.
@@ -46,6 +48,11 @@ constexpr const char* kDownloadWait = " Download to radio will take about 85 sec
 constexpr const char* kDlVerifyWait = "Download/Verify will take about 3 minutes, 10 seconds.";
 constexpr const char* kVerifyWait = " Verify will take about 95 seconds. ";
 constexpr const char* kUploadWait = " Upload from radio will take about 95 seconds. ";
+
+// The box that ends a successful Upload with a backup folder: the backup's file name on the
+// second line and its folder on the third, or why none was written.
+constexpr const char* kBackupSaved = "Upload complete.  Backup of the radio saved as";
+constexpr const char* kBackupFailed = "Upload complete.  No backup of the radio was saved:";
 
 // Menu codes: 0 stay on the Radio bar, -1 back to the top bar.
 int download_command(const TransferSetup& setup, const TransferUi& ui);
