@@ -26,8 +26,11 @@ class Lines {
     out.push_back(what + ": " + show(a) + " -> " + show(b));
     explained = true;
   }
+  // Texts as shown, without the blanks that fill their field.
   void text(const std::string& what, const std::string& a, const std::string& b) {
-    field<std::string>(what, a, b, [](const std::string& s) { return "\"" + s + "\""; });
+    field<std::string>(what, a, b, [](const std::string& s) {
+      return "\"" + s.substr(0, s.find_last_not_of(' ') + 1) + "\"";
+    });
   }
   void choice(const std::string& what, const std::string& a, const std::string& b) {
     field<std::string>(what, a, b, [](const std::string& s) { return s; });
