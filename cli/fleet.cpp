@@ -1,5 +1,7 @@
 #include "cli/fleet.h"
 
+#include <sys/ioctl.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -54,8 +56,14 @@ class Board {
 
   void draw_terminal(std::FILE* out, bool first) {
     const std::lock_guard hold(lock_);
+    // A line longer than the terminal would wrap, and the next redraw would start too low.
+    winsize size{};
+    const std::size_t width =
+        ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col - 1 : 79;
     if (!first) std::fprintf(out, "\033[%zuA", rows_.size());
-    for (const Row& r : rows_) std::fprintf(out, "\r\033[K%s\n", terminal_line(r).c_str());
+    for (const Row& r : rows_) {
+      std::fprintf(out, "\r\033[K%s\n", terminal_line(r).substr(0, width).c_str());
+    }
     std::fflush(out);
   }
   void draw_plain(std::FILE* out) {
