@@ -230,8 +230,11 @@ void tell_failures(const Context& c, const FleetRun& run, const std::vector<Port
     const PortResult& r = results[i];
     const std::string& label = run.ports[i].label;
     for (const std::string& note : r.notes) c.err(label + ": " + note);
-    if (r.outcome == Outcome::Passed || run.display != Display::None) continue;
-    c.err(label + ": " + r.message + (r.second.empty() ? "" : "  " + r.second));
+    if (r.outcome == Outcome::Passed) continue;
+    // The progress display has shown the message already; what it means comes after it.
+    if (run.display == Display::None) {
+      c.err(label + ": " + r.message + (r.second.empty() ? "" : "  " + r.second));
+    }
     if (!r.words.empty()) c.err(label + ": " + r.words);
   }
 }
