@@ -45,9 +45,11 @@ std::string trace_byte_text(const char* direction, std::uint8_t byte) {
 }
 
 bool TracePort::open(unsigned baud, std::string& reason) {
-  sink_->restart(clock_.now());
+  const Clock::time_point t = clock_.now();
+  sink_->restart(t);
   const bool ok = inner_->open(baud, reason);
-  event(ok ? "open " + inner_->device() : "open " + inner_->device() + " failed: " + reason);
+  sink_->line(t,
+              ok ? "open " + inner_->device() : "open " + inner_->device() + " failed: " + reason);
   dtr_ = rts_ = false;
   cts_ = ok && inner_->cts();
   if (cts_) event("CTS on");
@@ -61,9 +63,11 @@ void TracePort::close() {
 }
 
 void TracePort::set_dtr(bool on) {
-  if (on && !dtr_) sink_->restart(clock_.now());
+  // The connection's time starts at the very line that says so.
+  const Clock::time_point t = clock_.now();
+  if (on && !dtr_) sink_->restart(t);
   inner_->set_dtr(on);
-  if (on != dtr_) event(on ? "DTR on" : "DTR off");
+  if (on != dtr_) sink_->line(t, on ? "DTR on" : "DTR off");
   dtr_ = on;
 }
 
