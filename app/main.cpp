@@ -70,11 +70,13 @@ cli::Environment subcommand_environment() {
 }
 
 // The port opener of the screen: devices and the simulated radio, each port traced to the
-// file ARV_TRACE names. A trace that cannot be written is told once the screen is up.
-comm::PortOpener screen_port_opener(std::string& trace_error) {
+// file --trace or ARV_TRACE names. A trace that cannot be written is told once the screen is
+// up.
+comm::PortOpener screen_port_opener(const std::string& trace, std::string& trace_error) {
   comm::PortOpener opener = sim::with_simulated_radio(comm::default_port_opener);
-  const char* path = std::getenv("ARV_TRACE");
-  if (path == nullptr || *path == '\0') return opener;
+  const char* from_env = std::getenv("ARV_TRACE");
+  const std::string path = !trace.empty() ? trace : (from_env ? from_env : "");
+  if (path.empty()) return opener;
   std::shared_ptr<port::TraceSink> sink = port::TraceSink::open(path, trace_error);
   return cli::traced_opener(std::move(opener), std::move(sink));
 }
@@ -153,10 +155,10 @@ int main(int argc, char** argv) {
   //     opened. A port that does not open is told once, with the device and the reason. Its
   //     ports, now and after Setup, are serial devices, or the simulated radio for a COM
   //     number set to "sim".
-  //     With ARV_TRACE set, every port's traffic is traced to that file.
+  //     With --trace or ARV_TRACE, every port's traffic is traced to that file.
   {
     std::string trace_error;
-    comm::PortOpener opener = screen_port_opener(trace_error);
+    comm::PortOpener opener = screen_port_opener(run.command_line.trace, trace_error);
     if (!trace_error.empty())
       screen::UI_attention("Unable to write the serial trace.", trace_error);
     const comm::PortOutcome port = comm::LINK_startup(

@@ -73,6 +73,7 @@ std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& dat
       "  -m         add the Model-Table item to the Command menu\n"
       "  --help     print this text and exit\n"
       "  --version  print the release and the radio ports and exit\n"
+      "  --trace FILE  write the serial trace to FILE (as ARV_TRACE does)\n"
       "\n"
       "Environment:\n"
       "  ARV_COMn=DEVICE       the device COMn stands for (COM1 is ARV_COM1), for example\n"

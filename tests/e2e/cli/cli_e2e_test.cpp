@@ -411,30 +411,36 @@ TEST(CliProgress, OneLinePerPortOnATerminal) {
   EXPECT_EQ(s.screen().find("of 8192 bytes\n"), std::string::npos);
 }
 
-// The screen program traces its port too: an Upload from the menu, in the file ARV_TRACE
-// names.
+// The screen program traces its port too: an Upload from the menu, in the file ARV_TRACE or
+// --trace names.
 TEST(ScreenTrace, TheScreensTransfersAreTraced) {
-  Folder f;
-  harness::Options o{.cwd = f.dir(), .timeout = 30s};
-  o.env = {{"ARV_COM1", "sim"},
-           {"ARV_TRACE", f.path("screen-trace.txt")},
-           {"XDG_DATA_HOME", f.dir() + "/data-home"}};
-  harness::Session s = harness::Session::start(o);
-  s.dismiss_title();
-  s.open("Radio", "Upload");
-  ASSERT_TRUE(s.wait_for("Warning:  Unknown Model Number"));  // the erased radio
-  s.keys(" ");
-  ASSERT_TRUE(s.wait_for("Upload complete."));
-  s.keys(" ");
-  ASSERT_TRUE(s.wait_gone("Upload complete."));
-  const std::string trace = read_file(f.path("screen-trace.txt"));
-  const std::vector<std::string> frames = sent_frames(trace);
-  ASSERT_GE(frames.size(), 2u) << trace.substr(0, 2000);
-  EXPECT_EQ(frames[0].substr(0, 2), "T0");
-  EXPECT_EQ(frames[1].substr(0, 2), "TA");
-  EXPECT_NE(trace.find(" rx 52 R\n"), std::string::npos);
-  EXPECT_NE(trace.find(" DTR on\n"), std::string::npos);
-  EXPECT_NE(trace.find(" CTS off\n"), std::string::npos);
+  for (const bool by_switch : {false, true}) {
+    SCOPED_TRACE(by_switch ? "--trace" : "ARV_TRACE");
+    Folder f;
+    harness::Options o{.cwd = f.dir(), .timeout = 30s};
+    o.env = {{"ARV_COM1", "sim"}, {"XDG_DATA_HOME", f.dir() + "/data-home"}};
+    if (by_switch) {
+      o.args = {"--trace", f.path("screen-trace.txt")};
+    } else {
+      o.env.emplace_back("ARV_TRACE", f.path("screen-trace.txt"));
+    }
+    harness::Session s = harness::Session::start(o);
+    s.dismiss_title();
+    s.open("Radio", "Upload");
+    ASSERT_TRUE(s.wait_for("Warning:  Unknown Model Number"));  // the erased radio
+    s.keys(" ");
+    ASSERT_TRUE(s.wait_for("Upload complete."));
+    s.keys(" ");
+    ASSERT_TRUE(s.wait_gone("Upload complete."));
+    const std::string trace = read_file(f.path("screen-trace.txt"));
+    const std::vector<std::string> frames = sent_frames(trace);
+    ASSERT_GE(frames.size(), 2u) << trace.substr(0, 2000);
+    EXPECT_EQ(frames[0].substr(0, 2), "T0");
+    EXPECT_EQ(frames[1].substr(0, 2), "TA");
+    EXPECT_NE(trace.find(" rx 52 R\n"), std::string::npos);
+    EXPECT_NE(trace.find(" DTR on\n"), std::string::npos);
+    EXPECT_NE(trace.find(" CTS off\n"), std::string::npos);
+  }
 }
 
 }  // namespace
