@@ -4,6 +4,7 @@
 #include "app/handlers.h"
 
 #include <cstdlib>
+#include <functional>
 
 #include "app/menu.h"
 #include "app/quit.h"
@@ -11,9 +12,12 @@
 #include "image/backup.h"
 #include "image/file_name.h"
 #include "image/ui/file_commands.h"
+#include "image/ui/manual_form.h"
 #include "kit/data_files.h"
 #include "kit/menu.h"
 #include "link/ui/transfer_menu.h"
+#include "radio/ui/options.h"
+#include "radio/ui/radio_id.h"
 
 namespace app {
 
@@ -28,6 +32,10 @@ HandlerTable command_handlers(RunState& run) {
   };
   image::Prom* const configuration = run.configuration.get();
   image::ModelTable* const models = run.model_table.get();
+  // Commands that need a valid model number ask for one first (ATTENTION box, then Radio-ID).
+  const std::function<bool()> model_gate = [=] {
+    return radio::ui::require_valid_model(configuration, models);
+  };
   return {
       // Command:
       {Command::Help, kit::help_command},
@@ -43,11 +51,13 @@ HandlerTable command_handlers(RunState& run) {
       {Command::Download, [transfer] { return comm::ui::download_command(transfer()); }},
       {Command::Verify, [transfer] { return comm::ui::verify_command(transfer()); }},
       // Edit:
-      {Command::RadioId, todo},
+      {Command::RadioId, [=] { return radio::ui::radio_id_command(configuration, models); }},
       {Command::Channels, todo},
       {Command::Groups, todo},
-      {Command::Options, todo},
-      {Command::Manual, todo},
+      {Command::Options,
+       [=] { return radio::ui::options_command(configuration, models, model_gate); }},
+      {Command::Manual,
+       [=, &run] { return image::ui::manual_command(configuration, models, run.manual); }},
       {Command::Clear, [=] { return image::ui::clear_command(configuration, models); }},
       // Printouts:
       {Command::ChannelReport, todo},

@@ -17,6 +17,7 @@
 
 #include "app/handlers.h"
 #include "app/menu.h"
+#include "app/recovery.h"
 #include "app/run.h"
 #include "app/settings.h"
 #include "app/setup.h"
@@ -104,6 +105,10 @@ int main(int argc, char** argv) {
   }
   // 2. The release text, for the title box.
   screen::set_trace(screen::kRelease);
+  // Before the screen: SIGPIPE ignored, and the signals that end the run made to give the
+  // terminal back (keeping unsaved edits on SIGHUP and SIGTERM; app/recovery.h). Installed
+  // first, ncurses leaves them to the program.
+  app::install_signal_handling(run);
   // 3. The screen, monochrome until the settings say otherwise. Before it exists a failure
   //    can only be told on stderr. The user's locale tells curses the terminal's character
   //    set (line drawing on a UTF-8 console); numbers keep the decimal point whatever it says.
@@ -165,6 +170,8 @@ int main(int argc, char** argv) {
         run.link, static_cast<std::uint16_t>(app::SET_port(app::SET_current())), std::move(opener));
     if (!port.message.empty()) screen::UI_attention(port.message, port.reason);
   }
+  // A recovery file left by a run that a signal ended is told of.
+  app::tell_of_recovery_file();
   app::apply_test_state();
   // 16. The title box goes; the main screen with its foot lines.
   screen::UI_title(0, screen::kRelease);

@@ -9,6 +9,7 @@
 #include "channels/ctcss.h"
 #include "image/model_table.h"
 #include "image/prom.h"
+#include "image/ui/manual_form.h"
 #include "link/link.h"
 
 namespace app {
@@ -27,6 +28,7 @@ struct RunState {
   image::PromPtr rxtx_prom;      // 0x20 bytes, fill 0xFF: the RX/TX test channel
   bool rxtx_defined = false;
   comm::LinkPtr link;  // the serial link; comm::comm_ready() tells whether its port is open
+  image::ui::ManualPosition manual;  // where the Manual command opens next
 };
 
 // The run's objects, for the menu handlers (which take nothing). Built by main at start-up.

@@ -3,6 +3,7 @@
 // them when asked and reopens the radio's serial port.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "app/settings.h"
@@ -24,9 +25,10 @@ void setup_end();
 
 // "COM1:" with its digit replaced by port index + 1.
 std::string port_text(int port_index);
-// What COM n (index n - 1) is on this machine, shown beside the port: the device path, or
-// "simulated radio".
-std::string port_device_text(int port_index);
+// What COM n (index n - 1) is on this machine, shown beside the port in `width` columns:
+// "(/dev/ttyS0)", "(simulated radio)" or "(no device)"; a path too long loses its middle
+// to "..." ("(/dev/se...0-port0)").
+std::string port_device_text(int port_index, std::size_t width);
 
 // The SETUP FORM in `window` (the first default form window). F10 stores the answers into the
 // settings and returns true; Esc changes nothing and returns false.

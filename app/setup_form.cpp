@@ -1,9 +1,8 @@
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "app/run.h"
 #include "app/setup.h"
-#include "kit/field.h"
 #include "kit/form.h"
 #include "kit/menu.h"
 #include "kit/screen.h"
@@ -21,6 +20,13 @@ constexpr int kLabelCol = 10;
 constexpr int kInputCol = 52;
 constexpr int kDeviceCol = kInputCol + 7;  // two columns after the port's five
 constexpr const char* kYesNo = "  !  ";
+
+enum Field { kBell, kPort, kDevice, kColour, kSave };
+
+// The port index of a port text: its fourth character minus "1" ("COM2:" is 1).
+int port_index_of(const std::string& text) {
+  return text.size() > 3 ? text[3] - '1' : 0;
+}
 
 // The run's settings, from start-up to shutdown.
 SettingsPtr& owned() {
@@ -62,103 +68,77 @@ std::string port_text(int port_index) {
   return text;
 }
 
-std::string port_device_text(int port_index) {
+std::string port_device_text(int port_index, std::size_t width) {
   const port::PortTarget target = port::resolve_com(port_index + 1);
   if (target.simulated) return "(simulated radio)";
   if (target.device.empty()) return "(no device)";
-  return "(" + target.device + ")";
+  std::string path = target.device;
+  constexpr std::size_t kBrackets = 2;
+  constexpr std::string_view kCut = "...";
+  if (path.size() + kBrackets > width && width >= kBrackets + kCut.size() + 2) {
+    // The middle goes: the start names the kind of device, the end tells one from another.
+    const std::size_t keep = width - kBrackets - kCut.size();
+    const std::size_t head = keep / 2;
+    path = path.substr(0, head) + std::string(kCut) + path.substr(path.size() - (keep - head));
+  }
+  return "(" + path + ")";
 }
 
 bool setup_form(Settings* settings, kit::Window& window) {
   bool bell = SET_bell(settings);
   std::string port = port_text(SET_port(settings));
+  const int device_width = window.inner_cols() - kDeviceCol;
+  std::string device = port_device_text(SET_port(settings), static_cast<std::size_t>(device_width));
   bool colour = SET_colour(settings);
   bool save = SET_save_on_exit(settings);
   const bool colour_display = kit::terminal_has_colour();
 
-  std::vector<kit::FieldSpec> fields;
-  int row = 2;
-  fields.push_back({.row = row++,
-                    .label_col = kLabelCol,
-                    .input_col = kInputCol,
-                    .label = "Ring Bell on Error? [Y,N]",
-                    .picture = kYesNo,
-                    .kind = kit::Kind::YesNo,
-                    .data = &bell,
-                    .help = "*SET-BELL",
-                    .prompt = "Y = Bell rings on error,  N = Quiet.  Press <F1> for help."});
-  const int port_row = row;
-  fields.push_back({.row = row++,
-                    .label_col = kLabelCol,
-                    .input_col = kInputCol,
-                    .label = "Serial Port connected to Radio:",
-                    .picture = "!!!!!",
-                    .kind = kit::Kind::Text,
-                    .data = &port,
-                    .protection = kit::Protection::ChoiceOnly,
-                    .help = "*SET-COMM",
-                    .choices = "*PORTS",
-                    .prompt = "Press <F2> for COMM PORT choices.  Press <F1> for help.",
-                    .after = [&](kit::Form& form, int field) {
-                      // Beside the port, the device it stands for.
-                      const std::string text = form.input(field);
-                      form.window().clear_row(port_row);
-                      form.window().write(port_row, kLabelCol, "Serial Port connected to Radio:");
-                      form.window().write(port_row, kDeviceCol,
-                                          port_device_text(text.size() > 3 ? text[3] - '1' : 0));
-                      form.redisplay(field);
-                    }});
-  if (colour_display) {
-    fields.push_back(
-        {.row = row++,
-         .label_col = kLabelCol,
-         .input_col = kInputCol,
-         .label = "Are you using a color monitor? [Y,N]",
-         .picture = kYesNo,
-         .kind = kit::Kind::YesNo,
-         .data = &colour,
-         .help = "*SET-COLOR",
-         .prompt =
-             "Y = Use color attributes, N = Use monochrome attributes.  Press <F1> for help."});
-  }
-  fields.push_back({.row = row++,
-                    .label_col = kLabelCol,
-                    .input_col = kInputCol,
-                    .label = "Save SETUP to file on Exit? [Y,N]",
-                    .picture = kYesNo,
-                    .kind = kit::Kind::YesNo,
-                    .data = &save,
-                    .help = "*SET-SAVE",
-                    .prompt = "Y = Make changes permanent,  N = Changes affect this session only"});
+  // Beside the port, the device it stands for, following the port as it changes.
+  auto show_device = [&](kit::Form& form, kit::FieldId) {
+    device =
+        port_device_text(port_index_of(form.input(kPort)), static_cast<std::size_t>(device_width));
+    form.redisplay(kDevice);
+  };
 
-  kit::Form form(window, fields);
-  form.set_title(kFormTitle);
+  // clang-format off
+  const kit::FieldSpec fields[] = {
+    {.id = kBell, .at = {2, kLabelCol, kInputCol}, .label = "Ring Bell on Error? [Y,N]",
+     .value = kit::yes_no(&bell, kYesNo), .help = "*SET-BELL",
+     .prompt = "Y = Bell rings on error,  N = Quiet.  Press <F1> for help."},
+    {.id = kPort, .at = {3, kLabelCol, kInputCol}, .label = "Serial Port connected to Radio:",
+     .value = kit::choice(&port, "!!!!!", "*PORTS"), .help = "*SET-COMM",
+     .prompt = "Press <F2> for COMM PORT choices.  Press <F1> for help.", .changed = show_device},
+    {.id = kDevice, .at = {3, kDeviceCol, kDeviceCol}, .value = kit::shown(&device, device_width)},
+    {.id = kColour, .when = colour_display, .at = {4, kLabelCol, kInputCol},
+     .label = "Are you using a color monitor? [Y,N]", .value = kit::yes_no(&colour, kYesNo),
+     .help = "*SET-COLOR",
+     .prompt = "Y = Use color attributes, N = Use monochrome attributes.  Press <F1> for help."},
+    {.id = kSave, .at = {5, kLabelCol, kInputCol}, .label = "Save SETUP to file on Exit? [Y,N]",
+     .value = kit::yes_no(&save, kYesNo), .help = "*SET-SAVE",
+     .prompt = "Y = Make changes permanent,  N = Changes affect this session only"},
+  };
+  // clang-format on
+
+  kit::Form form(window, fields, kFormTitle);
   form.text(window.inner_rows() - 2, -1, kFooter);
-  form.text(port_row, kDeviceCol, port_device_text(SET_port(settings)));
-  const int code = form.run();
-  form.clear();
-  window.hide();
-  if (code != kit::form_code::kAccepted) return false;
-  SET_store(settings, bell, port.size() > 3 ? port[3] - '1' : 0, colour, save);
+  if (form.run() != kit::form_code::kAccepted) return false;
+  SET_store(settings, bell, port_index_of(port), colour, save);
   return true;
 }
 
 int setup_command(Settings* settings, comm::Link* link) {
-  screen::UI_indicator(screen::IndicatorKind::Form, true);
-  if (!setup_form(settings, screen::form_window1())) {
-    screen::UI_indicator(screen::IndicatorKind::Form, false);
-    return kit::menu_code::kToTop;
-  }
+  const screen::Indicator form(screen::IndicatorKind::Form);
+  if (!setup_form(settings, screen::form_window1())) return kit::menu_code::kToTop;
   apply_settings(settings);
   if (SET_save_on_exit(settings)) {
     Status status = kOk;
-    screen::UI_indicator(screen::IndicatorKind::Disk, true);
-    SET_save(settings, kSetupFileName, status);
-    screen::UI_indicator(screen::IndicatorKind::Disk, false);
+    {
+      const screen::Indicator disk(screen::IndicatorKind::Disk);
+      SET_save(settings, kSetupFileName, status);
+    }
     if (status != kOk) screen::UI_attention("Unable to save SETUP configuration file!");
   }
   reopen_radio_port(link, SET_port(settings));
-  screen::UI_indicator(screen::IndicatorKind::Form, false);
   return kit::menu_code::kToTop;
 }
 

@@ -1,6 +1,9 @@
 #include "image/record_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -18,12 +21,21 @@ int hex_value(int c) {
   return -1;
 }
 
+// The next character of the file, or EOF at its end and once kMaxRecordFileSize characters
+// have been read: whatever the file is, reading it takes a bounded time.
+int next_char(RecordFile* f) {
+  if (f->chars_read >= kMaxRecordFileSize) return EOF;
+  const int c = std::getc(f->stream);
+  if (c != EOF) ++f->chars_read;
+  return c;
+}
+
 // The next two hexadecimal digits of the file as one byte; everything else on the way (line
 // ends and ':' included) is passed over. False at the end of the file.
-bool read_byte(std::FILE* in, std::uint8_t& value) {
+bool read_byte(RecordFile* f, std::uint8_t& value) {
   int digits = 0, v = 0;
   while (digits < 2) {
-    const int c = std::getc(in);
+    const int c = next_char(f);
     if (c == EOF) return false;
     const int h = hex_value(c);
     if (h < 0) continue;
@@ -35,12 +47,26 @@ bool read_byte(std::FILE* in, std::uint8_t& value) {
 }
 
 // Finds the next ':' within the first 16 characters.
-bool find_start(std::FILE* in) {
+bool find_start(RecordFile* f) {
   for (int skipped = 0;; ++skipped) {
-    const int c = std::getc(in);
+    const int c = next_char(f);
     if (c == ':') return true;
     if (c == EOF || skipped == kMaxSkipped) return false;
   }
+}
+
+// A file to read that is no bigger than any configuration file can sensibly be.
+bool small_enough(std::FILE* stream, int& error) {
+  struct stat st = {};
+  if (fstat(fileno(stream), &st) != 0) {
+    error = errno;
+    return false;
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxRecordFileSize) {
+    error = EFBIG;
+    return false;
+  }
+  return true;
 }
 
 void put(RecordFile* f, const char* text) {
@@ -91,6 +117,10 @@ RecordFilePtr IH_open(const char* name, const char* mode, int record_length, Sta
         return nullptr;
       }
       f->owns_stream = true;
+      if (!small_enough(f->stream, error)) {
+        status = kIhCannotOpen;
+        return nullptr;  // the deleter closes it
+      }
     }
     status = kOk;
     return f;
@@ -107,19 +137,19 @@ std::uint8_t IH_read_record(RecordFile* f, Status& status) {
   }
   Record& r = f->record;
   std::uint8_t hi = 0, lo = 0;
-  if (!find_start(f->stream) || !read_byte(f->stream, r.count) || !read_byte(f->stream, hi) ||
-      !read_byte(f->stream, lo) || !read_byte(f->stream, r.type)) {
+  if (!find_start(f) || !read_byte(f, r.count) || !read_byte(f, hi) || !read_byte(f, lo) ||
+      !read_byte(f, r.type)) {
     status = kEndOfFile;
     return kRecordEnd;
   }
   r.address = static_cast<std::uint16_t>(hi << 8 | lo);
   for (int i = 0; i < r.count; ++i) {
-    if (!read_byte(f->stream, r.data[i])) {
+    if (!read_byte(f, r.data[i])) {
       status = kEndOfFile;
       return kRecordEnd;
     }
   }
-  if (!read_byte(f->stream, r.checksum)) {
+  if (!read_byte(f, r.checksum)) {
     status = kEndOfFile;
     return kRecordEnd;
   }

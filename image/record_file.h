@@ -9,6 +9,7 @@
 // and save a whole PROM image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -22,7 +23,7 @@ namespace image {
 constexpr Status kIhChecksum = 0x0202;     // a record's checksum does not match its bytes
 constexpr Status kIhBadMode = 0x0203;      // open mode other than "r" or "w"
 constexpr Status kIhNotWriting = 0x0204;   // writing to a handle opened for reading
-constexpr Status kIhCannotOpen = 0x0205;   // the file cannot be opened (or is not a file)
+constexpr Status kIhCannotOpen = 0x0205;   // cannot be opened, not a file, or far too big
 constexpr Status kIhWriteFailed = 0x0206;  // a write, flush or close failed; old file kept
 
 constexpr std::uint8_t kRecordData = 0x00;
@@ -32,6 +33,11 @@ constexpr int kDefaultRecordLength = 32;  // bytes per written record when none 
 constexpr int kMinRecordLength = 16;
 constexpr int kMaxRecordLength = 127;
 constexpr int kSavedRecordLength = 16;  // what PR1_stf writes
+
+// The most characters a record file is read for. A saved 8 KB image is about 23 KB of text;
+// this leaves room for any sensible layout (blank lines, spaces between bytes) while a huge
+// file is refused at open and an endless stream ends as a file without its end record.
+constexpr std::size_t kMaxRecordFileSize = std::size_t{1} << 20;
 
 struct Record {
   std::uint8_t count = 0;
@@ -52,6 +58,7 @@ struct RecordFile {
   std::unique_ptr<SafeWriter> writer;  // a named file being written; replaces it on close
   bool owns_stream = false;            // a named file being read
   bool write_failed = false;           // a write went wrong; the close reports it
+  std::size_t chars_read = 0;          // characters read so far, up to kMaxRecordFileSize
 };
 
 struct RecordFileDeleter {
@@ -61,11 +68,12 @@ struct RecordFileDeleter {
 using RecordFilePtr = std::unique_ptr<RecordFile, RecordFileDeleter>;
 
 // `name` null: standard input or output. `mode` "r" or "w". A record length outside 16..127
-// becomes 32.
+// becomes 32. A named file to read must be a regular file of at most kMaxRecordFileSize bytes
+// (kIhCannotOpen otherwise).
 RecordFilePtr IH_open(const char* name, const char* mode, int record_length, Status& status);
 // Reads the next record into the handle's buffer and returns its type; 01 also when no record
-// could be read. Status 0, kIhChecksum, or kEndOfFile (the file ended, or 16 characters went
-// by without a ':').
+// could be read. Status 0, kIhChecksum, or kEndOfFile (the file ended, 16 characters went by
+// without a ':', or kMaxRecordFileSize characters have been read).
 std::uint8_t IH_read_record(RecordFile* f, Status& status);
 // Writes the record buffer as one line.
 void IH_write_record(RecordFile* f, Status& status);

@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <vector>
+
+#include "base/files.h"
 
 namespace image {
 namespace {
@@ -160,11 +161,6 @@ bool SafeWriter::commit(int& error) {
     discard();
     return false;
   }
-  // A reader of a FIFO that goes away must give a failed write, not end the program.
-  struct sigaction ignore = {}, previous = {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &previous);
-
   errno = 0;
   if (std::fflush(stream_) != 0 || std::ferror(stream_)) error = errno ? errno : EIO;
   if (!error && fsync(fileno(stream_)) != 0) {
@@ -174,7 +170,6 @@ bool SafeWriter::commit(int& error) {
   const int closed = std::fclose(stream_);
   stream_ = nullptr;
   if (!error && closed != 0) error = errno;
-  sigaction(SIGPIPE, &previous, nullptr);
 
   if (!error && replaces()) {
     if (std::rename(temp_path_.c_str(), target_.c_str()) != 0) {
@@ -194,18 +189,8 @@ bool SafeWriter::commit(int& error) {
 }
 
 std::FILE* open_regular_for_reading(const std::string& path, int& error) {
-  error = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return nullptr;
-  }
-  struct stat st = {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !clear_nonblock(fd)) {
-    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    close(fd);
-    return nullptr;
-  }
+  const int fd = base::open_regular(path, error);
+  if (fd < 0) return nullptr;
   std::FILE* f = fdopen(fd, "r");
   if (!f) {
     error = errno;

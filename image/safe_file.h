@@ -5,7 +5,9 @@
 // I/O error or a crash leaves the previous file exactly as it was. The new file takes the old
 // one's permissions (and owner, where allowed); a symbolic link is followed, so the file it
 // names is replaced and the link stays. A target that exists but is not a regular file (a
-// device, a FIFO) cannot be replaced and is written in place.
+// device, a FIFO) cannot be replaced and is written in place. A FIFO whose reader goes away
+// gives a failed write only where SIGPIPE is ignored, as the program does for its whole run
+// (base/signals.h); elsewhere the signal ends the process.
 //
 // Reading accepts regular files only, so a directory, a device or a FIFO is refused at once
 // instead of blocking or feeding the reader without end.

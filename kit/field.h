@@ -1,11 +1,19 @@
-// Fields of a form, described as data. A form is a table of FieldSpec rows; designated
-// initializers keep each row readable against its layout table:
+// Fields of a form, described as data. A form is a table of FieldSpec rows, one per field,
+// each addressed by an id of the form's own (an enum), never by its place in the table:
 //
+//   enum Field { kBell, kPort, kColour, kSave };
+//   // clang-format off
 //   const kit::FieldSpec fields[] = {
-//       {.row = 2, .label_col = 10, .input_col = 52, .label = "Ring Bell on Error? [Y,N]",
-//        .picture = "  !  ", .kind = kit::Kind::YesNo, .data = &answers.bell,
-//        .help = "*SET-BELL", .prompt = "Y = Bell rings on error,  N = Quiet."},
+//     {.id = kBell, .at = {2, 10, 52}, .label = "Ring Bell on Error? [Y,N]",
+//      .value = kit::yes_no(&bell, "  !  "), .help = "*SET-BELL", .prompt = "Y = Bell ..."},
+//     {.id = kColour, .when = colour_display, .at = {4, 10, 52}, .label = "Are you ...",
+//      .value = kit::yes_no(&colour, "  !  "), .help = "*SET-COLOR"},
 //   };
+//   // clang-format on
+//
+// A field's value is made by a typed factory (number, text, yes_no, choice, shown) that fixes
+// its kind, its picture, what it is bound to and, for numbers, its range check; binding a
+// value of the wrong type does not compile.
 //
 // Pictures have one character per input position:
 //   X any printable   ! any, upper-cased   A letters and space   9 digits, sign, space
@@ -14,22 +22,35 @@
 // Every other character is a fixed literal shown in place and skipped by the cursor (the
 // point of "9999.9999", the blanks around a Y/N answer in "  !  "); ^ makes the next
 // character a literal even when it is a picture character ("^9^9-!!!!!" is "99-" and five).
+// A number field's implied decimals are the digits after its '.' literal ("9999.9999" holds
+// 151.4062 as 1514062); H positions make it hexadecimal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 namespace kit {
 
 class Form;
 
+// A field's id: a value of the form's own enum. Rows that nobody addresses (headings) keep
+// kNoField.
+using FieldId = int;
+constexpr FieldId kNoField = -1;
+
 enum class Kind {
-  Text,   // data: std::string (the whole input area, literals included, trailing blanks cut)
-  YesNo,  // data: bool; the answer is Y or N; picture " ! " unless given
-  Int16,  // data: std::int16_t
-  Int32,  // data: std::int32_t
+  Text,   // bound to std::string (the input area, literals included, trailing blanks cut) or
+          // to a fixed char buffer (the input area, blanks kept, cut to the buffer, NUL ended)
+  YesNo,  // bound to bool; the answer is Y or N
+  Int16,  // bound to std::int16_t
+  Int32,  // bound to std::int32_t
   Label,  // no input: the label is a fixed text of the form (a heading); never visited
 };
 
@@ -47,11 +68,11 @@ enum class Check {
   Accept,  // the cursor moves on
   Stay,    // the value was replaced (and the user told): the cursor stays on the field; an
            // accept still ends the form, with the replaced value
-  Refuse,  // the value cannot stand: the cursor stays, and an accept does not end the form
+  Refuse,  // the value cannot stand: the cursor stays, the value is not stored, and an
+           // accept does not end the form
 };
 
-// Limits of a numeric field, kept with the field for its check routine (the kit itself does
-// not use them).
+// Limits of a number field: its range check (kit/range_check.h).
 struct Limits {
   std::int32_t minimum = 0;
   std::int32_t maximum = 0;
@@ -61,33 +82,105 @@ struct Limits {
   bool clamp_high = false;
 };
 
-using Data = std::variant<std::monostate, std::string*, bool*, std::int16_t*, std::int32_t*>;
-
-// Routines get the running form and the index of their field in the table.
-using EntryRoutine = std::function<bool(Form&, int field)>;  // false: move on at once
-using CheckRoutine = std::function<Check(Form&, int field)>;
-using AfterRoutine = std::function<void(Form&, int field)>;  // skipped when left with Esc
-
-struct FieldSpec {
-  int row = 0;         // inside the form window
-  int label_col = 0;   // where the label starts
-  int input_col = -1;  // where the input area starts; -1: one column after the label
-  int input_row = 0;   // input area's row relative to the label's: 1 below, -1 above
-  std::string label;
-  std::string picture;  // input positions; empty for Label
-  Kind kind = Kind::Text;
-  Data data;  // bound value: loaded into the field when the form starts or a field is
-              // redisplayed, stored from it when the user leaves the field
-  Protection protection = Protection::None;
-  std::string help;     // F1 help key; empty: "*DATA HELP"
-  std::string choices;  // F2 choice-list key; empty: none
-  std::string prompt;   // shown on the prompt line while the field is current
-  const Limits* limits = nullptr;
-  int decimals = -1;  // implied decimals of a number; -1: the digits after a '.' literal
-  EntryRoutine entry;
-  CheckRoutine check;
-  AfterRoutine after;
+// A fixed character buffer of a codec's record (char model[9]): up to size - 1 characters.
+struct CharBuffer {
+  char* data = nullptr;
+  std::size_t size = 0;
 };
+
+using Binding =
+    std::variant<std::monostate, std::string*, CharBuffer, bool*, std::int16_t*, std::int32_t*>;
+
+// A field's value: kind, picture, binding and what goes with them. Made by the factories
+// below; the modifiers return the value changed:
+//   kit::text(&name, "!!!!!!").protect(kit::Protection::Protected)
+//   kit::number(&power, "9", kPowerLimits).list("*RFPOW")
+class Value {
+ public:
+  Value() = default;  // no input: the row is a heading
+
+  Value protect(Protection p) && {
+    protection = p;
+    return std::move(*this);
+  }
+  Value list(std::string_view key) && {
+    choices = key;
+    return std::move(*this);
+  }
+
+  Kind kind = Kind::Label;
+  std::string picture;
+  Binding binding;
+  Protection protection = Protection::None;
+  std::string choices;           // F2 choice-list key; empty: none
+  std::optional<Limits> limits;  // number fields only
+};
+
+// Number fields: 16- or 32-bit from the pointer's type. With limits, leaving the field runs
+// the range check of that width (chk_int_range, chk_long_range) before the field's own check.
+Value number(std::int16_t* data, std::string_view picture);
+Value number(std::int32_t* data, std::string_view picture);
+Value number(std::int16_t* data, std::string_view picture, const Limits& limits);
+Value number(std::int32_t* data, std::string_view picture, const Limits& limits);
+// Text fields.
+Value text(std::string* data, std::string_view picture);
+template <std::size_t N>
+Value text(char (*data)[N], std::string_view picture) {
+  Value v = text(static_cast<std::string*>(nullptr), picture);
+  v.binding = CharBuffer{*data, N};
+  return v;
+}
+// A Y/N answer; the picture places the answer among blanks ("  !  ").
+Value yes_no(bool* data, std::string_view picture = " ! ");
+// A text that changes only through the choice list `list` (F2).
+Value choice(std::string* data, std::string_view picture, std::string_view list);
+template <std::size_t N>
+Value choice(char (*data)[N], std::string_view picture, std::string_view list) {
+  Value v = choice(static_cast<std::string*>(nullptr), picture, list);
+  v.binding = CharBuffer{*data, N};
+  return v;
+}
+// A text shown in `width` columns and never edited (display-only).
+Value shown(std::string* data, int width);
+
+// Where a field sits inside the form window: its label's row and column, and its input
+// area's column (-1: one column after the label) and row relative to the label (1 below,
+// -1 above). A form laid out in side-by-side columns gives each field its column's number:
+// a row that is absent moves up only the rows below it in its own column.
+struct Place {
+  int row = 0;
+  int label_col = 0;
+  int input_col = -1;
+  int input_row = 0;
+  int column = 0;
+};
+
+// Routines get the running form and the id of their field.
+using EntryRoutine = std::function<bool(Form&, FieldId)>;  // false: move on at once
+using CheckRoutine = std::function<Check(Form&, FieldId)>;
+using AfterRoutine = std::function<void(Form&, FieldId)>;   // skipped when left with Esc
+using ChangeRoutine = std::function<void(Form&, FieldId)>;  // the user changed the input
+
+// One row of a form's table. A row whose `when` is false does not exist for the run: it is
+// not drawn, visited or checked, and the rows below it move up by the rows it leaves empty.
+struct FieldSpec {
+  FieldId id = kNoField;
+  bool when = true;
+  Place at;
+  std::string label;
+  Value value;            // kind, picture, binding; none: the label is a heading
+  std::string help;       // F1 help key; empty: "*DATA HELP"
+  std::string prompt;     // shown on the prompt line while the field is current
+  EntryRoutine entry;     // the cursor enters the field
+  CheckRoutine check;     // the user leaves it (after the range check of its limits)
+  AfterRoutine after;     // after the value was checked and stored
+  ChangeRoutine changed;  // after each edit the user makes (typing, deleting, a choice)
+};
+
+// The label row of each field of a table once the absent rows are taken out: a row of an
+// absent field that no present field of the same column uses is freed, and every present
+// field moves up by the freed rows above it in its column. -1 for an absent field.
+std::vector<int> present_rows(std::span<const FieldSpec> fields);
 
 // Pure picture rules, also used by the kit's tests.
 namespace picture {

@@ -1,10 +1,15 @@
 #include "kit/form.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstring>
 #include <limits>
+#include <map>
+#include <set>
 
 #include "kit/help.h"
 #include "kit/keys.h"
+#include "kit/range_check.h"
 #include "kit/screen.h"
 #include "kit/window.h"
 
@@ -12,38 +17,6 @@ namespace kit {
 
 constexpr const char* kProtectedMessage = "This is a protected field - no edit privileges";
 constexpr const char* kNotANumber = "Sorry, that is not a number.  Press <F1> for help.";
-
-struct Form::State {
-  picture::Layout layout;
-  std::string buf;  // the input area as shown, literals included
-  int decimals = 0;
-  int base = 10;
-  int cursor = 0;     // position in buf (buf.size(): just past the last input position)
-  bool fresh = true;  // the next character typed replaces the whole value
-  Protection protection = Protection::None;
-  Data data;
-
-  bool is_number(Kind k) const { return k == Kind::Int16 || k == Kind::Int32; }
-  int first_input() const {
-    for (int i = 0; i < layout.width(); ++i)
-      if (layout.input(i)) return i;
-    return layout.width();
-  }
-  int next_input(int from) const {
-    for (int i = from + 1; i < layout.width(); ++i)
-      if (layout.input(i)) return i;
-    return layout.width();
-  }
-  int prev_input(int from) const {
-    for (int i = from - 1; i >= 0; --i)
-      if (layout.input(i)) return i;
-    return -1;
-  }
-  void blank() {
-    for (int i = 0; i < layout.width(); ++i)
-      if (layout.input(i)) buf[static_cast<std::size_t>(i)] = ' ';
-  }
-};
 
 namespace {
 
@@ -58,28 +31,187 @@ T saturate(std::int64_t v) {
       std::clamp<std::int64_t>(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
+bool is_number(Kind k) {
+  return k == Kind::Int16 || k == Kind::Int32;
+}
+
+int first_input(const picture::Layout& l) {
+  for (int i = 0; i < l.width(); ++i)
+    if (l.input(i)) return i;
+  return l.width();
+}
+int next_input(const picture::Layout& l, int from) {
+  for (int i = from + 1; i < l.width(); ++i)
+    if (l.input(i)) return i;
+  return l.width();
+}
+int prev_input(const picture::Layout& l, int from) {
+  for (int i = from - 1; i >= 0; --i)
+    if (l.input(i)) return i;
+  return -1;
+}
+void blank(const picture::Layout& l, std::string& buf) {
+  for (int i = 0; i < l.width(); ++i)
+    if (l.input(i)) buf[static_cast<std::size_t>(i)] = ' ';
+}
+// Puts `text` into the input positions of buf, position for position (the text covers the
+// whole input area, literals included).
+void fill_positions(const picture::Layout& l, std::string& buf, std::string_view text) {
+  for (int i = 0; i < l.width(); ++i)
+    if (l.input(i))
+      buf[static_cast<std::size_t>(i)] =
+          static_cast<std::size_t>(i) < text.size() ? text[static_cast<std::size_t>(i)] : ' ';
+}
+
+Value make(Kind kind, std::string_view picture, Binding binding) {
+  Value v;
+  v.kind = kind;
+  v.picture = picture;
+  v.binding = binding;
+  return v;
+}
+
 }  // namespace
 
-Form::Form(Window& window, std::span<const FieldSpec> fields)
-    : window_(window), fields_(fields.begin(), fields.end()) {
-  for (const auto& f : fields_) {
-    auto* s = new State;
-    std::string pic = f.picture;
-    if (f.kind == Kind::YesNo && pic.empty()) pic = " ! ";
-    s->layout = picture::layout(pic);
-    s->buf = s->layout.chars;
-    for (int i = 0; i < s->layout.width(); ++i)
-      if (s->layout.input(i)) s->buf[static_cast<std::size_t>(i)] = ' ';
-    s->decimals = f.decimals >= 0 ? f.decimals : picture::implied_decimals(s->layout);
-    s->base = picture::number_base(s->layout);
-    s->protection = f.protection;
-    s->data = f.data;
-    state_.push_back(s);
+// ---- values --------------------------------------------------------------------------------
+
+Value number(std::int16_t* data, std::string_view picture) {
+  return make(Kind::Int16, picture, data);
+}
+Value number(std::int32_t* data, std::string_view picture) {
+  return make(Kind::Int32, picture, data);
+}
+Value number(std::int16_t* data, std::string_view picture, const Limits& limits) {
+  Value v = make(Kind::Int16, picture, data);
+  v.limits = limits;
+  return v;
+}
+Value number(std::int32_t* data, std::string_view picture, const Limits& limits) {
+  Value v = make(Kind::Int32, picture, data);
+  v.limits = limits;
+  return v;
+}
+Value text(std::string* data, std::string_view picture) {
+  return make(Kind::Text, picture, data);
+}
+Value yes_no(bool* data, std::string_view picture) {
+  return make(Kind::YesNo, picture.empty() ? " ! " : picture, data);
+}
+Value choice(std::string* data, std::string_view picture, std::string_view list) {
+  return text(data, picture).protect(Protection::ChoiceOnly).list(list);
+}
+Value shown(std::string* data, int width) {
+  return text(data, std::string(static_cast<std::size_t>(std::max(width, 0)), 'X'))
+      .protect(Protection::DisplayOnly);
+}
+
+// ---- key bindings --------------------------------------------------------------------------
+
+const KeyRoutine* KeyBindings::find(int key) const {
+  for (auto e = entries_.rbegin(); e != entries_.rend(); ++e)
+    if (e->key == key) return &e->routine;
+  return nullptr;
+}
+
+std::uint64_t KeyBindings::add(int key, KeyRoutine routine) {
+  entries_.push_back({key, next_, std::move(routine)});
+  return next_++;
+}
+
+void KeyBindings::remove(std::uint64_t token) {
+  std::erase_if(entries_, [&](const Entry& e) { return e.token == token; });
+}
+
+void KeyBinding::release() {
+  if (auto table = table_.lock())
+    for (const auto token : tokens_) table->remove(token);
+  tokens_.clear();
+  table_.reset();
+}
+
+// ---- rows ----------------------------------------------------------------------------------
+
+std::vector<int> present_rows(std::span<const FieldSpec> fields) {
+  // Rows of absent fields that no present field of their column uses; the rows below move up.
+  auto rows_of = [](const FieldSpec& f, auto&& add) {
+    add(f.at.row);
+    if (f.at.input_row != 0 && f.value.kind != Kind::Label) add(f.at.row + f.at.input_row);
+  };
+  std::map<int, std::set<int>> used, freed;  // by column
+  for (const auto& f : fields)
+    if (f.when) rows_of(f, [&](int r) { used[f.at.column].insert(r); });
+  for (const auto& f : fields)
+    if (!f.when)
+      rows_of(f, [&](int r) {
+        if (!used[f.at.column].count(r)) freed[f.at.column].insert(r);
+      });
+  std::vector<int> rows;
+  rows.reserve(fields.size());
+  for (const auto& f : fields) {
+    if (!f.when) {
+      rows.push_back(-1);
+      continue;
+    }
+    const std::set<int>& gone = freed[f.at.column];
+    rows.push_back(f.at.row -
+                   static_cast<int>(std::distance(gone.begin(), gone.lower_bound(f.at.row))));
   }
+  return rows;
+}
+
+// ---- the form ------------------------------------------------------------------------------
+
+Form::Form(Window& window, std::span<const FieldSpec> fields, std::string_view title)
+    : window_(window), saved_title_(window.layout().title) {
+  const std::vector<int> rows = present_rows(fields);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldSpec& f = fields[i];
+    if (!f.when) continue;
+    Field field{f, rows[i], {}};
+    State& s = field.state;
+    std::string pic = f.value.picture;
+    if (f.value.kind == Kind::YesNo && pic.empty()) pic = " ! ";
+    s.layout = picture::layout(pic);
+    s.buf = s.layout.chars;
+    blank(s.layout, s.buf);
+    s.decimals = picture::implied_decimals(s.layout);
+    s.base = picture::number_base(s.layout);
+    s.protection = f.value.protection;
+    assert(f.id == kNoField || index_of(f.id) < 0);  // each id names one row of the form
+    fields_.push_back(std::move(field));
+  }
+  if (!title.empty()) window_.set_title(title);
 }
 
 Form::~Form() {
-  for (auto* s : state_) delete s;
+  // The window goes back to whoever uses it next as it was before: blank, hidden, its title.
+  window_.clear();
+  window_.set_title(saved_title_);
+  window_.hide();
+  hide_prompt_line();
+  refresh();
+}
+
+int Form::index_of(FieldId id) const {
+  if (id == kNoField) return -1;
+  for (int i = 0; i < count(); ++i)
+    if (at(i).spec.id == id) return i;
+  return -1;
+}
+
+FieldId Form::current() const {
+  return current_ >= 0 ? at(current_).spec.id : kNoField;
+}
+
+int Form::row(FieldId field) const {
+  const int i = index_of(field);
+  return i < 0 ? -1 : at(i).row;
+}
+
+const Limits* Form::limits(FieldId field) const {
+  const int i = index_of(field);
+  if (i < 0 || !at(i).spec.value.limits) return nullptr;
+  return &*at(i).spec.value.limits;
 }
 
 // ---- set-up ------------------------------------------------------------------------------
@@ -93,57 +225,60 @@ void Form::text(int row, int col, std::string_view t, int attr) {
   window_.write(row, col, t, attr);
 }
 
-void Form::bind(int key, KeyRoutine routine) {
-  bindings_[key] = std::move(routine);
+KeyBinding Form::bind(int key, KeyRoutine routine) {
+  return KeyBinding(bindings_, {bindings_->add(key, std::move(routine))});
 }
-void Form::unbind(int key) {
-  bindings_.erase(key);
+
+KeyBinding Form::bind(std::initializer_list<std::pair<int, KeyRoutine>> keys) {
+  std::vector<std::uint64_t> tokens;
+  for (const auto& [key, routine] : keys) tokens.push_back(bindings_->add(key, routine));
+  return KeyBinding(bindings_, std::move(tokens));
 }
+
 void Form::set_accept_past_last(bool on) {
   accept_past_last_ = on ? 1 : 0;
 }
 void Form::set_field_attr(int logical) {
   field_attr_ = logical;
 }
-void Form::bind_data(int field, Data data) {
-  if (field < 0 || field >= field_count()) return;
-  state_[static_cast<std::size_t>(field)]->data = data;
-}
 
-void Form::set_protection(int field, Protection protection) {
-  if (field < 0 || field >= field_count()) return;
-  state_[static_cast<std::size_t>(field)]->protection = protection;
-  if (shown_) draw_field(field);
-}
-
-const FieldSpec& Form::field_spec(int field) const {
-  return fields_[static_cast<std::size_t>(field)];
+void Form::set_protection(FieldId field, Protection protection) {
+  const int i = index_of(field);
+  if (i < 0) return;
+  at(i).state.protection = protection;
+  if (shown_) draw_field(i);
 }
 
 // ---- drawing -------------------------------------------------------------------------------
 
-int Form::input_screen_row(int field) const {
-  const auto& f = field_spec(field);
-  return window_.screen_row(f.row + f.input_row);
+int Form::input_row_of(int index) const {
+  return at(index).row + at(index).spec.at.input_row;
 }
 
-int Form::input_screen_col(int field) const {
-  const auto& f = field_spec(field);
-  int col = f.input_col;
-  if (col < 0)
-    col = f.input_row != 0 ? f.label_col : f.label_col + static_cast<int>(f.label.size()) + 1;
-  return window_.screen_col(col);
+int Form::input_col_of(int index) const {
+  const Place& p = at(index).spec.at;
+  if (p.input_col >= 0) return p.input_col;
+  return p.input_row != 0 ? p.label_col
+                          : p.label_col + static_cast<int>(at(index).spec.label.size()) + 1;
 }
 
-void Form::draw_field(int field) {
-  const auto& f = field_spec(field);
-  const State& s = *state_[static_cast<std::size_t>(field)];
-  if (!f.label.empty()) window_.write(f.row, f.label_col, f.label);
-  if (f.kind == Kind::Label || s.layout.width() == 0) return;
-  const int row = input_screen_row(field) - window_.screen_row(0);
-  const int col = input_screen_col(field) - window_.screen_col(0);
-  const bool edit_area = s.protection != Protection::DisplayOnly;
-  window_.write(row, col, s.buf, edit_area ? field_attr_ : -1);
+int Form::input_screen_row(FieldId field) const {
+  const int i = index_of(field);
+  return i < 0 ? -1 : window_.screen_row(input_row_of(i));
+}
+
+int Form::input_screen_col(FieldId field) const {
+  const int i = index_of(field);
+  return i < 0 ? -1 : window_.screen_col(input_col_of(i));
+}
+
+void Form::draw_field(int index) {
+  const Field& f = at(index);
+  if (!f.spec.label.empty()) window_.write(f.row, f.spec.at.label_col, f.spec.label);
+  if (f.spec.value.kind == Kind::Label || f.state.layout.width() == 0) return;
+  const bool edit_area = f.state.protection != Protection::DisplayOnly;
+  window_.write(input_row_of(index), input_col_of(index), f.state.buf,
+                edit_area ? field_attr_ : -1);
 }
 
 void Form::draw_texts() {
@@ -151,55 +286,52 @@ void Form::draw_texts() {
 }
 
 void Form::show_prompt() {
-  if (current_ >= 0)
-    prompt_line(field_spec(current_).prompt);
-  else
-    prompt_line("");
+  prompt_line(current_ >= 0 ? at(current_).spec.prompt : std::string());
 }
 
 void Form::show() {
   window_.show();
   draw_texts();
-  for (int i = 0; i < field_count(); ++i) {
-    redisplay(i);
+  for (int i = 0; i < count(); ++i) {
+    load(i);
+    draw_field(i);
   }
   shown_ = true;
   refresh();
 }
 
-void Form::hide() {
-  window_.hide();
-  hide_prompt_line();
-  shown_ = false;
-  refresh();
-}
-
-void Form::clear() {
-  window_.clear();
-  texts_.clear();
-  refresh();
-}
-
 // ---- values --------------------------------------------------------------------------------
 
-bool Form::read(int field) {
-  if (field < 0 || field >= field_count()) return false;
-  const auto& f = field_spec(field);
-  State& s = *state_[static_cast<std::size_t>(field)];
-  switch (f.kind) {
+bool Form::parses(int index) const {
+  const Field& f = at(index);
+  if (!is_number(f.spec.value.kind)) return true;
+  std::int64_t v = 0;
+  return picture::parse_number(f.state.buf, f.state.layout, f.state.decimals, f.state.base, v);
+}
+
+// Stores the input into the bound data.
+bool Form::store(int index) {
+  Field& f = at(index);
+  State& s = f.state;
+  const Binding& b = f.spec.value.binding;
+  switch (f.spec.value.kind) {
     case Kind::Text:
-      if (auto* p = std::get_if<std::string*>(&s.data); p && *p) **p = rtrim(s.buf);
+      if (auto* p = std::get_if<std::string*>(&b); p && *p) **p = rtrim(s.buf);
+      if (auto* p = std::get_if<CharBuffer>(&b); p && p->data && p->size > 0) {
+        const std::size_t n = std::min(s.buf.size(), p->size - 1);
+        std::memcpy(p->data, s.buf.data(), n);
+        p->data[n] = '\0';
+      }
       return true;
     case Kind::YesNo:
-      if (auto* p = std::get_if<bool*>(&s.data); p && *p) **p = yes(field);
+      if (auto* p = std::get_if<bool*>(&b); p && *p) **p = yes(f.spec.id);
       return true;
     case Kind::Int16:
     case Kind::Int32: {
       std::int64_t v = 0;
-      const bool ok = picture::parse_number(s.buf, s.layout, s.decimals, s.base, v);
-      if (!ok) return false;
-      if (auto* p = std::get_if<std::int16_t*>(&s.data); p && *p) **p = saturate<std::int16_t>(v);
-      if (auto* p = std::get_if<std::int32_t*>(&s.data); p && *p) **p = saturate<std::int32_t>(v);
+      if (!picture::parse_number(s.buf, s.layout, s.decimals, s.base, v)) return false;
+      if (auto* p = std::get_if<std::int16_t*>(&b); p && *p) **p = saturate<std::int16_t>(v);
+      if (auto* p = std::get_if<std::int32_t*>(&b); p && *p) **p = saturate<std::int32_t>(v);
       return true;
     }
     case Kind::Label:
@@ -208,23 +340,20 @@ bool Form::read(int field) {
   return true;
 }
 
-void Form::redisplay(int field) {
-  if (field < 0 || field >= field_count()) return;
-  const auto& f = field_spec(field);
-  State& s = *state_[static_cast<std::size_t>(field)];
-  switch (f.kind) {
+// Loads the input from the bound data.
+void Form::load(int index) {
+  Field& f = at(index);
+  State& s = f.state;
+  const Binding& b = f.spec.value.binding;
+  switch (f.spec.value.kind) {
     case Kind::Text:
-      if (auto* p = std::get_if<std::string*>(&s.data); p && *p) {
-        const std::string& v = **p;
-        for (int i = 0; i < s.layout.width(); ++i)
-          if (s.layout.input(i))
-            s.buf[static_cast<std::size_t>(i)] =
-                static_cast<std::size_t>(i) < v.size() ? v[static_cast<std::size_t>(i)] : ' ';
-      }
+      if (auto* p = std::get_if<std::string*>(&b); p && *p) fill_positions(s.layout, s.buf, **p);
+      if (auto* p = std::get_if<CharBuffer>(&b); p && p->data && p->size > 0)
+        fill_positions(s.layout, s.buf, std::string_view(p->data, strnlen(p->data, p->size - 1)));
       break;
     case Kind::YesNo:
-      if (auto* p = std::get_if<bool*>(&s.data); p && *p) {
-        const int i = s.first_input();
+      if (auto* p = std::get_if<bool*>(&b); p && *p) {
+        const int i = first_input(s.layout);
         if (i < s.layout.width()) s.buf[static_cast<std::size_t>(i)] = **p ? 'Y' : 'N';
       }
       break;
@@ -232,100 +361,128 @@ void Form::redisplay(int field) {
     case Kind::Int32: {
       std::int64_t v = 0;
       bool bound = false;
-      if (auto* p = std::get_if<std::int16_t*>(&s.data); p && *p) v = **p, bound = true;
-      if (auto* p = std::get_if<std::int32_t*>(&s.data); p && *p) v = **p, bound = true;
+      if (auto* p = std::get_if<std::int16_t*>(&b); p && *p) v = **p, bound = true;
+      if (auto* p = std::get_if<std::int32_t*>(&b); p && *p) v = **p, bound = true;
       if (bound) s.buf = picture::format_number(v, s.layout, s.decimals, s.base);
       break;
     }
     case Kind::Label:
       break;
   }
-  if (field == current_) {
+  if (index == current_) {
     s.fresh = true;
-    s.cursor = s.first_input();
+    s.cursor = first_input(s.layout);
   }
-  if (window_.shown() || shown_) draw_field(field);
+}
+
+// A number shown as its value formats (what the user typed, laid out as it will be stored).
+void Form::normalise(int index) {
+  State& s = at(index).state;
+  if (!is_number(at(index).spec.value.kind)) return;
+  std::int64_t v = 0;
+  if (picture::parse_number(s.buf, s.layout, s.decimals, s.base, v))
+    s.buf = picture::format_number(v, s.layout, s.decimals, s.base);
+}
+
+bool Form::read(FieldId field) {
+  const int i = index_of(field);
+  return i >= 0 && store(i);
+}
+
+void Form::redisplay(FieldId field) {
+  const int i = index_of(field);
+  if (i < 0) return;
+  load(i);
+  if (window_.shown() || shown_) draw_field(i);
 }
 
 void Form::redisplay_all() {
-  for (int i = 0; i < field_count(); ++i) redisplay(i);
+  for (int i = 0; i < count(); ++i) {
+    load(i);
+    if (window_.shown() || shown_) draw_field(i);
+  }
   refresh();
 }
 
-std::string Form::input(int field) const {
-  if (field < 0 || field >= field_count()) return {};
-  return state_[static_cast<std::size_t>(field)]->buf;
+std::string Form::input(FieldId field) const {
+  const int i = index_of(field);
+  return i < 0 ? std::string() : at(i).state.buf;
 }
 
-std::int64_t Form::number(int field) const {
-  if (field < 0 || field >= field_count()) return 0;
-  const State& s = *state_[static_cast<std::size_t>(field)];
+std::int64_t Form::number(FieldId field) const {
+  const int i = index_of(field);
+  if (i < 0) return 0;
+  const State& s = at(i).state;
   std::int64_t v = 0;
   picture::parse_number(s.buf, s.layout, s.decimals, s.base, v);
   return v;
 }
 
-bool Form::yes(int field) const {
-  if (field < 0 || field >= field_count()) return false;
-  const State& s = *state_[static_cast<std::size_t>(field)];
-  const int i = s.first_input();
-  return i < s.layout.width() && s.buf[static_cast<std::size_t>(i)] == 'Y';
+bool Form::yes(FieldId field) const {
+  const int i = index_of(field);
+  if (i < 0) return false;
+  const State& s = at(i).state;
+  const int p = first_input(s.layout);
+  return p < s.layout.width() && s.buf[static_cast<std::size_t>(p)] == 'Y';
 }
 
-void Form::set_input(int field, std::string_view t) {
-  if (field < 0 || field >= field_count()) return;
-  State& s = *state_[static_cast<std::size_t>(field)];
-  if (field_spec(field).kind == Kind::YesNo) {
+void Form::set_input(FieldId field, std::string_view t) {
+  const int i = index_of(field);
+  if (i < 0) return;
+  State& s = at(i).state;
+  if (at(i).spec.value.kind == Kind::YesNo) {
     set_yes(field, !t.empty() && (t[0] == 'Y' || t[0] == 'y'));
     return;
   }
-  for (int i = 0; i < s.layout.width(); ++i)
-    if (s.layout.input(i))
-      s.buf[static_cast<std::size_t>(i)] =
-          static_cast<std::size_t>(i) < t.size() ? t[static_cast<std::size_t>(i)] : ' ';
-  if (read(field))
-    redisplay(field);
-  else
-    draw_field(field);
+  fill_positions(s.layout, s.buf, t);
+  if (store(i)) load(i);
+  draw_field(i);
   refresh();
 }
 
-void Form::set_number(int field, std::int64_t value) {
-  if (field < 0 || field >= field_count()) return;
-  State& s = *state_[static_cast<std::size_t>(field)];
-  if (auto* p = std::get_if<std::int16_t*>(&s.data); p && *p) **p = saturate<std::int16_t>(value);
-  if (auto* p = std::get_if<std::int32_t*>(&s.data); p && *p) **p = saturate<std::int32_t>(value);
+void Form::replace_number(FieldId field, std::int64_t value) {
+  const int i = index_of(field);
+  if (i < 0) return;
+  State& s = at(i).state;
   s.buf = picture::format_number(value, s.layout, s.decimals, s.base);
-  if (field == current_) {
+  if (i == current_) {
     s.fresh = true;
-    s.cursor = s.first_input();
+    s.cursor = first_input(s.layout);
   }
-  draw_field(field);
+  draw_field(i);
   refresh();
 }
 
-void Form::set_yes(int field, bool y) {
-  if (field < 0 || field >= field_count()) return;
-  State& s = *state_[static_cast<std::size_t>(field)];
-  if (auto* p = std::get_if<bool*>(&s.data); p && *p) **p = y;
-  const int i = s.first_input();
-  if (i < s.layout.width()) s.buf[static_cast<std::size_t>(i)] = y ? 'Y' : 'N';
-  draw_field(field);
+void Form::set_number(FieldId field, std::int64_t value) {
+  const int i = index_of(field);
+  if (i < 0) return;
+  const Binding& b = at(i).spec.value.binding;
+  if (auto* p = std::get_if<std::int16_t*>(&b); p && *p) **p = saturate<std::int16_t>(value);
+  if (auto* p = std::get_if<std::int32_t*>(&b); p && *p) **p = saturate<std::int32_t>(value);
+  replace_number(field, value);
+}
+
+void Form::set_yes(FieldId field, bool y) {
+  const int i = index_of(field);
+  if (i < 0) return;
+  State& s = at(i).state;
+  if (auto* p = std::get_if<bool*>(&at(i).spec.value.binding); p && *p) **p = y;
+  const int pos = first_input(s.layout);
+  if (pos < s.layout.width()) s.buf[static_cast<std::size_t>(pos)] = y ? 'Y' : 'N';
+  draw_field(i);
   refresh();
 }
 
 // ---- running -------------------------------------------------------------------------------
 
-bool Form::visitable(int field) const {
-  const auto& f = field_spec(field);
-  if (f.kind == Kind::Label || state_[static_cast<std::size_t>(field)]->layout.width() == 0)
-    return false;
-  const Protection p = state_[static_cast<std::size_t>(field)]->protection;
-  return p != Protection::DisplayOnly || static_cast<bool>(f.entry);
+bool Form::visitable(int index) const {
+  const Field& f = at(index);
+  if (f.spec.value.kind == Kind::Label || f.state.layout.width() == 0) return false;
+  return f.state.protection != Protection::DisplayOnly || static_cast<bool>(f.spec.entry);
 }
 
 int Form::next_field(int from, int direction) const {
-  const int n = field_count();
+  const int n = count();
   for (int step = 1; step <= n; ++step) {
     const int i = ((from + direction * step) % n + n) % n;
     if (visitable(i)) return i;
@@ -333,37 +490,42 @@ int Form::next_field(int from, int direction) const {
   return -1;
 }
 
-void Form::move_to(int field) {
-  if (field < 0 || field >= field_count()) return;
-  current_ = field;
-  State& s = *state_[static_cast<std::size_t>(field)];
+void Form::go_to(int index) {
+  if (index < 0 || index >= count()) return;
+  current_ = index;
+  State& s = at(index).state;
   s.fresh = true;
-  s.cursor = s.first_input();
+  s.cursor = first_input(s.layout);
   current_left_ = false;
   show_prompt();
+}
+
+void Form::move_to(FieldId field) {
+  go_to(index_of(field));
 }
 
 void Form::end(int code) {
   ending_ = code;
 }
 
-void Form::enter_field(int field, int direction) {
-  for (int guard = 0; field >= 0 && guard <= field_count(); ++guard) {
-    move_to(field);
-    const auto& f = field_spec(field);
+void Form::enter_field(int index, int direction) {
+  for (int guard = 0; index >= 0 && guard <= count(); ++guard) {
+    go_to(index);
+    const FieldSpec& f = at(index).spec;
     if (!f.entry) return;
     refresh();
-    const bool stay = f.entry(*this, field);
+    const EntryRoutine entry = f.entry;
+    const bool stay = entry(*this, f.id);
     if (ending_ >= 0 || stay) return;
     // The entry routine sends the cursor on, in the direction it was moving.
-    const int next = next_field(field, direction);
-    if (next == field) return;
-    if (direction > 0 && next <= field && accepts_past_last()) {
+    const int next = next_field(index, direction);
+    if (next == index) return;
+    if (direction > 0 && next <= index && accepts_past_last()) {
       current_left_ = true;
       end(form_code::kAccepted);
       return;
     }
-    field = next;
+    index = next;
   }
 }
 
@@ -371,34 +533,51 @@ bool Form::accepts_past_last() const {
   return accept_past_last_ < 0 ? window_.accept_past_last : accept_past_last_ == 1;
 }
 
-// Leaving the current field: store, check, redisplay, then the after-leaving routine.
-// Returns the check's answer (Refuse also for input that is not a number).
+// The range check of the value's limits, then the field's own check; the strongest answer.
+Check Form::run_checks(int index) {
+  const FieldSpec& f = at(index).spec;
+  Check c = Check::Accept;
+  if (f.value.limits)
+    c = f.value.kind == Kind::Int16 ? chk_int_range(*this, f.id) : chk_long_range(*this, f.id);
+  if (f.check) {
+    const CheckRoutine check = f.check;
+    c = std::max(c, check(*this, f.id));
+  }
+  return c;
+}
+
+// Leaving the current field (the order is the header's): read, check, store, after-leaving.
 Check Form::leave_current() {
   if (current_ < 0) return Check::Accept;
-  const int field = current_;
-  const auto& f = field_spec(field);
-  if (!read(field)) {
+  const int index = current_;
+  if (!parses(index)) {
     error_bell();
     message(kNotANumber, true);
     return Check::Refuse;
   }
-  Check c = Check::Accept;
-  if (f.check) c = f.check(*this, field);
-  redisplay(field);
+  const Check c = run_checks(index);
+  if (c == Check::Refuse) {
+    normalise(index);
+    draw_field(index);
+    refresh();
+    return c;
+  }
+  store(index);
+  load(index);
+  draw_field(index);
   refresh();
-  if (c == Check::Refuse) return c;
-  if (c == Check::Stay && ending_ != form_code::kAccepted) return c;
-  if (f.after) {
-    f.after(*this, field);
-    if (field < field_count()) redisplay(field);
+  if (const AfterRoutine after = at(index).spec.after) {
+    after(*this, at(index).spec.id);
+    load(index);
+    draw_field(index);
     refresh();
   }
   current_left_ = true;
   return c;
 }
 
-// An accept: the current field is left (unless it was already), then every field's check
-// runs once more in field order. Returns the code to end with, or -1 to go on editing.
+// An accept: the current field is left (unless it was already), then every field's checks
+// run once more in field order. Returns the code to end with, or -1 to go on editing.
 int Form::finish_accept() {
   if (!current_left_) {
     const Check c = leave_current();
@@ -408,18 +587,24 @@ int Form::finish_accept() {
     }
   }
   if (ending_ != form_code::kAccepted) return ending_;  // the after-leaving routine decided
-  for (int i = 0; i < field_count(); ++i) {
-    const auto& f = field_spec(i);
-    if (!f.check || f.kind == Kind::Label) continue;
+  for (int i = 0; i < count(); ++i) {
+    const FieldSpec& f = at(i).spec;
+    if (f.value.kind == Kind::Label || (!f.check && !f.value.limits)) continue;
     const int saved = current_;
     current_ = i;  // checks look at "the current field"
-    const Check c = f.check(*this, i);
+    const Check c = run_checks(i);
     current_ = saved;
-    redisplay(i);
+    if (c != Check::Refuse) {
+      store(i);
+      load(i);
+    } else {
+      normalise(i);
+    }
+    draw_field(i);
     refresh();
     if (c == Check::Refuse) {
       ending_ = -1;
-      move_to(i);
+      go_to(i);
       return -1;
     }
     if (ending_ != form_code::kAccepted) return ending_;
@@ -432,7 +617,7 @@ void Form::move(int direction) {
   if (ending_ >= 0) return;
   if (c != Check::Accept) {
     // The cursor stays; the value shown is the one the check left.
-    move_to(current_);
+    go_to(current_);
     return;
   }
   const int next = next_field(current_, direction);
@@ -444,16 +629,24 @@ void Form::move(int direction) {
   enter_field(next, direction);
 }
 
+void Form::changed(int index) {
+  if (const ChangeRoutine routine = at(index).spec.changed) {
+    routine(*this, at(index).spec.id);
+    refresh();
+  }
+}
+
 void Form::type_char(int ch) {
-  State& s = *state_[static_cast<std::size_t>(current_)];
-  const auto& f = field_spec(current_);
+  Field& f = at(current_);
+  State& s = f.state;
+  const Kind kind = f.spec.value.kind;
   if (s.protection != Protection::None) {
     error_bell();
     message(kProtectedMessage, true);
     return;
   }
-  const bool number = s.is_number(f.kind);
-  if (number && ch == '.' && s.decimals > 0) {
+  const std::string before = s.buf;
+  if (is_number(kind) && ch == '.' && s.decimals > 0) {
     // Jump to the first decimal place.
     int point = -1;
     for (int i = 0; i < s.layout.width(); ++i)
@@ -462,73 +655,78 @@ void Form::type_char(int ch) {
         break;
       }
     if (point >= 0) {
-      if (s.fresh) s.blank();
+      if (s.fresh) blank(s.layout, s.buf);
       s.fresh = false;
-      s.cursor = s.next_input(point);
+      s.cursor = next_input(s.layout, point);
       draw_field(current_);
+      if (s.buf != before) changed(current_);
       return;
     }
   }
-  if (f.kind == Kind::YesNo) {
+  if (kind == Kind::YesNo) {
     const char c = picture::accept('!', static_cast<char>(ch), Kind::YesNo);
     if (!c) {
       error_bell();
       return;
     }
-    const int i = s.first_input();
+    const int i = first_input(s.layout);
     s.buf[static_cast<std::size_t>(i)] = c;
     s.cursor = i;
     s.fresh = false;
     draw_field(current_);
+    if (s.buf != before) changed(current_);
     return;
   }
-  if (s.fresh) s.cursor = s.first_input();
+  if (s.fresh) s.cursor = first_input(s.layout);
   if (s.cursor >= s.layout.width()) {
     error_bell();
     return;
   }
   const char pic = s.layout.chars[static_cast<std::size_t>(s.cursor)];
-  const char c = picture::accept(pic, static_cast<char>(ch), f.kind);
+  const char c = picture::accept(pic, static_cast<char>(ch), kind);
   if (!c) {
     error_bell();
     return;
   }
-  if (s.fresh) s.blank();
+  if (s.fresh) blank(s.layout, s.buf);
   s.fresh = false;
   s.buf[static_cast<std::size_t>(s.cursor)] = c;
-  s.cursor = s.next_input(s.cursor);
+  s.cursor = next_input(s.layout, s.cursor);
   draw_field(current_);
+  if (s.buf != before) changed(current_);
 }
 
 void Form::edit_key(int k) {
-  State& s = *state_[static_cast<std::size_t>(current_)];
-  const int w = s.layout.width();
+  State& s = at(current_).state;
+  const picture::Layout& l = s.layout;
+  const int w = l.width();
   const bool editable = s.protection == Protection::None;
+  const std::string before = s.buf;
   // Shifts the input characters from `at` on one place left within their run of input
   // positions, blanking the last one.
-  auto delete_at = [&](int at) {
-    int i = at;
-    for (int j = s.next_input(i); j < w && j == i + 1; i = j, j = s.next_input(j))
+  auto delete_at = [&](int from) {
+    int i = from;
+    for (int j = next_input(l, i); j < w && j == i + 1; i = j, j = next_input(l, j))
       s.buf[static_cast<std::size_t>(i)] = s.buf[static_cast<std::size_t>(j)];
     s.buf[static_cast<std::size_t>(i)] = ' ';
   };
   switch (k) {
     case key::kLeft: {
-      const int p = s.prev_input(s.cursor);
+      const int p = prev_input(l, s.cursor);
       if (p >= 0) s.cursor = p;
       break;
     }
     case key::kRight:
-      if (s.cursor < w) s.cursor = s.next_input(s.cursor);
+      if (s.cursor < w) s.cursor = next_input(l, s.cursor);
       break;
     case key::kHome:
-      s.cursor = s.first_input();
+      s.cursor = first_input(l);
       break;
     case key::kEnd: {
       int last = -1;
       for (int i = 0; i < w; ++i)
-        if (s.layout.input(i) && s.buf[static_cast<std::size_t>(i)] != ' ') last = i;
-      s.cursor = last < 0 ? s.first_input() : s.next_input(last);
+        if (l.input(i) && s.buf[static_cast<std::size_t>(i)] != ' ') last = i;
+      s.cursor = last < 0 ? first_input(l) : next_input(l, last);
       break;
     }
     case key::kBackspace: {
@@ -537,7 +735,7 @@ void Form::edit_key(int k) {
         message(kProtectedMessage, true);
         return;
       }
-      const int p = s.prev_input(s.cursor);
+      const int p = prev_input(l, s.cursor);
       if (p < 0) {
         error_bell();
         break;
@@ -559,49 +757,56 @@ void Form::edit_key(int k) {
   }
   s.fresh = false;
   draw_field(current_);
+  if (s.buf != before) changed(current_);
 }
 
 void Form::choose() {
-  const auto& f = field_spec(current_);
-  State& s = *state_[static_cast<std::size_t>(current_)];
-  if (f.choices.empty() || !choice_lists().has(f.choices) ||
-      s.protection == Protection::DisplayOnly) {
+  Field& f = at(current_);
+  State& s = f.state;
+  const std::string& list = f.spec.value.choices;
+  if (list.empty() || !choice_lists().has(list) || s.protection == Protection::DisplayOnly) {
     error_bell();
     return;
   }
   std::string current;
   for (int i = 0; i < s.layout.width(); ++i)
     if (s.layout.input(i)) current += s.buf[static_cast<std::size_t>(i)];
-  const std::string chosen =
-      kit::choose(f.choices, input_screen_row(current_), input_screen_col(current_), current);
+  const int index = current_;
+  const std::string chosen = kit::choose(list, window_.screen_row(input_row_of(index)),
+                                         window_.screen_col(input_col_of(index)), current);
   if (chosen.empty()) return;
-  if (f.kind == Kind::Text) {
+  const std::string before = s.buf;
+  // The entry becomes the value typed; it is stored when the field is left.
+  if (f.spec.value.kind == Kind::Text) {
     // The entry fills the input positions in order.
     std::size_t k = 0;
     for (int i = 0; i < s.layout.width(); ++i)
       if (s.layout.input(i))
         s.buf[static_cast<std::size_t>(i)] = k < chosen.size() ? chosen[k++] : ' ';
-    read(current_);
-    redisplay(current_);
+  } else if (f.spec.value.kind == Kind::YesNo) {
+    const int i = first_input(s.layout);
+    if (i < s.layout.width())
+      s.buf[static_cast<std::size_t>(i)] = chosen[0] == 'Y' || chosen[0] == 'y' ? 'Y' : 'N';
   } else {
-    set_input(current_, chosen);
+    fill_positions(s.layout, s.buf, chosen);
+    normalise(index);
   }
+  draw_field(index);
   s.fresh = true;
-  s.cursor = s.first_input();
+  s.cursor = first_input(s.layout);
   refresh();
+  if (s.buf != before) changed(index);
 }
 
-int Form::run(int start) {
+int Form::run(FieldId start) {
   if (!shown_) show();
-  running_ = true;
   ending_ = -1;
   current_ = -1;
-  const int first =
-      start >= 0 && start < field_count() && visitable(start) ? start : next_field(-1, +1);
+  const int wanted = index_of(start);
+  const int first = wanted >= 0 && visitable(wanted) ? wanted : next_field(-1, +1);
   cursor(true);
   if (first >= 0) enter_field(first, +1);
   const int code = run_loop();
-  running_ = false;
   ending_ = -1;
   hide_prompt_line();
   cursor(false);
@@ -619,17 +824,17 @@ int Form::run_loop() {
     }
     show_prompt();
     if (current_ >= 0) {
-      const State& s = *state_[static_cast<std::size_t>(current_)];
-      const int row = input_screen_row(current_) - window_.screen_row(0);
-      const int col = input_screen_col(current_) - window_.screen_col(0);
-      window_.move_cursor(row, col + std::min(s.cursor, std::max(0, s.layout.width())));
+      const State& s = at(current_).state;
+      window_.move_cursor(
+          input_row_of(current_),
+          input_col_of(current_) + std::min(s.cursor, std::max(0, s.layout.width())));
       cursor(true);
     }
     refresh();
     const int k = read_key();
-    if (auto b = bindings_.find(k); b != bindings_.end()) {
-      if (current_ >= 0) read(current_);
-      const KeyRoutine routine = b->second;  // the routine may rebind its own key
+    if (const KeyRoutine* bound = bindings_->find(k)) {
+      if (current_ >= 0) store(current_);
+      const KeyRoutine routine = *bound;  // the routine may rebind its own key
       const int code = routine(*this);
       if (code != 0) ending_ = code;
       continue;
@@ -640,10 +845,11 @@ int Form::run_loop() {
       case key::kF10:
         end(form_code::kAccepted);
         continue;
-      case key::kF1:
-        show_help(current_ >= 0 && !field_spec(current_).help.empty() ? field_spec(current_).help
-                                                                      : std::string(kDataHelp));
+      case key::kF1: {
+        const std::string& help = current_ >= 0 ? at(current_).spec.help : std::string();
+        show_help(help.empty() ? std::string(kDataHelp) : help);
         continue;
+      }
       default:
         break;
     }

@@ -1,10 +1,15 @@
-// Forms: a window with fixed texts and a table of fields, run until the user leaves it.
+// Forms: a window with fixed texts and a table of fields (kit/field.h), run until the user
+// leaves it.
 //
-//   kit::Form form(window, fields);           // fields: any contiguous range of FieldSpec
-//   form.set_title(" SETUP FORM ");
-//   form.text(window.inner_rows() - 1, -1, "<F10> Normal Exit   <Esc> Abort Changes ");
-//   if (form.run() == kit::form_code::kAccepted) { ... }
-//   form.clear();
+//   {
+//     kit::Form form(window, fields, " SETUP FORM ");  // fields: any contiguous FieldSpec rows
+//     form.text(window.inner_rows() - 2, -1, "<F10> Normal Exit   <Esc> Abort Changes ");
+//     if (form.run() == kit::form_code::kAccepted) { ... }
+//   }  // the window is blank, hidden and titled as before; the prompt line is gone
+//
+// A form owns what it puts up: when it goes out of scope its texts and fields are cleared and
+// the window is given back blank, hidden, with the title it had. Keys bound with bind() are
+// given back when the returned KeyBinding goes out of scope.
 //
 // Keys while a form runs:
 //   typing     edits the current field; the first character typed after the cursor enters a
@@ -12,22 +17,37 @@
 //              in place (overtype). In a number field '.' moves to the first decimal.
 //   Left/Right, Home/End, Backspace, Delete   move and edit inside the field
 //   Enter, Tab, Down      next field        Shift-Tab, Up      previous field
-//   PgUp, PgDn            previous / next field, unless the form binds its own routine
+//   PgUp, PgDn            previous / next field, unless a routine is bound to them
 //   F1                    help for the field's help key ("*DATA HELP" when it has none)
 //   F2                    the field's choice list; the entry chosen becomes the value
 //   F10                   accept           Esc                abort
-// Leaving a field stores its input into its bound data, runs its check routine (which may
-// replace the value, redisplayed at once, and keep the cursor there), then its after-leaving
-// routine. An accept (F10, a routine ending the form with kAccepted, or moving on past the
-// last field when accept_past_last is on) first leaves the current field, then runs every
-// field's check once more in field order; a Refuse stops the accept on that field. Esc ends
-// the form at once: no check or after-leaving routine runs.
+//
+// Leaving a field, in this order:
+//   1. the input is read: a number that does not parse is refused with a message;
+//   2. the range check of the value's limits, then the field's check routine; both see the
+//      value typed (input(), number(), yes()) while the bound data still holds the value it
+//      had, so a check can compare the two; either may replace the value typed;
+//   3. unless a check answered Refuse, the value is stored into the bound data and redrawn
+//      from it;
+//   4. unless a check answered Refuse, the after-leaving routine runs, also when a check
+//      answered Stay;
+//   5. Accept moves the cursor on; Stay and Refuse keep it on the field.
+// The strongest answer of the two checks counts (Refuse over Stay over Accept).
+// An accept (F10, a routine ending the form with kAccepted, or moving on past the last field
+// when accept_past_last is on) first leaves the current field, then runs every field's checks
+// once more in field order, storing each value that was not refused; a Refuse stops the accept
+// on that field. Esc ends the form at once: no check or after-leaving routine runs.
+// A display-only field is skipped unless it has an entry routine: then the cursor stops there
+// and the routine runs (returning false moves on at once, in the direction of travel).
 #pragma once
 
+#include <cstdint>
 #include <functional>
-#include <map>
+#include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/field.h"
@@ -45,9 +65,57 @@ constexpr int kAccepted = 1;  // F10 (and the checks passed)
 // A routine bound to a key: returns 0 to let the form go on, or a form code to end it.
 using KeyRoutine = std::function<int(Form&)>;
 
+// Keys bound to routines. A key bound again is overridden until the later binding is given
+// back; then the earlier one counts again, whatever order the bindings are given back in.
+class KeyBindings {
+ public:
+  // The routine of the key's latest binding, or null.
+  const KeyRoutine* find(int key) const;
+
+  struct Entry {
+    int key;
+    std::uint64_t token;
+    KeyRoutine routine;
+  };
+  std::uint64_t add(int key, KeyRoutine routine);
+  void remove(std::uint64_t token);
+
+ private:
+  std::vector<Entry> entries_;
+  std::uint64_t next_ = 1;
+};
+
+// Keys bound for as long as this object lives. Safe to outlive its form.
+class [[nodiscard]] KeyBinding {
+ public:
+  KeyBinding() = default;
+  KeyBinding(std::weak_ptr<KeyBindings> table, std::vector<std::uint64_t> tokens)
+      : table_(std::move(table)), tokens_(std::move(tokens)) {}
+  ~KeyBinding() { release(); }
+  KeyBinding(KeyBinding&& other) noexcept = default;
+  KeyBinding& operator=(KeyBinding&& other) noexcept {
+    if (this != &other) {
+      release();
+      table_ = std::move(other.table_);
+      tokens_ = std::move(other.tokens_);
+    }
+    return *this;
+  }
+  KeyBinding(const KeyBinding&) = delete;
+  KeyBinding& operator=(const KeyBinding&) = delete;
+  // Gives the keys back now.
+  void release();
+
+ private:
+  std::weak_ptr<KeyBindings> table_;
+  std::vector<std::uint64_t> tokens_;
+};
+
 class Form {
  public:
-  Form(Window& window, std::span<const FieldSpec> fields);
+  // The rows whose `when` is false are left out for the life of the form. A title given
+  // replaces the window's own until the form ends.
+  Form(Window& window, std::span<const FieldSpec> fields, std::string_view title = {});
   ~Form();
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
@@ -56,30 +124,25 @@ class Form {
   void set_title(std::string_view title);
   // A fixed text of the form at row and column of the window (col -1 centres).
   void text(int row, int col, std::string_view text, int attr = -1);
-  // Binds a routine to a key in place of its own meaning (PgUp, PgDn or any other key).
-  void bind(int key, KeyRoutine routine);
-  // Gives the key back its own meaning.
-  void unbind(int key);
+  // Binds routines to keys in place of their own meaning (PgUp, PgDn or any other key) for
+  // as long as the returned object lives.
+  KeyBinding bind(int key, KeyRoutine routine);
+  KeyBinding bind(std::initializer_list<std::pair<int, KeyRoutine>> keys);
   // Moving on past the last field ends the form accepted. Unset: the window's
   // accept_past_last decides.
   void set_accept_past_last(bool on);
   // Attribute of the input areas (default kit::attr::kInverse).
   void set_field_attr(int logical);
-  // Binds a field to other data (the table's data until then).
-  void bind_data(int field, Data data);
   // Changes a field's protection while the form runs (the field is redrawn).
-  void set_protection(int field, Protection protection);
+  void set_protection(FieldId field, Protection protection);
 
   // --- running --------------------------------------------------------------------------
   // Shows the window with its texts and fields (values loaded from the bound data).
   void show();
   // Runs until the form ends; returns the code it ended with. Shows the form first if it
-  // is not shown. start: the field the cursor starts in (-1: the first it can enter).
-  // The window stays shown afterwards.
-  int run(int start = -1);
-  void hide();
-  // Blanks the window and forgets the form's texts (the window is the caller's again).
-  void clear();
+  // is not shown. start: the field the cursor starts in (kNoField: the first it can enter).
+  // The window stays shown afterwards, until the form goes out of scope.
+  int run(FieldId start = kNoField);
 
   // --- while it runs (from routines) or between runs ----------------------------------
   // Ends the run with `code` once the current routine returns. kAccepted goes through the
@@ -87,66 +150,100 @@ class Form {
   void end(int code);
   // The code the form is ending with, or -1 while it is not ending.
   int ending() const { return ending_; }
-  int current() const { return current_; }
+  // The field the cursor is in, kNoField before the run.
+  FieldId current() const;
   // Moves the cursor to a field (its entry routine does not run).
-  void move_to(int field);
+  void move_to(FieldId field);
+
+  // Whether the field exists in this form (false for ids whose row's `when` was false).
+  bool has(FieldId field) const { return index_of(field) >= 0; }
+  // Row of the field's label in the window, after absent rows moved the rows below up.
+  int row(FieldId field) const;
 
   // Stores a field's input into its bound data (true when it parsed).
-  bool read(int field);
+  bool read(FieldId field);
   // Loads a field from its bound data and draws it.
-  void redisplay(int field);
+  void redisplay(FieldId field);
   void redisplay_all();
 
   // The field's current input as text (the whole input area, literals included) and its
   // value as a number or an answer, whether or not it has been stored yet.
-  std::string input(int field) const;
-  std::int64_t number(int field) const;
-  bool yes(int field) const;
+  std::string input(FieldId field) const;
+  std::int64_t number(FieldId field) const;
+  bool yes(FieldId field) const;
   // Puts a value into a field and its bound data, and draws it.
-  void set_input(int field, std::string_view text);
-  void set_number(int field, std::int64_t value);
-  void set_yes(int field, bool yes);
+  void set_input(FieldId field, std::string_view text);
+  void set_number(FieldId field, std::int64_t value);
+  void set_yes(FieldId field, bool yes);
+  // Replaces the value typed in a number field without storing it (checks use this: the
+  // value is stored once the checks are done).
+  void replace_number(FieldId field, std::int64_t value);
+  // The limits of a number field, or null.
+  const Limits* limits(FieldId field) const;
 
-  const FieldSpec& field_spec(int field) const;
-  int field_count() const { return static_cast<int>(fields_.size()); }
   Window& window() { return window_; }
 
   // Screen position of a field's input area (for the choice window and for tests).
-  int input_screen_row(int field) const;
-  int input_screen_col(int field) const;
-
-  struct State;  // per-field editing state
+  int input_screen_row(FieldId field) const;
+  int input_screen_col(FieldId field) const;
 
  private:
-  bool visitable(int field) const;
+  struct State {  // per-field editing state
+    picture::Layout layout;
+    std::string buf;  // the input area as shown, literals included
+    int decimals = 0;
+    int base = 10;
+    int cursor = 0;     // position in buf (buf.size(): just past the last input position)
+    bool fresh = true;  // the next character typed replaces the whole value
+    Protection protection = Protection::None;
+  };
+  struct Field {
+    FieldSpec spec;
+    int row = 0;  // the label's row once absent rows are taken out
+    State state;
+  };
+
+  int index_of(FieldId id) const;
+  Field& at(int index) { return fields_[static_cast<std::size_t>(index)]; }
+  const Field& at(int index) const { return fields_[static_cast<std::size_t>(index)]; }
+  int count() const { return static_cast<int>(fields_.size()); }
+  int input_row_of(int index) const;
+  int input_col_of(int index) const;
+  bool visitable(int index) const;
   bool accepts_past_last() const;
-  void draw_field(int field);
+  bool store(int index);
+  void load(int index);
+  bool parses(int index) const;
+  void normalise(int index);
+  Check run_checks(int index);
+  void changed(int index);
+  void draw_field(int index);
   void draw_texts();
   void show_prompt();
   int run_loop();
   Check leave_current();
   int finish_accept();
   void move(int direction);
-  void enter_field(int field, int direction);
+  void go_to(int index);
+  void enter_field(int index, int direction);
   int next_field(int from, int direction) const;
   void type_char(int ch);
   void edit_key(int key);
   void choose();
 
   Window& window_;
-  std::vector<FieldSpec> fields_;
-  std::vector<State*> state_;
+  std::string saved_title_;
+  std::vector<Field> fields_;
   struct FixedText {
     int row, col, attr;
     std::string text;
   };
   std::vector<FixedText> texts_;
-  std::map<int, KeyRoutine> bindings_;
+  std::shared_ptr<KeyBindings> bindings_ = std::make_shared<KeyBindings>();
   int accept_past_last_ = -1;  // -1: the window decides
   int field_attr_ = 2;
-  int current_ = -1;
+  int current_ = -1;  // index of the current field
   int ending_ = -1;
-  bool running_ = false;
   bool shown_ = false;
   bool current_left_ = false;  // the current field has been left (checked) already
 };

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <memory>
+#include <sstream>
 
+#include "base/files.h"
 #include "kit/detail.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
@@ -36,6 +37,28 @@ std::string where(std::size_t line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
 
+enum class LineRead { Line, TooLong, End };
+
+// Reads one line (up to '\n' or the end of the input) into `line`, at most `limit`
+// characters of it. A longer line stops the reading at its first character over the limit, so
+// an endless line (a link to /dev/zero, say) costs no more than a short one.
+LineRead read_line(std::istream& in, std::string& line, std::size_t limit) {
+  using Traits = std::char_traits<char>;
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  if (!buf) return LineRead::End;
+  for (bool any = false;; any = true) {
+    const Traits::int_type c = buf->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) {
+      in.setstate(std::ios::eofbit);
+      return any ? LineRead::Line : LineRead::End;
+    }
+    if (Traits::to_char_type(c) == '\n') return LineRead::Line;
+    if (line.size() == limit) return LineRead::TooLong;
+    line.push_back(Traits::to_char_type(c));
+  }
+}
+
 // Both files share their shape: key lines (a '*' in column 0), '#' comment lines, and
 // body lines that belong to the keys above them. `body` decides about one body line.
 template <typename Map>
@@ -59,14 +82,17 @@ Status parse_entries(std::istream& in, Map& out, std::size_t max_lines, std::siz
     keys_have_body = false;
     return true;
   };
-  while (std::getline(in, raw)) {
+  for (;;) {
+    // A '\r' before the line end may come on top of the width.
+    const LineRead got = read_line(in, raw, width + 1);
+    if (got == LineRead::End) break;
     ++n;
     if (n > max_lines) {
       error = "more than " + std::to_string(max_lines) + " lines";
       return kHelpFileBad;
     }
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    if (raw.size() > width) {
+    if (!raw.empty() && raw.back() == '\r' && got == LineRead::Line) raw.pop_back();
+    if (got == LineRead::TooLong || raw.size() > width) {
       error = where(n, "longer than " + std::to_string(width) + " characters");
       return kHelpFileBad;
     }
@@ -127,9 +153,24 @@ Status parse_choices(std::istream& in, ChoiceLists& out, std::string& error) {
   return parse_entries(in, out.lists, kChoiceMaxLines, kChoiceWidth, false, error);
 }
 
+namespace {
+
+// A data file's text: a regular file only (a FIFO would block, a device never end), and no
+// bigger than its line limits allow, so reading it takes a bounded time whatever it is.
+bool read_data_file(const std::string& path, std::size_t max_lines, std::size_t width,
+                    std::istringstream& in) {
+  std::string text;
+  int error = 0;
+  if (!base::read_regular_file(path, max_lines * (width + 2), text, error)) return false;
+  in.str(std::move(text));
+  return true;
+}
+
+}  // namespace
+
 Status load_help(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return kHelpFileBad;
+  std::istringstream in;
+  if (!read_data_file(path, kHelpMaxLines, kHelpWidth, in)) return kHelpFileBad;
   HelpTexts t;
   std::string error;
   if (parse_help(in, t, error) != kOk) return kHelpFileBad;
@@ -138,8 +179,8 @@ Status load_help(const std::string& path) {
 }
 
 Status load_choices(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return kHelpFileBad;
+  std::istringstream in;
+  if (!read_data_file(path, kChoiceMaxLines, kChoiceWidth, in)) return kHelpFileBad;
   ChoiceLists c;
   std::string error;
   if (parse_choices(in, c, error) != kOk) return kHelpFileBad;

@@ -40,12 +40,14 @@ struct ChoiceLists {
   bool has(std::string_view key) const { return lists.find(key) != lists.end(); }
 };
 
-// Parsing alone, for tests and tools: kOk or kHelpFileBad, with `error` naming the line.
+// Parsing alone, for tests and tools: kOk or kHelpFileBad, with `error` naming the line. A line
+// over the width ends the reading at its first character too many.
 Status parse_help(std::istream& in, HelpTexts& out, std::string& error);
 Status parse_choices(std::istream& in, ChoiceLists& out, std::string& error);
 
-// Loads a file for the kit (replacing what was loaded); kHelpFileBad when it cannot be read
-// or is malformed (what was loaded before stays).
+// Loads a file for the kit (replacing what was loaded); kHelpFileBad when it cannot be read,
+// is not a regular file (a FIFO, a device), is bigger than its limits allow, or is malformed
+// (what was loaded before stays).
 Status load_help(const std::string& path);
 Status load_choices(const std::string& path);
 const HelpTexts& help_texts();

@@ -12,6 +12,7 @@
 #include <deque>
 #include <string>
 
+#include "base/signals.h"
 #include "kit/detail.h"
 #include "kit/screen.h"
 
@@ -27,6 +28,7 @@ namespace {
 std::deque<int> g_pushed;   // keys put back, read first
 std::deque<int> g_queue;    // keys read ahead of the screens
 WINDOW* g_input = nullptr;  // never drawn: reading from it never repaints anything
+KeySource* g_source = nullptr;
 
 constexpr int ctrl(char c) {
   return c & 0x1F;
@@ -83,8 +85,11 @@ void handle_resize() {
   while (rows < kScreenRows || cols < kScreenCols) {
     show_too_small(rows, cols);
     noticed = true;
-    pollfd p[2] = {{detail::g_winch_pipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    if (::poll(p, 2, -1) < 0) continue;
+    base::end_if_signalled();
+    pollfd p[3] = {{detail::g_winch_pipe[0], POLLIN, 0},
+                   {STDIN_FILENO, POLLIN, 0},
+                   {base::ending_fd(), POLLIN, 0}};
+    if (::poll(p, 3, -1) < 0) continue;
     if (p[1].revents & POLLIN) {
       drain();
       g_queue.clear();
@@ -220,6 +225,9 @@ int read_key_for(int ms) {
   using Clock = std::chrono::steady_clock;
   const auto end = Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
   for (;;) {
+    // An ending signal wakes the wait below through its pipe (base/signals.h); the run ends
+    // here, before any key typed ahead is handed out.
+    base::end_if_signalled();
     if (!g_pushed.empty()) {
       const int k = g_pushed.front();
       g_pushed.pop_front();
@@ -230,6 +238,7 @@ int read_key_for(int ms) {
       g_queue.pop_front();
       return k;
     }
+    if (g_source) return g_source->next(ms < 0 ? -1 : ms);
     if (!g_input) return ms < 0 ? key::kEsc : key::kNone;  // no screen: nothing to read
     drain();
     if (!g_queue.empty()) continue;
@@ -240,15 +249,15 @@ int read_key_for(int ms) {
       if (left <= 0) return key::kNone;
       wait = static_cast<int>(left);
     }
-    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {detail::g_winch_pipe[0], POLLIN, 0}};
-    const int r = ::poll(p, detail::g_winch_pipe[0] >= 0 ? 2 : 1, wait);
-    if (r < 0) continue;  // EINTR: a signal, look again
+    pollfd p[3] = {{STDIN_FILENO, POLLIN, 0},
+                   {detail::g_winch_pipe[0], POLLIN, 0},
+                   {base::ending_fd(), POLLIN, 0}};
+    const int r = ::poll(p, 3, wait);  // a descriptor of -1 is passed over
+    if (r < 0) continue;               // EINTR: a signal, look again
     if (r > 0 && (p[1].revents & POLLIN)) handle_resize();
     if (r > 0 && (p[0].revents & (POLLHUP | POLLERR)) && !(p[0].revents & POLLIN)) {
       // The terminal has gone: end as a hang-up ends a terminal program.
-      signal(SIGHUP, SIG_DFL);
-      raise(SIGHUP);
-      _exit(129);
+      base::end_by(SIGHUP);
     }
   }
 }
@@ -258,10 +267,16 @@ int read_key() {
 }
 
 bool key_waiting() {
+  base::end_if_signalled();  // a loop that polls for keys is a wait for the user too
   if (!g_pushed.empty() || !g_queue.empty()) return true;
+  if (g_source) return g_source->waiting();
   if (!g_input) return false;
   drain();
   return !g_queue.empty();
+}
+
+void set_key_source(KeySource* source) {
+  g_source = source;
 }
 
 void push_key(int code) {

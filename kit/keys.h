@@ -53,6 +53,20 @@ void push_key(int code);
 // Drops every key typed ahead or pushed back.
 void flush_keys();
 
+// Keys from somewhere other than the terminal: the kit's tests play a script through it.
+// Keys pushed back still come first; flush_keys() leaves the source alone.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // The next key. `ms` is the wait read_key_for() was given, -1 for read_key(), which
+  // cannot return without a key; with a wait, key::kNone says that none came in time.
+  virtual int next(int ms) = 0;
+  // True when next() would return a key at once.
+  virtual bool waiting() = 0;
+};
+// Reads keys from `source` (not owned) in place of the terminal; nullptr: the terminal again.
+void set_key_source(KeySource* source);
+
 // The kit code for a value ncurses' getch() returned (KEY_F(1), KEY_PPAGE, 0x7F, '\r', ...).
 // Codes that have no meaning here come back unchanged.
 int from_curses(int ch);

@@ -177,8 +177,9 @@ bool parse_number(const std::string& text, const Layout& l, int decimals, int ba
     neg = w[0] == '-';
     w.erase(0, 1);
   }
-  // A free-form number ('#' pictures): decimal point and exponent typed by the user.
-  if (w.find_first_of(".E") != std::string::npos) {
+  // A free-form number ('#' pictures): decimal point and exponent typed by the user. In a
+  // hexadecimal number E is a digit.
+  if (base != 16 && w.find_first_of(".E") != std::string::npos) {
     if (!f.empty()) return false;
     char* end = nullptr;
     const double d = std::strtod(w.c_str(), &end);

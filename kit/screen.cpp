@@ -167,6 +167,10 @@ bool terminal_described();  // terminfo_entry.cpp
 }  // namespace detail
 
 Status init_screen(std::string& message) {
+  return init_screen(message, Terminal{});
+}
+
+Status init_screen(std::string& message, const Terminal& terminal) {
   if (g_screen) return kOk;
   // The kit handles SIGWINCH itself (ncurses installs its own only when none is there), so
   // that a terminal made too small never truncates the windows.
@@ -179,19 +183,20 @@ Status init_screen(std::string& message) {
   sigaction(SIGWINCH, &sa, nullptr);
 
   // A terminal too small for the screen is asked to grow where it can, before curses starts.
-  if (int rows = 0, cols = 0; terminal_size(rows, cols) &&
+  if (int rows = 0, cols = 0; !terminal.out && terminal_size(rows, cols) &&
                               (rows < kScreenRows || cols < kScreenCols) && resizes_on_request()) {
     ask_for_size(rows, cols);
   }
   // The terminal's own size, not LINES/COLUMNS from the environment.
   use_tioctl(TRUE);
-  SCREEN* s = newterm(nullptr, stdout, stdin);
+  SCREEN* s = newterm(terminal.type.empty() ? nullptr : terminal.type.c_str(),
+                      terminal.out ? terminal.out : stdout, terminal.in ? terminal.in : stdin);
   if (!s) {
     // Curses refuses a hard-copy terminal it knows as it refuses one it does not know.
     if (detail::terminal_described()) {
       message = no_cursor_message();
     } else {
-      const char* term = std::getenv("TERM");
+      const char* term = terminal.type.empty() ? std::getenv("TERM") : terminal.type.c_str();
       message = std::string("Cannot start the terminal (TERM=") + (term ? term : "") + ").";
     }
     return kNoTerminal;
@@ -205,6 +210,7 @@ Status init_screen(std::string& message) {
     delscreen(s);
     return kNoTerminal;
   }
+  if (terminal.rows > 0 && terminal.cols > 0) resize_term(terminal.rows, terminal.cols);
   if (LINES < kScreenRows || COLS < kScreenCols) {
     message = too_small_message(COLS, LINES) + "\n" + enlarge_hint();
     endwin();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -31,6 +32,17 @@ std::string no_cursor_message();
 // with kNoTerminal or kScreenTooSmall, leaving the terminal as it was; `message` then says why (for
 // the caller to print on stderr).
 Status init_screen(std::string& message);
+
+// Where a screen is drawn when it is not the program's own terminal: the kit's tests draw on
+// a terminal of a named type and a fixed size whose output goes to a file.
+struct Terminal {
+  std::string type;          // the terminfo entry; empty: $TERM
+  std::FILE* out = nullptr;  // null: stdout
+  std::FILE* in = nullptr;   // null: stdin
+  int rows = 0;              // 0: the size the terminal reports
+  int cols = 0;
+};
+Status init_screen(std::string& message, const Terminal& terminal);
 // Ends the screen and gives the terminal back in its normal state, cursor shown.
 void end_screen();
 bool screen_running();

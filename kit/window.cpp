@@ -1,6 +1,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "kit/detail.h"
 #include "kit/screen.h"
@@ -27,14 +28,12 @@ void put(WINDOW* win, int y, int x, const std::string& text, int logical) {
 
 Window::Window() : Window(WindowSpec{}) {}
 
-Window::Window(const WindowSpec& layout) : impl_(new Impl) {
-  define(layout);
-}
-
 namespace {
+// Every window's curses side, so that ending the screen can free them all. Never destroyed:
+// windows held by other statics may still go after it at exit.
 std::set<Window::Impl*>& live() {
-  static std::set<Window::Impl*> all;
-  return all;
+  static auto* all = new std::set<Window::Impl*>;
+  return *all;
 }
 
 // Frees the curses objects while their screen still runs (ending a screen frees the windows
@@ -48,31 +47,41 @@ void release(Window::Impl* impl) {
   impl->win = nullptr;
   impl->shown = false;
 }
+
+// Gives up a window's curses objects and its entry among the live windows.
+void discard(Window::Impl* impl) {
+  if (!impl) return;
+  release(impl);
+  live().erase(impl);
+  delete impl;
+}
 }  // namespace
 
 void detail::release_all_windows() {
   for (Window::Impl* impl : live()) release(impl);
 }
 
+Window::Window(const WindowSpec& layout) : impl_(new Impl) {
+  live().insert(impl_);
+  define(layout);
+}
+
 Window::~Window() {
-  if (!impl_) return;
-  release(impl_);
-  live().erase(impl_);
-  delete impl_;
+  discard(impl_);
 }
 
-Window::Window(Window&& other) noexcept : layout_(std::move(other.layout_)), impl_(other.impl_) {
-  other.impl_ = nullptr;
-  accept_past_last = other.accept_past_last;
-}
+Window::Window(Window&& other) noexcept
+    : accept_past_last(other.accept_past_last),
+      layout_(std::move(other.layout_)),
+      impl_(std::exchange(other.impl_, nullptr)) {}
 
+// The window taken over replaces this one on the screen: this window's own panel goes.
 Window& Window::operator=(Window&& other) noexcept {
   if (this != &other) {
-    this->~Window();
+    discard(impl_);
+    impl_ = std::exchange(other.impl_, nullptr);
     layout_ = std::move(other.layout_);
-    impl_ = other.impl_;
     accept_past_last = other.accept_past_last;
-    other.impl_ = nullptr;
   }
   return *this;
 }
@@ -111,9 +120,15 @@ void Window::set_title(std::string_view title) {
   redraw_frame();
 }
 
+bool Window::ready() {
+  if (impl_->generation != detail::screen_generation()) release(impl_);
+  if (!impl_->win && screen_running()) define(layout_);
+  return impl_->win != nullptr;
+}
+
 void Window::set_attr(int logical) {
   layout_.attr = logical;
-  if (!impl_->win) return;
+  if (!ready()) return;
   wbkgdset(impl_->win, ' ' | static_cast<chtype>(logical_attr(logical)));
   werase(impl_->win);
   redraw_frame();
@@ -134,9 +149,7 @@ void Window::redraw_frame() {
 }
 
 void Window::show() {
-  if (impl_->generation != detail::screen_generation()) release(impl_);
-  if (!impl_->panel && screen_running()) define(layout_);
-  if (!impl_->panel) return;
+  if (!ready() || !impl_->panel) return;
   show_panel(impl_->panel);
   top_panel(impl_->panel);
   impl_->shown = true;
@@ -170,14 +183,14 @@ void Window::clear() {
 }
 
 void Window::clear_row(int row) {
-  WINDOW* w = impl_->win;
+  WINDOW* w = ready() ? impl_->win : nullptr;
   if (!w || row < 0 || row >= inner_rows()) return;
   const int off = layout_.border ? 1 : 0;
   detail::put(w, row + off, off, std::string(static_cast<size_t>(inner_cols()), ' '), layout_.attr);
 }
 
 void Window::write(int row, int col, std::string_view text, int attr) {
-  WINDOW* w = impl_->win;
+  WINDOW* w = ready() ? impl_->win : nullptr;
   if (!w || row < 0 || row >= inner_rows()) return;
   std::string t(text);
   if (static_cast<int>(t.size()) > inner_cols()) t.resize(static_cast<size_t>(inner_cols()));

@@ -26,6 +26,8 @@ class Window {
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
+  // Moving hands over the curses window and panel; a window moved from may only be destroyed
+  // or assigned to. Assigning removes the window assigned to from the screen.
   Window(Window&& other) noexcept;
   Window& operator=(Window&& other) noexcept;
 
@@ -72,6 +74,9 @@ class Window {
 
  private:
   void redraw_frame();
+  // Makes the curses window when the running screen has none for it yet (the screen it was
+  // made on has ended); false while no screen runs.
+  bool ready();
   WindowSpec layout_;
   Impl* impl_ = nullptr;
 };

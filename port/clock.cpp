@@ -1,5 +1,6 @@
 #include "port/clock.h"
 
+#include <string>
 #include <thread>
 
 namespace port {
@@ -18,6 +19,29 @@ Clock::time_point from_nanos(std::int64_t ns) {
 
 void RealClock::sleep_until(time_point t) {
   if (t > now()) std::this_thread::sleep_until(t);
+}
+
+void VirtualClock::standing_still() const {
+  if (++still_ > kStillLimit) {
+    throw Runaway(
+        "virtual clock: read ten million times while no time passed; a loop waits "
+        "for something that never happens");
+  }
+}
+
+void VirtualClock::sleep_until(time_point t) {
+  if (t <= now_) {
+    standing_still();
+    return;
+  }
+  if (t - now_ > limit_ - slept_) {
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(limit_).count();
+    throw Runaway("virtual clock: its sleeps would add up to more than " + std::to_string(minutes) +
+                  " minutes; a wait never ends");
+  }
+  slept_ += t - now_;
+  now_ = t;
+  still_ = 0;
 }
 
 RealClock& real_clock() {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <stdexcept>
 
 namespace port {
 
@@ -29,18 +30,47 @@ class RealClock final : public Clock {
 RealClock& real_clock();
 
 // A clock that moves only when told to, or when something sleeps on it.
+//
+// A wait that never ends (a time-out that does not expire, a reply that never comes) shows on
+// this clock as sleeps that go on for ever, or as a loop that reads the clock and never lets
+// it move, in no real time but at full speed. The clock therefore gives up with Runaway once
+// its sleeps add up to more than `limit`, or once it has been read (or slept on without
+// moving) ten million times in a row while standing still: whatever waits fails at once
+// instead. Moves made with advance() and set() count as moves but not as sleeps.
 class VirtualClock final : public Clock {
  public:
-  explicit VirtualClock(time_point start = time_point(std::chrono::seconds(1000))) : now_(start) {}
-  time_point now() const override { return now_; }
-  void sleep_until(time_point t) override {
-    if (t > now_) now_ = t;
+  struct Runaway : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+  static constexpr duration kDefaultLimit = std::chrono::hours(1);
+  static constexpr long kStillLimit = 10'000'000;
+
+  explicit VirtualClock(time_point start = time_point(std::chrono::seconds(1000)),
+                        duration limit = kDefaultLimit)
+      : now_(start), limit_(limit) {}
+  time_point now() const override {
+    standing_still();
+    return now_;
   }
-  void advance(duration d) { now_ += d; }
-  void set(time_point t) { now_ = t; }
+  void sleep_until(time_point t) override;
+  void advance(duration d) {
+    now_ += d;
+    still_ = 0;
+  }
+  void set(time_point t) {
+    now_ = t;
+    still_ = 0;
+  }
+  // Time spent in sleep_until so far.
+  duration slept() const { return slept_; }
 
  private:
+  void standing_still() const;
+
   time_point now_;
+  duration limit_;
+  duration slept_{0};
+  mutable long still_ = 0;  // reads and empty sleeps since the clock last moved
 };
 
 // The PC system timer runs at 1193182 / 65536 Hz, about 18.2065 ticks a second.

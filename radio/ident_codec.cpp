@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "base/bytes.h"
 #include "base/creator.h"
@@ -127,8 +128,18 @@ std::int32_t band_mhz(const char* digits) {
   return value;
 }
 
-std::int32_t magnitude(std::int32_t v) {
-  return static_cast<std::int32_t>(std::llabs(static_cast<long long>(v)));
+// The offset on the high side: its magnitude. The most negative offset has one that does not
+// fit in 32 bits; the largest that does stands in for it.
+std::int32_t high_side(std::int32_t v) {
+  if (v >= 0) return v;
+  return v == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max()
+                                                       : -v;
+}
+
+// The offset on the low side: minus its magnitude, which a negative offset already is (so the
+// most negative one is never negated).
+std::int32_t low_side(std::int32_t v) {
+  return v > 0 ? -v : v;
 }
 
 // The synthesizer constants that follow from the record's reference, format, offsets and band.
@@ -327,10 +338,10 @@ void RD_from_fld(IdentRecord& r, const IdentFields& f, image::ModelTable* models
   const std::uint16_t old_reference = r.reference;
   switch (char_at(f.injection, 0)) {
     case 'H':
-      r.rx_offset = magnitude(r.rx_offset);
+      r.rx_offset = high_side(r.rx_offset);
       break;
     case 'L':
-      r.rx_offset = -magnitude(r.rx_offset);
+      r.rx_offset = low_side(r.rx_offset);
       break;
     default:
       break;
@@ -366,14 +377,20 @@ void RD_from_fld(IdentRecord& r, const IdentFields& f, image::ModelTable* models
   r.ctcss_tail_code = static_cast<std::uint8_t>((f.ctcss_tail + 2) / kTailStep);
   r.dcs_tail_code = static_cast<std::uint8_t>((f.dcs_tail + kDcsTailStep / 2) / kDcsTailStep);
 
-  // A model number entered on the form fills the derived constants with the model's injection
-  // side and reference; when the form then accepts another side or reference they must follow,
-  // or the radio's synthesizer would disagree with the channel divide values.
-  if ((r.rx_offset != old_offset || r.reference != old_reference) && r.reference != 0 &&
+  // The reference divider, centre codes and duplex steps follow a model of the table: right
+  // after a model number was entered (or while a known one is applied) the accepted side or
+  // reference must move them, or the radio's synthesizer would disagree with the channel
+  // divide values. Without a known model there is no band to derive them from (an erased
+  // block reads its band as "????"), and a radio's own factory constants are kept as read.
+  Status st = kOk;
+  image::MTAB_lookup(models, r.model, st);
+  const bool known = st == image::kMtabFound;
+  if (known && (r.rx_offset != old_offset || r.reference != old_reference) && r.reference != 0 &&
       r.reference != kReferenceNotSet)
     derive(r);
 
-  if (model_valid_after_lookup(r, models)) refresh_state(r);
+  if (known) RD_set_valid();
+  if (RD_valid()) refresh_state(r);
 }
 
 void RD_apply(const IdentRecord& record, image::ModelTable* models) {

@@ -121,8 +121,11 @@ void RD_encode(IdentStore& store, const IdentRecord& record);
 void RD_to_fld(IdentFields& fields, const IdentRecord& record);
 // The fields back into the record, then the model number re-applied: when it is (or was
 // already) valid, the identification state is refreshed from the updated record. When the
-// accepted injection side or reference differs from the record's, the constants derived from
-// them (reference divider, centre codes, duplex steps) are computed again.
+// accepted injection side or reference differs from the record's and the model table knows the
+// record's model number (one just entered, or one applied), the constants derived from them
+// (reference divider, centre codes, duplex steps) are computed again from the model's band;
+// for any other model number (an erased block, a radio's own unknown model) the decoded
+// constants are kept.
 void RD_from_fld(IdentRecord& record, const IdentFields& fields, image::ModelTable* models);
 
 // Looks the record's model number up; sets the model-valid flag when found (never clears it);

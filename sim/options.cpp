@@ -1,5 +1,7 @@
 #include <charconv>
+#include <cstdio>
 
+#include "base/data_files.h"
 #include "sim/radio.h"
 
 namespace sim {
@@ -14,10 +16,13 @@ bool number(std::string_view text, int base, long& value) {
 
 }  // namespace
 
-bool parse_options(std::string_view text, Options& options, std::string& error) {
+bool parse_options(std::string_view text, Options& options, std::string& error,
+                   const DataFileLookup& find) {
   Options o = options;
   Clock::duration key_gap = std::chrono::milliseconds(500);
   std::vector<std::uint8_t> codes;
+  enum class Memory { Demo, Blank, File } memory = Memory::Demo;
+  std::string image_file;
   while (!text.empty()) {
     const std::size_t comma = text.find(',');
     const std::string_view item = text.substr(0, comma);
@@ -71,8 +76,32 @@ bool parse_options(std::string_view text, Options& options, std::string& error) 
           !number(value.substr(slash + 1), 10, times) || times > 1'000'000) {
         return bad();
       }
+      if (n < Radio::kMemoryBase || n >= long{Radio::kMemoryBase + Radio::kMemorySize}) {
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "simulated radio: misread address %04lX is outside its memory (8000-9FFF)",
+                      n);
+        error = line;
+        return false;
+      }
       o.faults.misread_address = static_cast<std::uint16_t>(n);
       o.faults.misread_times = static_cast<int>(times);
+    } else if (name == "blank" && !has_value) {
+      memory = Memory::Blank;
+    } else if (name == "image" && has_value) {
+      if (value.empty()) return bad();
+      memory = Memory::File;
+      image_file = std::string(value);
+    } else if (name == "records" && has_value) {
+      if (value == "full") {
+        o.replies = ReplyRecords::Full;
+      } else if (value == "varied") {
+        o.replies = ReplyRecords::Varied;
+      } else if (value == "short-last") {
+        o.replies = ReplyRecords::ShortLast;
+      } else {
+        return bad();
+      }
     } else if (name == "garbage" && !has_value) {
       o.faults.garbage = true;
     } else if (name == "keys" && has_value) {
@@ -96,6 +125,18 @@ bool parse_options(std::string_view text, Options& options, std::string& error) 
   if (!codes.empty()) {
     o.keys.clear();
     for (std::uint8_t c : codes) o.keys.push_back({c, key_gap});
+  }
+  if (memory == Memory::Blank) {
+    o.memory.clear();
+  } else {
+    const std::string path = memory == Memory::File ? image_file
+                             : find                 ? find(kDemoImageName)
+                                                    : base::data_file_path(kDemoImageName);
+    std::string reason;
+    if (!load_memory(path, o.memory, reason)) {
+      error = "simulated radio: cannot load \"" + path + "\": " + reason;
+      return false;
+    }
   }
   options = o;
   return true;

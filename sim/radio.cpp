@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <string>
 
 namespace sim {
 namespace {
@@ -66,6 +68,8 @@ Timing paced_timing() {
 Radio::Radio(Clock& clock, Options options)
     : clock_(clock), options_(std::move(options)), now_(clock.now()) {
   memory_.fill(0xFF);
+  std::copy_n(options_.memory.begin(), std::min(options_.memory.size(), kMemorySize),
+              memory_.begin());
   display_.fill(' ');
 }
 
@@ -117,7 +121,9 @@ void Radio::deliver(std::uint8_t c, Clock::time_point at) {
   if (rx_text_.empty()) {
     ++frames_started_;
     frame_taken_ = false;
+    rx_handshaken_ = true;
   }
+  rx_handshaken_ = rx_handshaken_ && dtr_ && rts_;
   rx_text_.push_back(static_cast<char>(c));
   const Faults& f = options_.faults;
   const std::size_t drop_after = f.cts_drop_after > 0 ? std::size_t(f.cts_drop_after) : 6;
@@ -131,27 +137,100 @@ void Radio::deliver(std::uint8_t c, Clock::time_point at) {
 
 void Radio::end_frame(Clock::time_point at, bool complete) {
   const bool was_silent = silent();
-  frames_.push_back(parse(rx_text_, complete, at));
+  Frame f = parse(rx_text_, complete, at);
+  f.handshaken = rx_handshaken_;
   rx_text_.clear();
   if (complete) {
     frame_taken_ = true;
     ++complete_frames_;
   }
-  const Frame& f = frames_.back();
-  if (f.valid && !was_silent) act_on(f, at);
+  f.refused = was_silent ? "the radio has gone silent" : refusal(f);
+  if (!f.refused.empty() && connected_) {
+    // Whatever went wrong in the middle of a write run spoils the run; a T1 refused on its own
+    // starts a spoilt one, so that the records after it cannot pass for a new run.
+    if (!run_ && f.valid && f.type() == "T1") run_.emplace().start = f.address;
+    if (run_) run_->broken = true;
+  }
+  frames_.push_back(std::move(f));
+  if (frames_.back().refused.empty()) act_on(frames_.back(), at);
+}
+
+std::string Radio::refusal(const Frame& f) const {
+  if (!f.valid) return "not a valid frame";
+  if (!f.handshaken) return "sent without DTR and RTS up";
+  if (f.type1 != 'T') return "not a record for the radio";
+  const std::size_t n = f.data.size();
+  const auto inside = [](std::uint32_t from, std::uint32_t count) {
+    return from >= kMemoryBase && from + count <= kMemoryBase + kMemorySize;
+  };
+  if (f.type2 == '0') {
+    if (connected_) return "a second connection record";
+    if (n != 2 && n != kIdentBytes) return "a connection record of " + std::to_string(n) + " bytes";
+    return {};
+  }
+  if (!connected_) return "no connection record first";
+  switch (f.type2) {
+    case '1':
+      if (n < 1 || n > kPage) return "a write record of " + std::to_string(n) + " bytes";
+      if (!inside(f.address, n)) return "a write record outside the memory";
+      if (f.address % kPage + n > kPage) return "a write record across a 32-byte page";
+      if (run_ && (f.address != run_->next() || f.address % kPage != 0)) {
+        return "a write record out of order in its run";
+      }
+      return {};
+    case '9':
+      if (!run_) return "no write run to end";
+      if (n != 0) return "an end of write with data";
+      return {};
+    default:
+      break;
+  }
+  if (run_) return "a write run not ended";
+  switch (f.type2) {
+    case 'A':
+      if (n != 1 || f.data[0] == 0) return "a read request not for 1 to 255 bytes";
+      if (!inside(f.address, f.data[0])) return "a read request outside the memory";
+      return {};
+    case '2':
+    case '3':
+      if (n != 16) return "a test channel of " + std::to_string(n) + " bytes";
+      return {};
+    case '6':
+    case '8':
+      if (n != 1) return "a display, lamp or tone record of " + std::to_string(n) + " bytes";
+      return {};
+    case '4':
+    case '5':
+    case '7':
+      return {};
+    default:
+      return "an unknown record";
+  }
+}
+
+void Radio::end_connection() {
+  connected_ = false;
+  run_.reset();  // an unfinished write run is never written
 }
 
 void Radio::act_on(const Frame& f, Clock::time_point at) {
-  if (f.type1 != 'T') return;
   const auto first = [&f]() -> std::uint8_t { return f.data.empty() ? 0 : f.data[0]; };
   switch (f.type2) {
     case '0':
+      connected_ = true;
       identification_ = f.data;
       break;
     case '1':
-      for (std::size_t i = 0; i < f.data.size(); ++i) {
-        poke(static_cast<std::uint16_t>(f.address + i), f.data[i]);
+      if (!run_) run_.emplace().start = f.address;
+      run_->bytes.insert(run_->bytes.end(), f.data.begin(), f.data.end());
+      break;
+    case '9':
+      if (!run_->broken) {
+        for (std::size_t i = 0; i < run_->bytes.size(); ++i) {
+          poke(static_cast<std::uint16_t>(run_->start + i), run_->bytes[i]);
+        }
       }
+      run_.reset();
       break;
     case '2':
     case '3':
@@ -243,12 +322,37 @@ void Radio::reply_to_read(const Frame& request, Clock::time_point at) {
     bytes[off] = static_cast<std::uint8_t>(~bytes[off]);
     ++misreads_done_;
   }
-  for (std::size_t pos = 0; pos < bytes.size(); pos += 32) {
-    const std::size_t len = std::min<std::size_t>(32, bytes.size() - pos);
+  std::size_t pos = 0;
+  for (const std::size_t len : reply_sizes(bytes.size())) {
     send('1', static_cast<std::uint16_t>(request.address + pos),
          std::span<const std::uint8_t>(bytes).subspan(pos, len), at);
+    pos += len;
   }
-  send('9', 0, {}, at);
+  // Any record but R1 ends a reply.
+  constexpr char kEndings[] = {'9', '0', '2'};
+  const char ending = options_.replies == ReplyRecords::Varied
+                          ? kEndings[std::size_t(reads_) % std::size(kEndings)]
+                          : '9';
+  send(ending, 0, {}, at);
+}
+
+std::vector<std::size_t> Radio::reply_sizes(std::size_t n) {
+  // An irregular cycle over the whole range, the ends included.
+  constexpr std::size_t kVaried[] = {7, 32, 1, 19, 32, 13, 26, 4, 32, 17, 2, 30, 11, 31, 23, 5};
+  constexpr std::size_t kShort = 8;
+  std::vector<std::size_t> sizes;
+  while (n > 0) {
+    std::size_t len = kPage;
+    if (options_.replies == ReplyRecords::Varied) {
+      len = kVaried[reply_cycle_++ % std::size(kVaried)];
+    } else if (options_.replies == ReplyRecords::ShortLast && n <= kPage) {
+      len = kShort;
+    }
+    len = std::min(len, n);
+    sizes.push_back(len);
+    n -= len;
+  }
+  return sizes;
 }
 
 void Radio::process_until(Clock::time_point t) {
@@ -327,6 +431,7 @@ void Radio::advance() {
 
 void Radio::host_set_dtr(bool on) {
   advance();
+  if (on != dtr_) end_connection();  // DTR rising starts a connection afresh, falling ends it
   dtr_ = on;
   if (!on) key_times_.clear();
 }

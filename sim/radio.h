@@ -2,10 +2,24 @@
 //
 // It holds the radio's memory at radio addresses 0x8000-0x9FFF and answers the way the
 // program expects a radio to: CTS rises after RTS (while DTR is on) and drops once RTS has
-// fallen and the frame is taken; T0, T1 and T9 are accepted, TA is answered with R1 records
-// of up to 32 bytes and an ending R9 record, T2 to T8 are recorded, and after T7 the key
-// presses of a script are reported as R7 records. Every frame that arrives is recorded, with
-// its text exactly as it came, so tests assert on the wire.
+// fallen and the frame is taken; TA is answered with R1 records and an ending record, T2 to T8
+// are recorded, and after T7 the key presses of a script are reported as R7 records. Every
+// frame that arrives is recorded, with its text exactly as it came, so tests assert on the
+// wire.
+//
+// It is a strict radio: it acts only on a valid frame that came whole while DTR and RTS were
+// up, and only on records that fit the state of the connection (a connection begins when DTR
+// rises and ends when it falls):
+//   - T0 opens the connection and must be its first record (2 or 32 data bytes);
+//   - T1 records form a write run: each holds 1 to 32 bytes that lie inside the memory and
+//     within one 32-byte page; every T1 after the first of a run starts on a page boundary
+//     where the one before it ended; the run is written to memory only when a T9 (no data)
+//     ends it, and not at all if one of its T1 records was refused or the connection ends
+//     first;
+//   - TA (one byte, 1 to 255 bytes wanted, all inside the memory) and T2 to T8 need an open
+//     connection and no unfinished write run.
+// A refused record is recorded with the reason and otherwise ignored: no reply, no change, as
+// a real radio stays silent.
 //
 // The radio is also the cable itself: SimPort (the host's end) calls the host_ methods. With
 // a virtual clock the pair is a single-threaded event simulator: nothing happens between
@@ -16,6 +30,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,6 +55,8 @@ struct Frame {
   std::uint8_t checksum = 0;
   bool complete = false;   // ended with CR LF (not cut short by RTS falling)
   bool valid = false;      // complete, upper-case hexadecimal, right length and checksum
+  bool handshaken = true;  // every character arrived while DTR and RTS were up
+  std::string refused;     // why the radio did not act on it; empty when it did
   Clock::time_point at{};  // when its last character arrived
   std::string type() const { return {type1, type2}; }
 };
@@ -77,13 +94,42 @@ struct KeyPress {
   Clock::duration after{};  // after the T7 request, or after the previous key
 };
 
+// How the radio cuts the bytes a TA asks for into R1 records (1 to 32 bytes each, in address
+// order) and which record ends the reply.
+enum class ReplyRecords {
+  Full,       // 32 bytes each, the remainder last; R9 ends the reply
+  Varied,     // sizes from 1 to 32 in a fixed irregular cycle; R9, R0 or R2 ends the reply
+  ShortLast,  // 32 bytes each, but the last 32 (or fewer) in records of 8; R9 ends the reply
+};
+
 struct Options {
   Faults faults;
   Timing timing;
   std::vector<KeyPress> keys;
+  ReplyRecords replies = ReplyRecords::Full;
+  std::vector<std::uint8_t> memory;  // the memory at power-on from 0x8000; empty: erased (0xFF)
 };
 
-// Options as written after "sim:" in a port setting, separated by commas:
+// Finds a shipped data file by name (base::data_file_path in the program).
+using DataFileLookup = std::function<std::string(const std::string& name)>;
+
+// The configuration the radio holds when nothing else is asked for.
+inline constexpr const char* kDemoImageName = "demo.hex";
+
+// Reads a configuration file (hexadecimal records) as the radio's memory. Bytes the file does
+// not mention stay 0xFF. False, with the reason, when the file cannot be read, a record has a
+// wrong checksum or lies outside the memory, or the file ends before its end record.
+bool load_memory(const std::string& path, std::vector<std::uint8_t>& memory, std::string& reason);
+
+// Options as written after "sim:" in a port setting, separated by commas. The memory:
+//   (neither)            the demonstration configuration, demo.hex found by `find`
+//   blank                erased (0xFF), as a new radio
+//   image=FILE           the configuration file FILE (a path without commas)
+// How a TA is answered:
+//   records=full         R1 records of 32 bytes (the default)
+//   records=varied       R1 records of varying sizes, varying ending records
+//   records=short-last   the last 32 bytes of each reply in R1 records of 8
+// Faults:
 //   paced                240 characters a second, as on a real line
 //   cts-never            CTS never rises
 //   cts-stuck            CTS stays high once up
@@ -93,16 +139,21 @@ struct Options {
 //   long-reply           every TA reply has one byte more than asked
 //   line-error[=N]       a receive line error during the N-th frame sent (default 1)
 //   silent-after=N       the radio goes silent after N frames
-//   misread=ADDR/K       radio address ADDR (hex) reads back wrong the first K times
+//   misread=ADDR/K       radio address ADDR (hex, 8000-9FFF) reads back wrong the first K times
 //   garbage              non-hexadecimal characters between the fields of its frames
 //   keys=C1+C2+...       key codes (hex) reported after T7
 //   key-gap=MS           time between key reports (default 500 ms)
-bool parse_options(std::string_view text, Options& options, std::string& error);
+// The memory is loaded here, so that a file that cannot be used stops the radio from starting:
+// the error then names the file and the reason.
+bool parse_options(std::string_view text, Options& options, std::string& error,
+                   const DataFileLookup& find = {});
 
 class Radio {
  public:
   static constexpr std::uint16_t kMemoryBase = 0x8000;
   static constexpr std::size_t kMemorySize = 0x2000;
+  static constexpr std::size_t kPage = 32;        // the most a T1 or R1 carries; T1 pages
+  static constexpr std::size_t kIdentBytes = 32;  // a T0 carrying the identification block
 
   explicit Radio(Clock& clock, Options options = {});
 
@@ -168,7 +219,11 @@ class Radio {
   void start_flight(Clock::time_point at);
   void deliver(std::uint8_t c, Clock::time_point at);
   void end_frame(Clock::time_point at, bool complete);
+  // Why the radio refuses the frame in the state it is in; empty when it takes it.
+  std::string refusal(const Frame& f) const;
   void act_on(const Frame& f, Clock::time_point at);
+  void end_connection();
+  std::vector<std::size_t> reply_sizes(std::size_t n);
   void reply_to_read(const Frame& request, Clock::time_point at);
   void send(char type2, std::uint16_t address, std::span<const std::uint8_t> data,
             Clock::time_point at);
@@ -193,6 +248,17 @@ class Radio {
   int frames_started_ = 0;   // frames whose first character has arrived
   int complete_frames_ = 0;  // frames received whole, CR LF and all
 
+  // The connection: open from an accepted T0 until DTR falls.
+  struct WriteRun {
+    std::uint16_t start = 0;          // radio address of the first byte
+    std::vector<std::uint8_t> bytes;  // what the run's T1 records carried, in order
+    bool broken = false;              // a T1 of the run was refused: T9 writes nothing
+    std::uint16_t next() const { return static_cast<std::uint16_t>(start + bytes.size()); }
+  };
+  bool connected_ = false;
+  std::optional<WriteRun> run_;
+  std::size_t reply_cycle_ = 0;  // where the varied record sizes and endings have got to
+
   bool dtr_ = false;
   bool rts_ = false;
   bool cts_ = false;
@@ -205,8 +271,9 @@ class Radio {
   bool in_flight_ = false;
   std::uint8_t flight_byte_ = 0;
   Clock::time_point flight_done_{};
-  std::string rx_text_;       // the frame being received
-  bool frame_taken_ = false;  // the current frame has been received whole
+  std::string rx_text_;        // the frame being received
+  bool rx_handshaken_ = true;  // DTR and RTS were up for every character of it so far
+  bool frame_taken_ = false;   // the current frame has been received whole
 
   // Radio to host.
   std::deque<OutChar> out_;

@@ -36,7 +36,8 @@ struct Rig {
     link = comm::LINK_create(status);
     link->opener = sim::attach(radio);
     comm::LINK_open(link.get(), 0, comm::kBaud, status);
-    comm::LINK_begin(link.get());
+    comm::RC1_init(link.get(), nullptr,
+                   status);  // the radio takes records only inside a connection
     out = image::PROM_creat(image::kImageSize, 0xFF, status);
     in = image::PROM_creat(image::kImageSize, 0x00, status);
     for (std::uint32_t a = 0; a < image::kImageSize; ++a) {

@@ -13,6 +13,7 @@
 
 #include "bench/timing.h"
 #include "image/prom.h"
+#include "link/commands.h"
 #include "link/link.h"
 #include "link/progress.h"
 #include "link/transfer.h"
@@ -35,7 +36,8 @@ struct Rig {
     link = comm::LINK_create(status);
     link->opener = sim::attach(radio);
     comm::LINK_open(link.get(), 0, comm::kBaud, status);
-    comm::LINK_begin(link.get());
+    comm::RC1_init(link.get(), nullptr,
+                   status);  // the radio takes records only inside a connection
     image = image::PROM_creat(0x2000, 0xFF, status);
     for (std::uint32_t a = 0; a < 0x2000; ++a) {
       image->bytes[a] = static_cast<std::uint8_t>(a * 13 + 7);

@@ -6,7 +6,6 @@
 #include "image/file_name.h"
 #include "image/record_file.h"
 #include "kit/data_files.h"
-#include "kit/field.h"
 #include "kit/form.h"
 #include "kit/menu.h"
 #include "radio/ident_codec.h"
@@ -54,28 +53,20 @@ bool refresh_identification(Prom* configuration, ModelTable* models) {
 }  // namespace
 
 bool file_name_form(kit::Window& window, std::string& name, std::string_view label) {
+  enum Field { kName };
   std::string working = name;
+  // clang-format off
   const kit::FieldSpec fields[] = {
-      {.row = 2,
-       .label_col = 10,
-       .input_col = 10,
-       .input_row = 1,
-       .label = std::string(label),
-       .picture = std::string(kNameWidth, 'X'),
-       .kind = kit::Kind::Text,
-       .data = &working,
-       .prompt = kNamePrompt},
+    {.id = kName, .at = {.row = 2, .label_col = 10, .input_col = 10, .input_row = 1},
+     .label = std::string(label), .value = kit::text(&working, std::string(kNameWidth, 'X')),
+     .prompt = kNamePrompt},
   };
-  kit::Form form(window, fields);
-  form.set_title(kFormTitle);
+  // clang-format on
+  kit::Form form(window, fields, kFormTitle);
   form.text(window.inner_rows() - 2, -1, kFooter);
   // Enter in the one field moves past the last field, which accepts like F10.
   form.set_accept_past_last(true);
-  const int code = form.run();
-  form.set_accept_past_last(false);
-  form.clear();
-  window.hide();
-  if (code != kit::form_code::kAccepted) return false;
+  if (form.run() != kit::form_code::kAccepted) return false;
   name = working;
   return true;
 }
@@ -91,15 +82,13 @@ int save_command(Prom* configuration) {
   if (proceed && !radio::RD_valid()) proceed = advise("Model Number is not valid!  Save anyway?");
   if (!proceed) return kit::menu_code::kToTop;
 
-  screen::UI_indicator(screen::IndicatorKind::Form, true);
-  if (!ask_file_name("Save to disk using filename:")) {
-    screen::UI_indicator(screen::IndicatorKind::Form, false);
-    return kit::menu_code::kToTop;
-  }
+  const screen::Indicator form(screen::IndicatorKind::Form);
+  if (!ask_file_name("Save to disk using filename:")) return kit::menu_code::kToTop;
   Status status = kOk;
-  screen::UI_indicator(screen::IndicatorKind::Disk, true);
-  PR1_stf(configuration, current_file_name().c_str(), status);
-  screen::UI_indicator(screen::IndicatorKind::Disk, false);
+  {
+    const screen::Indicator disk(screen::IndicatorKind::Disk);
+    PR1_stf(configuration, current_file_name().c_str(), status);
+  }
 
   int result = kit::menu_code::kToTop;
   if (status != kOk) {
@@ -110,7 +99,6 @@ int save_command(Prom* configuration) {
     note(FlagEvent::SaveSucceeded);
   }
   screen::UI_status();
-  screen::UI_indicator(screen::IndicatorKind::Form, false);
   return result;
 }
 
@@ -119,15 +107,13 @@ int load_command(Prom* configuration, ModelTable* models) {
       !advise("Loading from disk now will overwrite edits.  Load anyway?")) {
     return kit::menu_code::kToTop;
   }
-  screen::UI_indicator(screen::IndicatorKind::Form, true);
-  if (!ask_file_name("Load from disk using filename:")) {
-    screen::UI_indicator(screen::IndicatorKind::Form, false);
-    return kit::menu_code::kToTop;
-  }
+  const screen::Indicator form(screen::IndicatorKind::Form);
+  if (!ask_file_name("Load from disk using filename:")) return kit::menu_code::kToTop;
   Status status = kOk;
-  screen::UI_indicator(screen::IndicatorKind::Disk, true);
-  PR1_lff(configuration, current_file_name().c_str(), status);
-  screen::UI_indicator(screen::IndicatorKind::Disk, false);
+  {
+    const screen::Indicator disk(screen::IndicatorKind::Disk);
+    PR1_lff(configuration, current_file_name().c_str(), status);
+  }
 
   int result = kit::menu_code::kToTop;
   if (status != kOk) {
@@ -143,7 +129,6 @@ int load_command(Prom* configuration, ModelTable* models) {
     }
   }
   screen::UI_status();
-  screen::UI_indicator(screen::IndicatorKind::Form, false);
   return result;
 }
 
@@ -154,9 +139,10 @@ int clear_command(Prom* configuration, ModelTable* models) {
   }
   PROM_fill(configuration);
   Status status = kOk;
-  screen::UI_indicator(screen::IndicatorKind::Disk, true);
-  PR1_lff(configuration, kit::data_file_path(kDefaultsFileName).c_str(), status);
-  screen::UI_indicator(screen::IndicatorKind::Disk, false);
+  {
+    const screen::Indicator disk(screen::IndicatorKind::Disk);
+    PR1_lff(configuration, kit::data_file_path(kDefaultsFileName).c_str(), status);
+  }
   if (status != kOk) {
     screen::UI_attention("Unable to initialize defaults using",
                          std::string("\"") + kDefaultsFileName + "\"");

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -155,6 +156,7 @@ struct Session::Impl {
   bool own_cwd = false;
   int bells = 0;
   bool cursor_visible = true;
+  bool alternate_screen = false;
   VTerm* vt = nullptr;
   VTermScreen* vscreen = nullptr;
   int rows = 25;
@@ -185,6 +187,7 @@ struct Session::Impl {
   }
   static int prop_cb(VTermProp prop, VTermValue* val, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Impl*>(user)->cursor_visible = val->boolean;
+    if (prop == VTERM_PROP_ALTSCREEN) static_cast<Impl*>(user)->alternate_screen = val->boolean;
     return 1;
   }
 
@@ -595,6 +598,19 @@ std::pair<int, int> Session::cursor() {
   vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
   return {pos.row, pos.col};
 }
+bool Session::alternate_screen() {
+  impl_->pump();
+  return impl_->alternate_screen;
+}
+
+bool Session::line_mode() {
+  termios t{};
+  // On the master side the pty reports the modes of its terminal end, also after the program
+  // has gone.
+  if (impl_->master < 0 || ::tcgetattr(impl_->master, &t) != 0) return false;
+  return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_oflag & OPOST);
+}
+
 bool Session::cursor_visible() {
   impl_->pump();
   return impl_->cursor_visible;

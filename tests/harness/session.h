@@ -130,6 +130,12 @@ class Session {
   Cell cell(int r, int c);
   std::pair<int, int> cursor();  // row, col
   bool cursor_visible();
+  // Whether the program has switched to the terminal's alternate screen and not back.
+  bool alternate_screen();
+  // Whether the terminal is in the mode a shell expects (lines with echo, output processed):
+  // true before a curses program starts and after it gives the terminal back, also once the
+  // program has ended.
+  bool line_mode();
   int rows() const;
   int cols() const;
   // How often the program has rung the bell so far.

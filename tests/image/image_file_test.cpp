@@ -152,6 +152,53 @@ TEST(LoadImage, JunkAndEndlessLinesEnd) {
   }
 }
 
+// A file of any size is loaded or refused at once: one at the size limit loads, one byte more
+// is refused before the image is touched, and so is a 1 GB file (sparse, so cheap to make).
+TEST(LoadImage, SizeLimit) {
+  TempDir dir;
+  PromPtr saved = configuration();
+  set_bytes(saved.get(), random_bytes(kImageSize, 11));
+  const std::string good = dir.file("good.cfg");
+  Status st = 0xFFFF;
+  PR1_stf(saved.get(), good.c_str(), st);
+  ASSERT_EQ(st, kOk);
+  const std::string text = read_text(good);
+  ASSERT_LT(text.size(), kMaxRecordFileSize);
+  // Characters inside a record that are not hexadecimal digits are passed over, so padding
+  // after the first ':' keeps the file valid whatever its length.
+  auto padded = [&](std::size_t size) {
+    return ":" + std::string(size - text.size(), ' ') + text.substr(1);
+  };
+  write_text(dir.file("at-limit.cfg"), padded(kMaxRecordFileSize));
+  write_text(dir.file("over-limit.cfg"), padded(kMaxRecordFileSize + 1));
+  {
+    // ':' and then a gigabyte of NUL characters: a reader without a limit reads all of it.
+    const int fd = open(dir.file("huge.cfg").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, ":", 1), 1);
+    ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
+    close(fd);
+  }
+  struct Case {
+    const char* file;
+    Status status;
+    bool loaded;  // the image holds the saved bytes; otherwise it is as it was
+  } cases[] = {
+      {"at-limit.cfg", kOk, true},
+      {"over-limit.cfg", kIhCannotOpen, false},
+      {"huge.cfg", kIhCannotOpen, false},
+  };
+  for (const Case& c : cases) {
+    PromPtr p = configuration();
+    const auto before = random_bytes(kImageSize, 5);
+    set_bytes(p.get(), before);
+    st = 0xFFFF;
+    PR1_lff(p.get(), dir.file(c.file).c_str(), st);
+    EXPECT_EQ(st, c.status) << c.file;
+    EXPECT_TRUE(bytes_of(p.get()) == (c.loaded ? bytes_of(saved.get()) : before)) << c.file;
+  }
+}
+
 TEST(SaveImage, FreshConfigurationFile) {
   TempDir dir;
   const std::string path = dir.file("fresh.cfg");

@@ -129,6 +129,35 @@ TEST(RecordOpen, ModesAndMissingFiles) {
   EXPECT_EQ(testing_files::entries(dir.path()), 0u);
 }
 
+// A stream that is not a file (standard input, say) ends like a file without its end record
+// once the reader has taken as many characters as the biggest file it opens: ':' and then
+// 64 MiB of letters is read no further than that.
+TEST(ReadRecord, EndlessStreamStops) {
+  struct Source {
+    std::size_t left = std::size_t{64} << 20;
+    std::size_t served = 0;
+  } source;
+  cookie_io_functions_t io = {};
+  io.read = [](void* cookie, char* buf, std::size_t size) -> ssize_t {
+    auto* s = static_cast<Source*>(cookie);
+    const std::size_t n = std::min(size, s->left);
+    for (std::size_t i = 0; i < n; ++i) buf[i] = s->served + i == 0 ? ':' : 'x';
+    s->left -= n;
+    s->served += n;
+    return static_cast<ssize_t>(n);
+  };
+  RecordFile f;
+  f.stream = fopencookie(&source, "r", io);
+  ASSERT_NE(f.stream, nullptr);
+  Status st = 0xFFFF;
+  EXPECT_EQ(IH_read_record(&f, st), kRecordEnd);
+  EXPECT_EQ(st, kEndOfFile);
+  EXPECT_EQ(f.chars_read, kMaxRecordFileSize);
+  EXPECT_LE(source.served, kMaxRecordFileSize + BUFSIZ);  // at most one buffer read ahead
+  std::fclose(f.stream);
+  f.stream = nullptr;
+}
+
 // Writes `bytes` with IH_write_block and returns the file's text.
 std::string written(const std::vector<std::uint8_t>& bytes, std::uint16_t address, int open_length,
                     int per_record) {

@@ -1,6 +1,7 @@
 // The shipped help and choice files: they load, they hold every key the program uses, and
 // every choice is a text its field accepts. And where data files are looked for.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -297,6 +298,39 @@ TEST(DataFilePath, CurrentDirectoryThenBesideTheProgramThenTheInstalledCopy) {
   std::ofstream(name) << "*A\ntext\n";
   EXPECT_EQ(data_file_path(name), name);
   fs::remove(beside);
+}
+
+// Loading reads regular files only, and no more of one than its limits allow: a FIFO (which a
+// plain open would wait on for a writer), a link to an endless device, a folder and a file
+// far too big are refused at once, and what was loaded before stays.
+TEST(DataFiles, OnlyRegularFilesOfABoundedSizeLoad) {
+  const fs::path dir = fs::temp_directory_path() / ("arv-data-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero");
+  {
+    // 1 GB of NUL characters without a line end, sparse so that it costs no disk.
+    std::ofstream big(dir / "big", std::ios::binary);
+    big.seekp((std::streamoff{1} << 30) - 1);
+    big.put('\n');
+  }
+  const struct {
+    const char* what;
+    Status (*load)(const std::string&);
+    bool (*still_there)();
+  } loaders[] = {
+      {"help", load_help, [] { return help_texts().has("*DATA HELP"); }},
+      {"choices", load_choices, [] { return choice_lists().has("*PORTS"); }},
+  };
+  ASSERT_EQ(load_help(kSource + "/data/arv.hlp"), kOk);
+  ASSERT_EQ(load_choices(kSource + "/data/arv.chl"), kOk);
+  for (const auto& l : loaders) {
+    for (const char* name : {"fifo", "zero", "big", "."}) {
+      EXPECT_EQ(l.load((dir / name).string()), kHelpFileBad) << l.what << " from " << name;
+      EXPECT_TRUE(l.still_there()) << l.what << " from " << name;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

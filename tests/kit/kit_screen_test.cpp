@@ -5,10 +5,13 @@
 // row r + 3 and its inside column c screen column c + 1. Its inputs start at screen column 31:
 // Name row 4, Enabled 5, Frequency 6, Hex 7, Signal 8 (display field at column 41), Protected
 // 9, Skipped 10, Model 11, Octal 12, Any 14 (column 5, under its label). Prompts and messages
-// use row 24; results of a finished form show on row 23.
+// use row 24; results of a finished form show on row 23. The forms of the Sub menu (Rules,
+// Rows, Paging) pin the kit's rules for routines, conditional rows and key bindings.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/harness/session.h"
 
@@ -498,6 +501,229 @@ TEST(Form, UnboundPgUpAndPgDnMoveBetweenFields) {
   EXPECT_TRUE(cursor_at(s, 4, 31));
   s.press(Key::PgUp);  // wraps to the last field (no accept-past-last in this window)
   EXPECT_TRUE(cursor_at(s, 14, 5));
+}
+
+// ---- form rules ------------------------------------------------------------------------
+//
+// The Rules form (Sub menu): Channel input at 4,31 (limits 1 to 320, clamped), Showing 5,31
+// (display-only, with an entry routine), Note 6,31 echoed at 6,41, the routines' log on row 9.
+
+Session rules_form() {
+  auto s = demo();
+  s.open("Sub", "Rules");
+  EXPECT_TRUE(s.wait_for(" RULES FORM "));
+  EXPECT_TRUE(cursor_at(s, 4, 31));
+  return s;
+}
+
+// The check sees the value typed while the bound data still holds the old one; the value is
+// stored before the after-leaving routine, which runs also when a check answered Stay.
+TEST(FormRules, CheckSeesTheValueTypedThenItIsStoredThenTheAfterRoutineRuns) {
+  struct Case {
+    const char* typed;
+    const char* message;  // the range check's, or null
+    const char* log;
+    int cursor_row;  // after leaving
+  };
+  const Case cases[] = {
+      {"5", nullptr, "check 5/1 after 5 entry", 5},
+      {"999", "Sorry, entered number is greater than 320", "check 320/1 after 320", 4},
+      {"0", "Sorry, entered number is less than 1", "check 1/1 after 1", 4},
+  };
+  for (const auto& c : cases) {
+    auto s = rules_form();
+    s.keys(c.typed).press(Key::Enter);
+    if (c.message) {
+      ASSERT_TRUE(s.wait_for(c.message)) << c.typed;
+      s.keys(" ");
+      EXPECT_TRUE(s.wait_gone(c.message)) << c.typed;
+    }
+    EXPECT_TRUE(s.wait_for_at(9, 5, c.log)) << c.typed;
+    EXPECT_TRUE(cursor_at(s, c.cursor_row, 31)) << c.typed;
+    // The after-leaving routine switched the channel shown to the stored one.
+    const std::string channel = std::string(c.log).substr(std::string(c.log).rfind("after ") + 6);
+    EXPECT_TRUE(s.wait_for_at(5, 31, "CH " + channel.substr(0, channel.find(' ')))) << c.typed;
+    s.press(Key::Esc);
+    EXPECT_TRUE(s.wait_for("rules code=0 channel=" + channel.substr(0, channel.find(' '))))
+        << c.typed;
+  }
+}
+
+TEST(FormRules, StayedValueLeftAgainRunsTheRoutinesAgainAndMovesOn) {
+  auto s = rules_form();
+  s.keys("999").press(Key::Enter);
+  ASSERT_TRUE(s.wait_for("Sorry, entered number is greater than 320"));
+  s.keys(" ");
+  ASSERT_TRUE(s.wait_for_at(9, 5, "check 320/1 after 320"));
+  s.press(Key::Enter);
+  EXPECT_TRUE(s.wait_for_at(9, 5, "check 320/1 after 320 check 320/320 after 320 entry"));
+  EXPECT_TRUE(cursor_at(s, 5, 31));
+}
+
+TEST(FormRules, ADisplayOnlyFieldWithAnEntryRoutineIsVisitedButNotEdited) {
+  auto s = rules_form();
+  s.press(Key::Tab);
+  EXPECT_TRUE(cursor_at(s, 5, 31));
+  EXPECT_TRUE(s.wait_for_at(24, 0, "Prompt: showing."));
+  EXPECT_TRUE(s.wait_for_at(9, 5, "check 1/1 after 1 entry"));
+  EXPECT_FALSE(lit(s.cell(5, 31)));  // shown as display-only
+  s.keys("x");
+  EXPECT_TRUE(s.wait_for("This is a protected field - no edit privileges"));
+  s.press(Key::Tab);  // the key after the message goes on to the form
+  EXPECT_TRUE(cursor_at(s, 6, 31));
+  s.press(Key::ShiftTab);  // entered again from below
+  EXPECT_TRUE(s.wait_for_at(9, 5, "check 1/1 after 1 entry entry"));
+  EXPECT_TRUE(cursor_at(s, 5, 31));
+}
+
+TEST(FormRules, TheChangeRoutineRunsAtEachEditBeforeTheFieldIsLeft) {
+  auto s = rules_form();
+  s.press(Key::Tab).press(Key::Tab);
+  ASSERT_TRUE(cursor_at(s, 6, 31));
+  s.keys("ab");
+  EXPECT_TRUE(s.wait_for_at(6, 41, "[ab    ]"));
+  s.press(Key::Backspace);
+  EXPECT_TRUE(s.wait_for_at(6, 41, "[a     ]"));
+  EXPECT_TRUE(cursor_at(s, 6, 32));  // still in the field
+  s.press(Key::F10);
+  EXPECT_TRUE(s.wait_for("rules code=1 channel=1 note=a"));
+}
+
+// Rows whose condition is false are not drawn or visited, the rows below move up, and a
+// routine finds another field by its id whichever rows are absent.
+TEST(FormRules, RowsThatExistOnlySometimes) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::pair<const char*, int>> rows;  // label and screen row, in visiting order
+    std::vector<const char*> absent;
+  };
+  const Case cases[] = {
+      {{},
+       {{"Channel Number", 4},
+        {"Channel Name", 5},
+        {"Receive Frequency", 6},
+        {"Option", 7},
+        {"Power", 8}},
+       {}},
+      {{"--channels", "1"},
+       {{"Channel Name", 4}, {"Receive Frequency", 5}, {"Option", 6}, {"Power", 7}},
+       {"Channel Number"}},
+      {{"--no-names"},
+       {{"Channel Number", 4}, {"Receive Frequency", 5}, {"Power", 6}},
+       {"Channel Name", "Option"}},
+      {{"--channels", "1", "--no-names"},
+       {{"Receive Frequency", 4}, {"Power", 5}},
+       {"Channel Number", "Channel Name", "Option"}},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.args.empty() ? "all rows" : c.args.back();
+    auto s = demo({.args = c.args});
+    s.open("Sub", "Rows");
+    ASSERT_TRUE(s.wait_for(" ROWS FORM ")) << name;
+    EXPECT_TRUE(s.wait_for_at(3, 3, "Channel Parameters")) << name;
+    for (const auto& [label, row] : c.rows) EXPECT_TRUE(s.wait_for_at(row, 5, label)) << name;
+    for (const char* label : c.absent)
+      EXPECT_EQ(s.screen().find(label), std::string::npos) << name << ": " << label;
+    for (const auto& [label, row] : c.rows) {
+      const int col = std::string(label) == "Option" ? 32 : 31;  // the Y/N answer's column
+      EXPECT_TRUE(cursor_at(s, row, col)) << name << ": " << label;
+      if (std::string(label) == "Power") break;
+      s.press(Key::Tab);
+    }
+    const int power_row = c.rows.back().second;
+    s.keys("low").press(Key::Enter);
+    EXPECT_TRUE(s.wait_for_at(power_row, 41, "power LOW")) << name;
+    EXPECT_TRUE(cursor_at(s, c.rows.front().second, 31)) << name << ": wrapped to the first";
+    s.press(Key::F10);
+    EXPECT_TRUE(s.wait_for("rows code=1 ")) << name;
+    EXPECT_TRUE(s.wait_for(" power=LOW")) << name;
+  }
+}
+
+// The model number is bound to a codec's fixed buffer (char[9]): loaded up to its NUL and
+// stored from the input area.
+TEST(FormRules, FixedCharacterBuffersAreBoundAsTheyAre) {
+  auto s = demo_form();
+  EXPECT_TRUE(s.wait_for_at(11, 31, "99-1234A"));
+  s.press(Key::Down, 6);
+  ASSERT_TRUE(cursor_at(s, 11, 34));
+  s.keys("1234");
+  s.press(Key::Delete);
+  EXPECT_TRUE(s.wait_for_at(11, 31, "99-1234 "));
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_for("code=1 "));
+  s.open("Form");
+  ASSERT_TRUE(s.wait_for(" DEMO FORM "));
+  EXPECT_TRUE(s.wait_for_at(11, 31, "99-1234 "));
+}
+
+// A form that ends gives its window back blank, hidden and with its old title: nothing of
+// it shows afterwards, and nothing of it shows in the next form in the same window.
+TEST(FormRules, AFormThatEndsLeavesNothingBehind) {
+  auto s = demo_form();
+  s.press(Key::Esc);
+  ASSERT_TRUE(s.wait_for("code=0 "));
+  for (const char* gone : {" DEMO FORM ", "Demo Parameters", "Any (below)", "Prompt: name."})
+    EXPECT_TRUE(s.wait_gone(gone)) << gone;
+  s.open("Bound");
+  ASSERT_TRUE(s.wait_for(" BOUND FORM "));
+  s.settle();
+  for (const char* gone : {"Demo Parameters", "Frequency", "Any (below)", "<F10> Normal Exit"})
+    EXPECT_EQ(s.screen().find(gone), std::string::npos) << gone;
+  s.press(Key::Esc);
+  ASSERT_TRUE(s.wait_for("bound code=0 "));
+
+  // The small window had a title of the sub-form's own; the next form there has the default.
+  s.open("Sub", "Paging");
+  ASSERT_TRUE(s.wait_for(" PAGING FORM "));
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_for(" SUB FORM "));
+  s.press(Key::Esc);
+  ASSERT_TRUE(s.wait_gone(" SUB FORM "));
+  s.press(Key::Esc);
+  ASSERT_TRUE(s.wait_for("paging code=0 "));
+  s.press(Key::Esc);  // back to the top bar
+  ASSERT_TRUE(s.wait_for_at(0, 0, "Demo:"));
+  s.open("Small");
+  ASSERT_TRUE(s.wait_for("First"));
+  EXPECT_TRUE(s.wait_for_at(5, 38, " DEFAULT FORM "));
+  EXPECT_EQ(s.screen().find("High"), std::string::npos);
+}
+
+// PgUp and PgDn are bound while the paging form runs. The sub-form opened from Tone has its
+// own keys (PgDn moves between its fields, '+' is bound for its life), and the paging form
+// has its keys back when the sub-form is gone.
+TEST(FormRules, KeyBindingsBelongToTheirFormAndEndWithTheirScope) {
+  auto s = demo();
+  s.open("Sub", "Paging");
+  ASSERT_TRUE(s.wait_for(" PAGING FORM "));
+  ASSERT_TRUE(cursor_at(s, 5, 31));
+  EXPECT_TRUE(s.wait_for_at(4, 31, "  1"));
+  s.press(Key::PgDn, 2);
+  EXPECT_TRUE(s.wait_for_at(4, 31, "  3"));
+  s.press(Key::PgUp);
+  EXPECT_TRUE(s.wait_for_at(4, 31, "  2"));
+  EXPECT_TRUE(cursor_at(s, 5, 31));
+
+  s.press(Key::Enter);  // leaving Tone opens the sub-form
+  ASSERT_TRUE(s.wait_for(" SUB FORM "));
+  ASSERT_TRUE(cursor_at(s, 7, 38));
+  s.press(Key::PgDn);  // the sub-form's own meaning: the next field
+  EXPECT_TRUE(cursor_at(s, 8, 38));
+  s.settle();
+  EXPECT_EQ(s.text(4, 31, 3), "  2") << "the paging form's PgDn did not run";
+  s.keys("+");
+  EXPECT_TRUE(s.wait_for_at(8, 38, "P1  "));
+  s.press(Key::Enter);  // past the last field of the small window: accepted
+  ASSERT_TRUE(s.wait_gone(" SUB FORM "));
+
+  EXPECT_TRUE(cursor_at(s, 6, 31));  // Mark
+  s.keys("+");                       // no longer bound: an ordinary character
+  EXPECT_TRUE(s.wait_for_at(6, 31, "+   "));
+  s.press(Key::PgDn);
+  EXPECT_TRUE(s.wait_for_at(4, 31, "  3"));
+  s.press(Key::F10);
+  EXPECT_TRUE(s.wait_for("paging code=1 record=3 low=L high=P1 mark=+ subs=1"));
 }
 
 // ---- text buffer -----------------------------------------------------------------------

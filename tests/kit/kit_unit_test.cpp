@@ -3,10 +3,17 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <set>
 #include <sstream>
+#include <streambuf>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/field.h"
+#include "kit/form.h"
 #include "kit/help.h"
 #include "kit/keys.h"
 #include "kit/menu.h"
@@ -99,6 +106,9 @@ TEST(Picture, NumbersParseFromWhatWasTyped) {
       {"999", "1-2", false, 0},
       {"HHHHH", "2000 ", true, 0x2000},
       {"HHHHH", " 1FFF", true, 0x1FFF},
+      {"HHHHH", " 1FFE", true, 0x1FFE},  // E is a digit here, not an exponent
+      {"HHHH", "E0  ", true, 0xE0},
+      {"HHHH", "  1G", false, 0},
       {"\\\\\\\\", " 777", true, 777},
       {"#######", "1.5E2  ", true, 150},
       {"9999", "99999", true, 9999},  // only the input positions count
@@ -114,6 +124,138 @@ TEST(Picture, NumbersParseFromWhatWasTyped) {
       EXPECT_EQ(v, c.value) << c.picture << " '" << c.text << "'";
     }
   }
+}
+
+// A value of the wrong type cannot be bound: these calls do not compile.
+template <typename T>
+concept BindsAsNumber = requires(T* p) {
+  number(p, "999");
+};
+template <typename T>
+concept BindsAsText = requires(T* p) {
+  text(p, "XXX");
+};
+template <typename T>
+concept BindsAsYesNo = requires(T* p) {
+  yes_no(p);
+};
+static_assert(BindsAsNumber<std::int16_t> && BindsAsNumber<std::int32_t>);
+static_assert(!BindsAsNumber<std::string> && !BindsAsNumber<bool> && !BindsAsNumber<double> &&
+              !BindsAsNumber<std::int64_t> && !BindsAsNumber<std::uint16_t>);
+static_assert(BindsAsText<std::string> && BindsAsText<char[9]>);
+static_assert(!BindsAsText<std::int32_t> && !BindsAsText<bool> && !BindsAsText<const char[9]>);
+static_assert(BindsAsYesNo<bool> && !BindsAsYesNo<int> && !BindsAsYesNo<std::string>);
+
+TEST(Values, FactoriesFixKindPictureBindingAndLimits) {
+  std::int16_t channel = 0;
+  std::int32_t frequency = 0;
+  std::string name;
+  char model[9] = {};
+  bool bell = false;
+  const Limits limits{.minimum = 1, .maximum = 320};
+  const Value n16 = number(&channel, "999", limits);
+  EXPECT_EQ(n16.kind, Kind::Int16);
+  EXPECT_EQ(n16.picture, "999");
+  ASSERT_TRUE(n16.limits.has_value());
+  EXPECT_EQ(n16.limits->maximum, 320);
+  EXPECT_EQ(std::get<std::int16_t*>(n16.binding), &channel);
+  const Value n32 = number(&frequency, "9999.9999");
+  EXPECT_EQ(n32.kind, Kind::Int32);
+  EXPECT_FALSE(n32.limits.has_value());
+  const Value fixed = text(&model, "^9^9-!!!!!");
+  EXPECT_EQ(fixed.kind, Kind::Text);
+  EXPECT_EQ(std::get<CharBuffer>(fixed.binding).data, model);
+  EXPECT_EQ(std::get<CharBuffer>(fixed.binding).size, 9u);
+  const Value listed = choice(&name, "AAAAA", "*SIGTYPE");
+  EXPECT_EQ(listed.protection, Protection::ChoiceOnly);
+  EXPECT_EQ(listed.choices, "*SIGTYPE");
+  const Value display = shown(&name, 7);
+  EXPECT_EQ(display.protection, Protection::DisplayOnly);
+  EXPECT_EQ(display.picture, "XXXXXXX");
+  EXPECT_EQ(yes_no(&bell).picture, " ! ");
+  EXPECT_EQ(yes_no(&bell, "  !  ").picture, "  !  ");
+  EXPECT_EQ(text(&name, "XX").protect(Protection::Protected).protection, Protection::Protected);
+  EXPECT_EQ(FieldSpec{}.value.kind, Kind::Label);  // a row without a value is a heading
+}
+
+// A key bound again is overridden until the later binding ends; then the earlier one counts
+// again, whichever order the bindings end in.
+// Absent rows move up the rows below them; in a form of side-by-side columns only the rows of
+// their own column, and a row that another field of the column still uses stays.
+TEST(Rows, AbsentRowsMoveUpTheRowsBelowInTheirColumn) {
+  struct Row {
+    int row;
+    int column;
+    bool when;
+    int shown;  // -1: absent
+  };
+  struct Case {
+    const char* what;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"one column", {{0, 0, true, 0}, {1, 0, false, -1}, {2, 0, true, 1}, {3, 0, true, 2}}},
+      {"a row still used by a field beside it stays",
+       {{1, 0, false, -1}, {1, 0, true, 1}, {2, 0, true, 2}}},
+      {"two columns: the right one closes up alone",
+       {{0, 0, true, 0},
+        {3, 0, true, 3},
+        {4, 0, true, 4},
+        {17, 0, false, -1},
+        {0, 1, true, 0},
+        {3, 1, false, -1},
+        {4, 1, true, 3},
+        {5, 1, true, 4}}},
+      {"two columns, both with a row gone",
+       {{2, 0, false, -1}, {3, 0, true, 2}, {0, 1, false, -1}, {3, 1, true, 2}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<FieldSpec> fields;
+    for (const Row& r : c.rows)
+      fields.push_back({.when = r.when, .at = {.row = r.row, .column = r.column}, .label = "L"});
+    const std::vector<int> rows = present_rows(fields);
+    ASSERT_EQ(rows.size(), c.rows.size()) << c.what;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(rows[i], c.rows[i].shown) << c.what << " " << i;
+  }
+}
+
+TEST(KeyBindings, LaterBindingsOverrideAndEachGivesItsOwnBack) {
+  struct Tagged {  // a routine that says which it is
+    int tag;
+    int operator()(Form&) const { return 0; }
+  };
+  auto table = std::make_shared<KeyBindings>();
+  auto bound = [&](int key) -> int {  // the tag of the key's routine, 0: none
+    const KeyRoutine* r = table->find(key);
+    return r ? r->target<Tagged>()->tag : 0;
+  };
+  auto bind = [&](int key, int tag) { return KeyBinding(table, {table->add(key, Tagged{tag})}); };
+  {
+    const KeyBinding paging = bind(key::kPgDn, 11);
+    EXPECT_EQ(bound(key::kPgDn), 11);
+    {
+      const KeyBinding sub = bind(key::kPgDn, 22);  // a sub-form's routine takes the key
+      EXPECT_EQ(bound(key::kPgDn), 22);
+      EXPECT_EQ(bound(key::kPgUp), 0);
+    }
+    EXPECT_EQ(bound(key::kPgDn), 11);  // given back
+  }
+  EXPECT_EQ(bound(key::kPgDn), 0);
+
+  // Given back out of order: the one still held counts.
+  KeyBinding first = bind(key::kPgUp, 1);
+  KeyBinding second = bind(key::kPgUp, 2);
+  first.release();
+  EXPECT_EQ(bound(key::kPgUp), 2);
+  KeyBinding moved = std::move(second);  // a moved binding is given back once, by its owner
+  second.release();
+  EXPECT_EQ(bound(key::kPgUp), 2);
+  moved.release();
+  EXPECT_EQ(bound(key::kPgUp), 0);
+
+  // A binding that outlives its table does nothing when it ends.
+  KeyBinding late = bind(key::kF2, 3);
+  table.reset();
 }
 
 TEST(Attributes, PcColoursSwapRedAndBlueForCurses) {
@@ -309,6 +451,58 @@ TEST(ChoiceFile, ListsInFileOrderAndLimits) {
         std::string("*A\nx\n*A\ny\n")}) {
     ChoiceLists d;
     EXPECT_EQ(choices_of(bad, d, error), kHelpFileBad) << bad.substr(0, 20);
+  }
+}
+
+// An input that never ends a line: `size` letters, and a count of how many were taken.
+class EndlessLine : public std::streambuf {
+ public:
+  explicit EndlessLine(std::size_t size) : left_(size) {}
+  std::size_t taken() const { return taken_; }
+
+ protected:
+  int_type underflow() override {
+    if (left_ == 0) return traits_type::eof();
+    const std::size_t n = std::min(left_, sizeof chunk_);
+    std::fill(chunk_, chunk_ + n, 'x');
+    left_ -= n;
+    taken_ += n;
+    setg(chunk_, chunk_, chunk_ + n);
+    return traits_type::to_int_type(chunk_[0]);
+  }
+
+ private:
+  std::size_t left_;
+  std::size_t taken_ = 0;
+  char chunk_[256];
+};
+
+// A line over the width is refused at its first character too many: the rest of it (here
+// 64 MiB, as good as endless) is never read, and nothing grows to hold it.
+TEST(HelpFile, AnEndlessLineStopsAtTheLimit) {
+  const struct {
+    const char* file;
+    std::size_t width;
+    Status (*parse)(std::istream&, std::string&);
+  } cases[] = {
+      {"help", kHelpWidth,
+       [](std::istream& in, std::string& error) {
+         HelpTexts t;
+         return parse_help(in, t, error);
+       }},
+      {"choices", kChoiceWidth,
+       [](std::istream& in, std::string& error) {
+         ChoiceLists c;
+         return parse_choices(in, c, error);
+       }},
+  };
+  for (const auto& c : cases) {
+    EndlessLine source(std::size_t{64} << 20);
+    std::istream in(&source);
+    std::string error;
+    EXPECT_EQ(c.parse(in, error), kHelpFileBad) << c.file;
+    EXPECT_NE(error.find("line 1: longer than"), std::string::npos) << c.file << ": " << error;
+    EXPECT_LE(source.taken(), 256u) << c.file << ": one chunk of the source at most";
   }
 }
 

@@ -99,6 +99,7 @@ TEST(Connection, InitFailsWhenTheRadioDoesNotAnswer) {
 // then 33 TA requests (32 of 255 bytes, one of 32).
 TEST(Transfer, WholeImageWrittenAndReadBack) {
   Rig r;
+  ASSERT_EQ(r.connect(), kOk);
   image::PromPtr out = make_image(image::kImageSize, 0xFF);
   fill_random(out->bytes, 1);
   Status st = 0xFFFF;
@@ -131,6 +132,7 @@ TEST(Transfer, WholeImageWrittenAndReadBack) {
 
 TEST(Transfer, PartOfTheImageAtAnyAddress) {
   Rig r;
+  ASSERT_EQ(r.connect(), kOk);
   image::PromPtr img = make_image(image::kImageSize, 0xFF);
   fill_random(img->bytes, 2);
   Status st = 0xFFFF;
@@ -181,6 +183,7 @@ TEST(Transfer, ReadFailures) {
   };
   for (const Case& c : cases) {
     Rig r(c.options);
+    ASSERT_EQ(r.connect(), kOk) << c.name;
     fill_random(r.radio->memory(), 3);
     image::PromPtr img = make_image(c.image_size, 0x00);
     Status st = 0xFFFF;
@@ -192,6 +195,7 @@ TEST(Transfer, ReadFailures) {
 // A reply that runs long fails, and its extra bytes never land beyond what was asked for.
 TEST(Transfer, ALongReplyDoesNotWriteBeyondTheRequest) {
   Rig r(with([](auto& o) { o.faults.reply_bytes_delta = 5; }));
+  ASSERT_EQ(r.connect(), kOk);
   fill_random(r.radio->memory(), 4);
   image::PromPtr img = make_image(0x100, 0x5A);
   Status st = 0xFFFF;
@@ -208,6 +212,7 @@ TEST(Transfer, RepliesThroughGarbageAndMisreads) {
     o.faults.misread_address = 0x8042;
     o.faults.misread_times = 1;
   }));
+  ASSERT_EQ(r.connect(), kOk);
   fill_random(r.radio->memory(), 5);
   image::PromPtr img = make_image(0x100, 0x00);
   Status st = 0xFFFF;
@@ -311,6 +316,7 @@ TEST(TestRecords, WhatEachOperationPutsOnTheWire) {
 TEST(TestRecords, HoldsWaitTheirTicks) {
   for (int hold : {1, 9, 18}) {
     Rig r;
+    ASSERT_EQ(r.connect(), kOk);
     Status st = 0xFFFF;
     comm::RC1_tone(r.link.get(), 0x01, 2, hold, st);
     ASSERT_EQ(st, kOk);
@@ -341,15 +347,18 @@ TEST(Keys, ReportsFromTheRadioAfterTheRequest) {
               {0x1F, std::chrono::milliseconds(200)},
               {0x40, std::chrono::milliseconds(100)}};
   }));
+  ASSERT_EQ(r.connect(), kOk);
   Status st = 0xFFFF;
   comm::RC1_key_request(r.link.get(), st);
   ASSERT_EQ(st, kOk);
   EXPECT_TRUE(comm::LINK_rx_empty(r.link.get()));
   std::vector<int> codes;
+  const Clock::time_point give_up = r.clock.now() + std::chrono::seconds(10);
   for (int i = 0; i < 3; ++i) {
-    while (comm::LINK_rx_empty(r.link.get())) {
+    while (comm::LINK_rx_empty(r.link.get()) && r.clock.now() < give_up) {
       comm::LINK_wait_event(r.link.get(), std::chrono::milliseconds(50));
     }
+    ASSERT_FALSE(comm::LINK_rx_empty(r.link.get())) << "key report " << i + 1 << " not in 10 s";
     codes.push_back(comm::RC1_read_key(r.link.get(), st));
     EXPECT_EQ(st, kOk);
   }

@@ -178,6 +178,7 @@ TEST(LinkStatus, TimeOutBetweenThreeAndFourSeconds) {
 
 TEST(LinkStatus, ReceiveLineErrorEmptiesTheReceiveBuffer) {
   Rig r(with([](auto& o) { o.faults.line_error_frame = 1; }));
+  ASSERT_EQ(r.connect(), kOk);
   ASSERT_EQ(r.send('T', 'A', 0x8000, {40}), kOk);
   EXPECT_EQ(r.receive(), comm::kLinkRxError);
   EXPECT_TRUE(comm::LINK_rx_empty(r.link.get()));
@@ -313,6 +314,7 @@ TEST(LinkEnd, DropsTheLinesThenWaitsFourTicks) {
 
 TEST(LinkEvents, ObserverSeesEveryFrame) {
   Rig r;
+  ASSERT_EQ(r.connect(), kOk);
   std::vector<comm::LinkEvent> seen;
   r.link->observer = [&seen](comm::LinkEvent e) { seen.push_back(e); };
   ASSERT_EQ(r.send('T', 'A', 0x8000, {1}), kOk);

@@ -53,23 +53,31 @@ TEST(Startup, OpensTheConfiguredPort) {
   struct Case {
     const char* name;
     const char* variable;
-    const char* value;
+    std::string value;  // empty: unset
     std::uint16_t index;
     bool ready;
     std::string message;
     std::string reason;
   } cases[] = {
-      {"simulated radio", "ARV_COM1", "sim", 0, true, "", ""},
-      {"second port", "ARV_COM2", "sim:paced", 1, true, "", ""},
+      {"simulated radio, erased", "ARV_COM1", "sim:blank", 0, true, "", ""},
+      {"second port", "ARV_COM2", "sim:paced,blank", 1, true, "", ""},
+      {"simulated radio holding a file", "ARV_COM1",
+       "sim:image=" + std::string(ARV_TEST_SOURCE_DIR) + "/data/demo.hex", 0, true, "", ""},
+      {"simulated radio's file missing", "ARV_COM1", "sim:image=/nonexistent/radio.hex", 0, false,
+       "Unable to open comm port 1.  0107",
+       "simulated radio: cannot load \"/nonexistent/radio.hex\": no such file"},
+      {"misread outside the radio's memory", "ARV_COM2", "sim:blank,misread=7FFF/1", 1, false,
+       "Unable to open comm port 2.  0107",
+       "simulated radio: misread address 7FFF is outside its memory (8000-9FFF)"},
       {"missing device", "ARV_COM1", "/dev/arv-none", 0, false, "Unable to open comm port 1.  0107",
        "/dev/arv-none does not exist"},
       {"bad simulator option", "ARV_COM2", "sim:sideways", 1, false,
        "Unable to open comm port 2.  0107", "simulated radio: unknown option \"sideways\""},
-      {"no device for COM5", "ARV_COM5", nullptr, 4, false, "Unable to open comm port 5.  0107",
+      {"no device for COM5", "ARV_COM5", "", 4, false, "Unable to open comm port 5.  0107",
        "COM5 has no device; set ARV_COM5 to one"},
   };
   for (const Case& c : cases) {
-    Env env(c.variable, c.value);
+    Env env(c.variable, c.value.empty() ? nullptr : c.value.c_str());
     comm::LinkPtr link;
     const comm::PortOutcome o = comm::LINK_startup(link, c.index, program_opener());
     ASSERT_TRUE(link) << c.name;
@@ -135,7 +143,7 @@ TEST(Startup, MissingDefaultDeviceSaysHowToChooseAnother) {
 
 TEST(Setup, ReopensOnTheNewPort) {
   Env com1("ARV_COM1", "/dev/arv-none");
-  Env com2("ARV_COM2", "sim");
+  Env com2("ARV_COM2", "sim:blank");
   comm::LinkPtr link;
   EXPECT_FALSE(comm::LINK_startup(link, 0, program_opener()).ready);
   comm::PortOutcome o = comm::LINK_reopen(link.get(), 1);

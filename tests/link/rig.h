@@ -1,10 +1,12 @@
 // A link on COM1 wired to the simulated radio, all on one virtual clock: every time-out runs
-// in no real time and the same way every time.
+// in no real time and the same way every time, and a wait that never ends throws
+// port::VirtualClock::Runaway (the test fails at once instead of spinning).
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "link/commands.h"
 #include "link/link.h"
 #include "port/clock.h"
 #include "sim/radio.h"
@@ -31,6 +33,15 @@ struct Rig {
     comm::LINK_open(link.get(), 0, comm::kBaud, st);
     open_status = st;
     comm::LINK_begin(link.get());  // DTR on: the radio answers RTS only then
+  }
+
+  // Opens a connection as every radio command does (T0 with the model prefix), so that the
+  // radio takes the records that follow; the list of frames it received starts empty again.
+  Status connect() {
+    Status st = 0xFFFF;
+    comm::RC1_init(link.get(), nullptr, st);
+    radio->clear_frames();
+    return st;
   }
 
   // Sends one frame from the frame record.

@@ -77,5 +77,36 @@ TEST(VirtualClock, SleepingJumpsForwardNeverBack) {
   EXPECT_EQ(clock.now(), at(seconds(7)));
 }
 
+// A test whose code waits for ever must fail, not spin: the clock stops sleeps that add up
+// past its limit and loops that read it while it stands still.
+TEST(VirtualClock, AWaitThatNeverEndsThrowsInsteadOfSpinning) {
+  VirtualClock clock(at(seconds(5)), seconds(60));
+  clock.sleep_until(at(seconds(35)));
+  clock.advance(seconds(1000));  // a move of the test's own: no sleep
+  clock.sleep_until(at(seconds(1064)));
+  EXPECT_EQ(clock.slept(), seconds(59));
+  EXPECT_THROW(clock.sleep_until(at(seconds(1066))), VirtualClock::Runaway);
+  EXPECT_EQ(clock.now(), at(seconds(1064)));
+
+  VirtualClock still(at(seconds(5)));
+  EXPECT_THROW(
+      {
+        for (;;) {
+          if (still.now() > at(seconds(6))) break;  // never: nothing moves it
+          still.sleep_until(at(seconds(5)));
+        }
+      },
+      VirtualClock::Runaway);
+
+  // A loop that moves the clock now and then runs as long as it likes.
+  VirtualClock moving(at(seconds(5)));
+  EXPECT_NO_THROW({
+    for (long i = 0; i < 3 * VirtualClock::kStillLimit / 2; ++i) {
+      const Clock::time_point t = moving.now();
+      if (i % 1000 == 0) moving.sleep_until(t + milliseconds(1));
+    }
+  });
+}
+
 }  // namespace
 }  // namespace port

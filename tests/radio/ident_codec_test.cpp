@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,6 +120,37 @@ TEST_F(IdentCodec, InjectionSide) {
     round_trip();
     EXPECT_EQ(static_cast<std::int32_t>(base::get32(block(0x08))), s.offset) << s.choice;
     EXPECT_EQ(fields_->injection, s.shown) << s.choice;
+  }
+}
+
+// The most negative offset, 0x80000000, has no 32-bit magnitude: it reads as the low side and
+// stays exactly as it is while the low side is kept; choosing the high side gives the largest
+// offset there is, and the low side then its negative.
+TEST_F(IdentCodec, InjectionSideOfTheMostNegativeOffset) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  base::put32(block(0x08), 0x80000000u);
+  base::put32(block(0x0C), 0x80000000u);
+  base::put16(block(0x10), 125);  // a reference: accepting a changed side derives again
+  create();
+  EXPECT_EQ(record_->rx_offset, kMin);
+  EXPECT_EQ(fields_->injection, "Low Side");
+  struct Step {
+    const char* choice;
+    std::int32_t offset;
+    const char* shown;
+  } steps[] = {
+      {"Low Side", kMin, "Low Side"},
+      {"         ", kMin, "Low Side"},
+      {"High Side", kMax, "High Side"},
+      {"Low Side", -kMax, "Low Side"},
+  };
+  for (const Step& s : steps) {
+    fields_->injection = s.choice;
+    round_trip();
+    EXPECT_EQ(static_cast<std::int32_t>(base::get32(block(0x08))), s.offset) << s.choice;
+    EXPECT_EQ(fields_->injection, s.shown) << s.choice;
+    EXPECT_EQ(static_cast<std::int32_t>(base::get32(block(0x0C))), kMin) << "tx offset kept";
   }
 }
 
@@ -373,6 +405,66 @@ TEST_F(IdentCodec, AcceptingAnotherReferenceAfterModelEntryDerivesAgain) {
   EXPECT_EQ(record_->rx_centre_code, 271);
   EXPECT_EQ(record_->duplex_steps, 14000);
   EXPECT_EQ(RD_reference(), 50u);
+}
+
+// The derived constants follow an accepted side or reference only for a model number the table
+// knows; otherwise they stay as decoded: an erased block has no band to derive them from, and a
+// radio's own constants for a model the table lacks are the factory's.
+TEST_F(IdentCodec, DerivedConstantsFollowOnlyAKnownModel) {
+  struct Case {
+    const char* what;
+    const char* model;   // put into the block; empty: the block stays erased
+    bool assumed_valid;  // the flag set as after "Assuming Valid"
+    const char* injection;
+    std::int32_t reference;
+    bool derived;
+  } cases[] = {
+      {"erased block, side and reference given", "", false, "High Side", 125, false},
+      {"erased block, reference alone", "", false, "         ", 50, false},
+      {"radio's unknown model, side flipped", "47-9999Z", true, "High Side", 125, false},
+      {"radio's unknown model, reference changed", "47-9999Z", true, "Low Side", 50, false},
+      {"known model, side flipped", "47-5102A", false, "High Side", 125, true},
+  };
+  for (const Case& c : cases) {
+    RD_reset();
+    image::PROM_fill(prom_.get());
+    RD_attach_image(prom_.get());
+    if (*c.model) {
+      // Constants as a radio holds them: close to the model's, but not what the form derives.
+      std::memcpy(block(), c.model, 8);
+      base::put32(block(0x08), static_cast<std::uint32_t>(-700000));
+      base::put32(block(0x0C), 0);
+      base::put16(block(0x10), 125);
+      base::put16(block(0x12), 1000);  // format 0, divider 1000
+      base::put16(block(0x14), 15860);
+      base::put16(block(0x16), 109);
+      base::put16(block(0x18), 131);
+      base::put32(block(0x59), 5601);
+      std::memcpy(block(0x1C), "\x04\x30\x04\x06", 4);
+    }
+    if (c.assumed_valid) RD_set_valid();
+    create();
+    const IdentRecord before = *record_;
+    fields_->injection = c.injection;
+    fields_->reference = c.reference;
+    RD_from_fld(*record_, *fields_, models_.get());
+    const IdentRecord& r = *record_;
+    EXPECT_EQ(r.reference, c.reference) << c.what;
+    if (c.derived) {
+      EXPECT_EQ(r.rx_offset, 700000) << c.what;
+      EXPECT_EQ(r.reference_divider, 1024) << c.what;
+      EXPECT_EQ(r.band_start_code, 15859) << c.what;
+      EXPECT_NE(r.rx_centre_code, before.rx_centre_code) << c.what << ": the other side";
+      EXPECT_EQ(r.duplex_steps, -5600) << c.what;
+    } else {
+      EXPECT_EQ(r.reference_divider, before.reference_divider) << c.what;
+      EXPECT_EQ(r.band_start_code, before.band_start_code) << c.what;
+      EXPECT_EQ(r.rx_centre_code, before.rx_centre_code) << c.what;
+      EXPECT_EQ(r.tx_centre_code, before.tx_centre_code) << c.what;
+      EXPECT_EQ(r.duplex_steps, before.duplex_steps) << c.what;
+    }
+  }
+  EXPECT_TRUE(RD_valid());
 }
 
 TEST_F(IdentCodec, ApplyingModelNumbers) {

@@ -17,13 +17,11 @@
 #include <string>
 #include <string_view>
 
-#include "kit/field.h"
 #include "kit/form.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "screen/boxes.h"
 #include "screen/menu_bars.h"
-#include "screen/range_check.h"
 #include "screen/screen.h"
 
 namespace {
@@ -39,64 +37,30 @@ void say(int row, const std::string& text) {
 }
 
 int range() {
-  static const screen::fld_limits kAddress{0, 0x1FFF, 0, 0, true, true};
-  static const screen::fld_limits kByte{0, 0xFF, 0, 0, false, false};
-  static const screen::fld_limits kFrequency{300000, 8700000, 1514000, 4, false, true};
-  static const screen::fld_limits kStep{10, 200, 999, 1, false, false};
+  enum Field { kAddress, kByte, kFrequency, kStep, kFree };
+  static const kit::Limits kAddressLimits{0, 0x1FFF, 0, 0, true, true};
+  static const kit::Limits kByteLimits{0, 0xFF, 0, 0, false, false};
+  static const kit::Limits kFrequencyLimits{300000, 8700000, 1514000, 4, false, true};
+  static const kit::Limits kStepLimits{10, 200, 999, 1, false, false};
   std::int16_t address = 0, byte = 0, step = 50;
   std::int32_t frequency = 1514000, free_number = 0;
+  // clang-format off
   const kit::FieldSpec fields[] = {
-      {.row = 2,
-       .label_col = 4,
-       .input_col = 30,
-       .label = "Prom Address (hex)",
-       .picture = "HHHH",
-       .kind = kit::Kind::Int16,
-       .data = &address,
-       .limits = &kAddress,
-       .check = screen::chk_int_range},
-      {.row = 3,
-       .label_col = 4,
-       .input_col = 30,
-       .label = "Byte value (hex)",
-       .picture = "HHH",
-       .kind = kit::Kind::Int16,
-       .data = &byte,
-       .limits = &kByte,
-       .check = screen::chk_int_range},
-      {.row = 4,
-       .label_col = 4,
-       .input_col = 30,
-       .label = "Frequency (MHz)",
-       .picture = "999.9999",
-       .kind = kit::Kind::Int32,
-       .data = &frequency,
-       .limits = &kFrequency,
-       .check = screen::chk_long_range},
-      {.row = 5,
-       .label_col = 4,
-       .input_col = 30,
-       .label = "Step",
-       .picture = "99.9",
-       .kind = kit::Kind::Int16,
-       .data = &step,
-       .limits = &kStep,
-       .check = screen::chk_int_range},
-      {.row = 6,
-       .label_col = 4,
-       .input_col = 30,
-       .label = "No limits",
-       .picture = "999999",
-       .kind = kit::Kind::Int32,
-       .data = &free_number,
-       .check = screen::chk_long_range},
+    {.id = kAddress, .at = {2, 4, 30}, .label = "Prom Address (hex)",
+     .value = kit::number(&address, "HHHH", kAddressLimits)},
+    {.id = kByte, .at = {3, 4, 30}, .label = "Byte value (hex)",
+     .value = kit::number(&byte, "HHH", kByteLimits)},
+    {.id = kFrequency, .at = {4, 4, 30}, .label = "Frequency (MHz)",
+     .value = kit::number(&frequency, "999.9999", kFrequencyLimits)},
+    {.id = kStep, .at = {5, 4, 30}, .label = "Step", .value = kit::number(&step, "99.9", kStepLimits)},
+    {.id = kFree, .at = {6, 4, 30}, .label = "No limits", .value = kit::number(&free_number, "999999")},
   };
-  kit::Window& window = screen::form_window1();
-  kit::Form form(window, fields);
-  form.set_title(" RANGE FORM ");
-  const int code = form.run();
-  form.clear();
-  window.hide();
+  // clang-format on
+  int code = 0;
+  {
+    kit::Form form(screen::form_window1(), fields, " RANGE FORM ");
+    code = form.run();
+  }
   char line[120];
   std::snprintf(line, sizeof line,
                 "RESULT code=%d address=%04X byte=%X frequency=%" PRId32 " step=%d free=%" PRId32,

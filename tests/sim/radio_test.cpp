@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
 #include "sim/sim_port.h"
 
 namespace sim {
@@ -10,6 +16,51 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+
+// The shipped data files of the source tree.
+std::string shipped(const std::string& name) {
+  return std::string(ARV_TEST_SOURCE_DIR) + "/data/" + name;
+}
+
+// A record as the program sends it, with its checksum.
+std::string record(const std::string& types, std::uint16_t address,
+                   const std::vector<std::uint8_t>& data) {
+  char buf[8];
+  std::string s = types;
+  unsigned sum = static_cast<unsigned>(data.size() + 3) + (address >> 8) + (address & 0xFF);
+  std::snprintf(buf, sizeof buf, "%02X%04X", static_cast<unsigned>(data.size() + 3), address);
+  s += buf;
+  for (std::uint8_t b : data) {
+    std::snprintf(buf, sizeof buf, "%02X", b);
+    s += buf;
+    sum += b;
+  }
+  std::snprintf(buf, sizeof buf, "%02X", ~sum & 0xFF);
+  return s + buf + "\r\n";
+}
+
+// The records of a reply: type characters and data bytes.
+struct Reply {
+  std::string type;
+  std::vector<std::uint8_t> data;
+};
+std::vector<Reply> records_of(const std::string& text) {
+  std::vector<Reply> out;
+  std::size_t at = 0;
+  while (at + 2 < text.size()) {
+    const std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) break;
+    Reply r{text.substr(at, 2), {}};
+    const int count = std::stoi(text.substr(at + 2, 2), nullptr, 16);
+    for (int i = 0; i < count - 3; ++i) {
+      r.data.push_back(static_cast<std::uint8_t>(
+          std::stoi(text.substr(at + 8 + 2 * std::size_t(i), 2), nullptr, 16)));
+    }
+    out.push_back(r);
+    at = end + 2;
+  }
+  return out;
+}
 
 struct Bench {
   explicit Bench(Options o = {}) : radio(std::make_shared<Radio>(clock, std::move(o))) {
@@ -27,6 +78,12 @@ struct Bench {
     }
     while (port.tx_state() != port::TxState::Empty && clock.now() < limit) port.wait_event(limit);
     EXPECT_LT(clock.now(), limit) << "stuck sending " << s;
+  }
+  // DTR up and the connection record: from here on the radio takes records.
+  void connect() {
+    port.set_dtr(true);
+    port.set_cts_flow(true);
+    frame(record("T0", 0, {'4', '7'}));
   }
   // Sends a frame under RTS the way the link does, without checking anything.
   void frame(const std::string& s) {
@@ -63,9 +120,11 @@ TEST(SimOptions, ParsedFromThePortSetting) {
   std::string error;
   ASSERT_TRUE(parse_options(
       "paced,cts-stuck,bad-checksum=3,long-reply,line-error,silent-after=7,misread=8040/5,"
-      "garbage,keys=1A+1f+40,key-gap=250,cts-drop=2",
+      "garbage,keys=1A+1f+40,key-gap=250,cts-drop=2,blank,records=varied",
       o, error))
       << error;
+  EXPECT_TRUE(o.memory.empty()) << "erased";
+  EXPECT_EQ(o.replies, ReplyRecords::Varied);
   EXPECT_EQ(o.timing.char_time, paced_timing().char_time);
   EXPECT_TRUE(o.faults.cts_stuck_high);
   EXPECT_FALSE(o.faults.cts_never);
@@ -82,11 +141,85 @@ TEST(SimOptions, ParsedFromThePortSetting) {
   EXPECT_EQ(o.keys[2].after, milliseconds(250));
 
   Options plain;
-  ASSERT_TRUE(parse_options("", plain, error));
+  ASSERT_TRUE(parse_options("blank", plain, error));
   EXPECT_EQ(plain.timing.char_time, Clock::duration(0));
-  ASSERT_TRUE(parse_options("cts-never,short-reply", plain, error));
+  EXPECT_EQ(plain.replies, ReplyRecords::Full);
+  ASSERT_TRUE(parse_options("cts-never,short-reply,blank,records=short-last", plain, error));
   EXPECT_TRUE(plain.faults.cts_never);
   EXPECT_EQ(plain.faults.reply_bytes_delta, -1);
+  EXPECT_EQ(plain.replies, ReplyRecords::ShortLast);
+}
+
+// Without a memory option the radio holds the demonstration configuration, found the way the
+// program finds its data files; image= takes any configuration file.
+TEST(SimOptions, TheMemoryItStartsWith) {
+  std::vector<std::uint8_t> demo;
+  std::string reason;
+  ASSERT_TRUE(load_memory(shipped("demo.hex"), demo, reason)) << reason;
+  ASSERT_EQ(demo.size(), Radio::kMemorySize);
+  EXPECT_EQ(std::string(demo.begin() + 0x1880, demo.begin() + 0x1888), "47-5102B");
+
+  std::string asked_for;
+  const DataFileLookup find = [&asked_for](const std::string& name) {
+    asked_for = name;
+    return shipped(name);
+  };
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse_options("paced", o, error, find)) << error;
+  EXPECT_EQ(asked_for, "demo.hex");
+  EXPECT_EQ(o.memory, demo);
+  port::VirtualClock clock;
+  EXPECT_EQ(Radio(clock, o).peek(0x9880), '4') << "the model number's first character";
+
+  ASSERT_TRUE(parse_options("blank", o, error, find)) << error;
+  EXPECT_TRUE(o.memory.empty());
+  EXPECT_EQ(Radio(clock, o).peek(0x9880), 0xFF);
+
+  ASSERT_TRUE(parse_options("image=" + shipped("arv.clr"), o, error, find)) << error;
+  EXPECT_EQ(o.memory.at(0x189A), 0xFE) << "the defaults' option byte";
+  EXPECT_EQ(o.memory.at(0x1880), 0xFF);
+}
+
+// A file that cannot be the radio's memory stops it from starting, and says which and why.
+TEST(SimOptions, AnUnusableImageFileIsNamedWithTheReason) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("arv-sim-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = [&dir](const std::string& name, const std::string& text) {
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  };
+  struct Case {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {(dir / "gone.hex").string(), "no such file"},
+      {dir.string(), "not a file"},
+      {file("sum.hex", ":0200000012340000\r\n:00000001FF\r\n"), "record 1 has a wrong checksum"},
+      {file("cut.hex", ":020000001234B8\r\n"), "it ends before its end record"},
+      {file("empty.hex", ""), "it ends before its end record"},
+      {file("far.hex", ":020000001234B8\r\n:02200000ABCD66\r\n:00000001FF\r\n"),
+       "record 2 lies outside the radio's memory"},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    o.memory = {1, 2, 3};
+    std::string error;
+    EXPECT_FALSE(parse_options("paced,image=" + c.path, o, error)) << c.path;
+    EXPECT_EQ(error, "simulated radio: cannot load \"" + c.path + "\": " + c.reason);
+    EXPECT_EQ(o.memory, (std::vector<std::uint8_t>{1, 2, 3})) << "options untouched";
+  }
+  Options o;
+  std::string error;
+  EXPECT_TRUE(
+      parse_options("image=" + file("good.hex", ":020000001234B8\r\n:00000001FF\r\n"), o, error))
+      << error;
+  EXPECT_EQ(o.memory.at(0), 0x12);
+  EXPECT_EQ(o.memory.at(1), 0x34);
+  EXPECT_EQ(o.memory.at(2), 0xFF);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(SimOptions, MistakesAreNamed) {
@@ -102,6 +235,10 @@ TEST(SimOptions, MistakesAreNamed) {
       {"keys=1A+", "simulated radio: bad option \"keys=1A+\""},
       {"keys=100", "simulated radio: bad option \"keys=100\""},
       {"silent-after=-1", "simulated radio: bad option \"silent-after=-1\""},
+      {"records=sideways", "simulated radio: bad option \"records=sideways\""},
+      {"image=", "simulated radio: bad option \"image=\""},
+      {"misread=7FFF/1", "simulated radio: misread address 7FFF is outside its memory (8000-9FFF)"},
+      {"misread=A000/1", "simulated radio: misread address A000 is outside its memory (8000-9FFF)"},
   };
   for (const Case& c : cases) {
     Options o;
@@ -130,11 +267,12 @@ TEST(SimLines, PacedAtTwoHundredFortyCharactersASecond) {
   Options o;
   o.timing = paced_timing();
   Bench b(o);
-  b.port.set_dtr(true);
-  b.port.set_cts_flow(true);
+  b.connect();
+  b.port.wait_event(b.clock.now() + milliseconds(100));  // CTS down again after the T0
+  ASSERT_FALSE(b.port.cts());
   const Clock::time_point t0 = b.clock.now();
   b.frame("T7030000FC\r\n");
-  const Frame& f = b.radio->frames().at(0);
+  const Frame& f = b.radio->frames().at(1);
   // CTS answers after 2 ms, then twelve characters of 1/240 s each.
   EXPECT_NEAR(std::chrono::duration<double>(f.at - t0).count(), 0.002 + 12 / 240.0, 1e-6);
   EXPECT_TRUE(f.valid);
@@ -176,11 +314,14 @@ TEST(SimFrames, EveryFrameRecordedValidOrNot) {
 
 TEST(SimFrames, OnlyValidRecordsAreCarriedOut) {
   Bench b;
-  b.port.set_dtr(true);
+  b.connect();
   b.frame("T1048010ABC0\r\n");  // valid: 0xAB to 0x8010
+  b.frame(record("T9", 0, {}));
   b.frame("T1048011ABC0\r\n");  // checksum wrong for this address
+  b.frame(record("T9", 0, {}));
   EXPECT_EQ(b.radio->peek(0x8010), 0xAB);
   EXPECT_EQ(b.radio->peek(0x8011), 0xFF);
+  EXPECT_EQ(b.radio->frames()[3].refused, "not a valid frame");
   b.frame("TA048010FF6C\r\n");
   b.frame("TA048010FF6D\r\n");  // not answered
   const std::string reply = b.read_all();
@@ -189,11 +330,189 @@ TEST(SimFrames, OnlyValidRecordsAreCarriedOut) {
   EXPECT_TRUE(reply.ends_with("R9030000FC\r\n"));
 }
 
+// What a strict radio does with each sequence of records: what lands in its memory, whether
+// it answers a TA, and why it refused the record it refused.
+TEST(SimStrict, RecordsOnlyInTheirOrder) {
+  const std::string t0 = record("T0", 0, {'4', '7'});
+  const std::string t9 = record("T9", 0, {});
+  const std::vector<std::uint8_t> page(32, 0x11);
+  const std::vector<std::uint8_t> half(16, 0x22);
+  struct Case {
+    const char* name;
+    std::vector<std::string> records;  // sent one by one under RTS, with DTR up
+    std::uint8_t at_8020;              // radio byte 0x8020 afterwards
+    std::string refused;               // why the last record was refused; empty: taken
+  } cases[] = {
+      {"a run ended by T9", {t0, record("T1", 0x8020, page), t9}, 0x11, ""},
+      {"an unaligned first record, then aligned ones",
+       {t0, record("T1", 0x8010, half), record("T1", 0x8020, page), t9},
+       0x11,
+       ""},
+      {"no connection record",
+       {record("T1", 0x8020, page), t9},
+       0xFF,
+       "no connection record first"},
+      {"a second connection record", {t0, t0}, 0xFF, "a second connection record"},
+      {"a connection record of the wrong size",
+       {record("T0", 0, {1, 2, 3})},
+       0xFF,
+       "a connection record of 3 bytes"},
+      {"no T9 yet", {t0, record("T1", 0x8020, page)}, 0xFF, ""},
+      {"a T9 without a run", {t0, t9}, 0xFF, "no write run to end"},
+      {"a gap in the run",
+       {t0, record("T1", 0x8000, half), record("T1", 0x8020, page)},
+       0xFF,
+       "a write record out of order in its run"},
+      {"the gap spoils the whole run",
+       {t0, record("T1", 0x8000, half), record("T1", 0x8020, page), t9},
+       0xFF,
+       ""},
+      {"a record across a page",
+       {t0, record("T1", 0x8018, half)},
+       0xFF,
+       "a write record across a 32-byte page"},
+      {"after a refused record nothing of the run is written",
+       {t0, record("T1", 0x8018, half), record("T1", 0x8020, page), t9},
+       0xFF,
+       ""},
+      {"a write record without data",
+       {t0, record("T1", 0x8020, {})},
+       0xFF,
+       "a write record of 0 bytes"},
+      {"a write record outside the memory",
+       {t0, record("T1", 0x7FF0, half)},
+       0xFF,
+       "a write record outside the memory"},
+      {"a read in the middle of a run",
+       {t0, record("T1", 0x8020, page), record("TA", 0x8020, {1})},
+       0xFF,
+       "a write run not ended"},
+      {"a read of nothing",
+       {t0, record("TA", 0x8020, {0})},
+       0xFF,
+       "a read request not for 1 to 255 bytes"},
+      {"a read past the memory",
+       {t0, record("TA", 0x9FF0, {0x20})},
+       0xFF,
+       "a read request outside the memory"},
+      {"a read without a connection",
+       {record("TA", 0x8020, {1})},
+       0xFF,
+       "no connection record first"},
+      {"an unknown record", {t0, record("TZ", 0, {})}, 0xFF, "an unknown record"},
+      {"a radio's record", {t0, record("R1", 0, {1})}, 0xFF, "not a record for the radio"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench b;
+    b.port.set_dtr(true);
+    b.port.set_cts_flow(true);
+    for (const std::string& r : c.records) b.frame(r);
+    EXPECT_EQ(b.radio->peek(0x8020), c.at_8020);
+    ASSERT_EQ(b.radio->frames().size(), c.records.size());
+    EXPECT_EQ(b.radio->frames().back().refused, c.refused);
+    const bool read = c.records.back().starts_with("TA");
+    EXPECT_EQ(b.read_all(seconds(2)).empty(), !read || !c.refused.empty());
+  }
+}
+
+// A write run that the connection's end cuts off is never written, and a new connection
+// starts with a new connection record.
+TEST(SimStrict, TheConnectionEndsWithDtr) {
+  Bench b;
+  b.connect();
+  b.frame(record("T1", 0x8020, std::vector<std::uint8_t>(32, 0x33)));
+  b.port.set_dtr(false);
+  b.port.set_dtr(true);
+  b.frame(record("T9", 0, {}));
+  EXPECT_EQ(b.radio->frames().back().refused, "no connection record first");
+  EXPECT_EQ(b.radio->peek(0x8020), 0xFF);
+  b.frame(record("T0", 0, {'4', '7'}));
+  EXPECT_EQ(b.radio->frames().back().refused, "");
+}
+
+// Characters that reach the radio while RTS is down (no flow control, so nothing holds them)
+// are not a frame it acts on.
+TEST(SimStrict, AFrameWithoutRtsIsIgnored) {
+  Bench b;
+  b.connect();
+  b.port.set_cts_flow(false);
+  b.write(record("TA", 0x8000, {4}));
+  ASSERT_EQ(b.radio->frames().size(), 2u);
+  EXPECT_TRUE(b.radio->frames().back().valid);
+  EXPECT_FALSE(b.radio->frames().back().handshaken);
+  EXPECT_EQ(b.radio->frames().back().refused, "sent without DTR and RTS up");
+  EXPECT_EQ(b.read_all(seconds(2)), "") << "no reply";
+  b.frame(record("TA", 0x8000, {4}));
+  EXPECT_FALSE(b.read_all(seconds(2)).empty()) << "the same request under RTS is answered";
+}
+
+// However a TA is answered, the R1 records carry 1 to 32 bytes each, all the bytes asked for
+// in address order, and a record of another type ends the reply.
+TEST(SimReplies, RecordSizesOfEachMode) {
+  struct Case {
+    ReplyRecords mode;
+    std::uint8_t wanted;
+    std::vector<std::size_t> sizes;  // empty: only the rules above
+  } cases[] = {
+      {ReplyRecords::Full, 255, {32, 32, 32, 32, 32, 32, 32, 31}},
+      {ReplyRecords::Full, 32, {32}},
+      {ReplyRecords::ShortLast, 255, {32, 32, 32, 32, 32, 32, 32, 8, 8, 8, 7}},
+      {ReplyRecords::ShortLast, 32, {8, 8, 8, 8}},
+      {ReplyRecords::ShortLast, 5, {5}},
+      {ReplyRecords::Varied, 255, {}},
+      {ReplyRecords::Varied, 224, {}},
+      {ReplyRecords::Varied, 1, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.mode)) + "/" + std::to_string(c.wanted));
+    Options o;
+    o.replies = c.mode;
+    Bench b(o);
+    for (std::size_t i = 0; i < Radio::kMemorySize; ++i) b.radio->memory()[i] = std::uint8_t(i * 7);
+    b.connect();
+    std::set<std::string> endings;
+    std::set<std::size_t> all_sizes;
+    for (int request = 0; request < 3; ++request) {
+      const std::uint16_t from = static_cast<std::uint16_t>(0x8100 + 0x100 * request);
+      b.frame(record("TA", from, {c.wanted}));
+      const std::vector<Reply> reply = records_of(b.read_all(seconds(3)));
+      ASSERT_GE(reply.size(), 2u);
+      std::vector<std::uint8_t> bytes;
+      std::vector<std::size_t> sizes;
+      for (std::size_t i = 0; i + 1 < reply.size(); ++i) {
+        ASSERT_EQ(reply[i].type, "R1");
+        ASSERT_GE(reply[i].data.size(), 1u);
+        ASSERT_LE(reply[i].data.size(), 32u);
+        sizes.push_back(reply[i].data.size());
+        all_sizes.insert(reply[i].data.size());
+        bytes.insert(bytes.end(), reply[i].data.begin(), reply[i].data.end());
+      }
+      EXPECT_NE(reply.back().type, "R1");
+      EXPECT_TRUE(reply.back().data.empty());
+      endings.insert(reply.back().type);
+      ASSERT_EQ(bytes.size(), c.wanted);
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        EXPECT_EQ(bytes[i], b.radio->peek(std::uint16_t(from + i))) << i;
+      }
+      if (!c.sizes.empty()) {
+        EXPECT_EQ(sizes, c.sizes);
+      }
+    }
+    if (c.mode == ReplyRecords::Varied && c.wanted > 200) {
+      EXPECT_GE(all_sizes.size(), 8u) << "sizes vary";
+      EXPECT_GE(endings.size(), 2u) << "endings vary";
+    } else if (c.mode != ReplyRecords::Varied) {
+      EXPECT_EQ(endings, std::set<std::string>{"R9"});
+    }
+  }
+}
+
 TEST(SimFaults, GarbageNeverInsideAFieldOrAfterTheChecksum) {
   Options o;
   o.faults.garbage = true;
   Bench b(o);
-  b.port.set_dtr(true);
+  b.connect();
   b.radio->poke(0x8000, 0x5A);
   b.frame("TA0480000279\r\n");
   const std::string reply = b.read_all();
@@ -232,7 +551,7 @@ TEST(SimFaults, ReceiveBufferOverflowIsAnOverrun) {
   Options o;
   o.timing.rx_capacity = 100;
   Bench b(o);
-  b.port.set_dtr(true);
+  b.connect();
   b.frame("TA048000FF7C\r\n");  // 662 characters of reply into a 100-character buffer
   EXPECT_TRUE(b.port.take_line_error());
   int n = 0;
@@ -244,7 +563,9 @@ TEST(SimKeys, ReportedInScriptTimeAfterTheRequest) {
   Options o;
   o.keys = {{0x0E, milliseconds(300)}, {0x1F, milliseconds(700)}};
   Bench b(o);
-  b.port.set_dtr(true);
+  b.connect();
+  b.port.wait_event(b.clock.now() + milliseconds(100));  // CTS down again after the T0
+  ASSERT_FALSE(b.port.cts());
   const Clock::time_point t0 = b.clock.now();
   b.frame("T7030000FC\r\n");
   EXPECT_TRUE(b.port.rx_empty());

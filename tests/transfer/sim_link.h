@@ -1,5 +1,6 @@
 // A link to the simulated radio on a virtual clock: the pair runs as one single-threaded
-// event simulator, so a paced 2400-baud transfer or a 4-second time-out costs microseconds.
+// event simulator, so a paced 2400-baud transfer or a 4-second time-out costs microseconds,
+// and a wait that never ends throws port::VirtualClock::Runaway instead of spinning.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "image/prom.h"
+#include "link/commands.h"
 #include "link/link.h"
 #include "port/clock.h"
 #include "sim/radio.h"
@@ -26,8 +28,15 @@ struct SimLink {
     comm::LINK_open(link.get(), 0, comm::kBaud, status);
     EXPECT_EQ(status, kOk);
   }
-  // DTR on, as inside a connection: the radio answers only then.
-  void begin() { comm::LINK_begin(link.get()); }
+  // A connection as every radio command opens it (DTR on, then T0 with the model prefix): the
+  // radio takes records only inside one. Its list of received frames starts empty again; the
+  // T0 still counts among the frames of a silent-after fault.
+  void begin() {
+    Status status = 0xFFFF;
+    comm::RC1_init(link.get(), nullptr, status);
+    EXPECT_EQ(status, kOk);
+    radio->clear_frames();
+  }
   ~SimLink() { comm::LINK_destroy(link); }
 
   comm::Link* get() { return link.get(); }

@@ -64,7 +64,7 @@ TEST(Download, WritesTheWholeImageAsOneRunOfT1AndOneT9) {
 
 TEST(Download, StopsAtTheFrameTheRadioNoLongerTakes) {
   sim::Options options;
-  options.faults.silent_after = 10;
+  options.faults.silent_after = 11;  // T0 and ten T1
   SimLink s(options);
   s.begin();
   image::PromPtr image = patterned_image();
@@ -82,7 +82,7 @@ TEST(Download, StopsAtTheFrameTheRadioNoLongerTakes) {
 // second (the same count each time), so the box on the screen shows the stall as it happens.
 TEST(Download, ProgressGoesOnThroughATimeOut) {
   sim::Options options;
-  options.faults.silent_after = 10;
+  options.faults.silent_after = 11;  // T0 and ten T1
   SimLink s(options);
   s.begin();
   image::PromPtr image = patterned_image();
@@ -137,7 +137,7 @@ TEST(Upload, AFailurePartWayReportsTheLinkStatus) {
     Status expected;
   };
   const Case cases[] = {
-      {"radio goes silent", {.silent_after = 5}, comm::kLinkNoCts},
+      {"radio goes silent", {.silent_after = 6}, comm::kLinkNoCts},
       {"reply one byte short",
        {.reply_bytes_delta = -1, .reply_fault_request = 3},
        comm::kReadWrongCount},
@@ -159,6 +159,48 @@ TEST(Upload, AFailurePartWayReportsTheLinkStatus) {
     // Part of the radio's memory has arrived, the rest has not.
     EXPECT_EQ(image->bytes[0], radio_image->bytes[0]);
     EXPECT_EQ(image->bytes[0x1FFF], 0xFF);
+  }
+}
+
+// A radio may cut a reply into R1 records of any size from 1 to 32 bytes and end it with any
+// other record: every transfer that reads still gets every byte, in its place, and every
+// transfer that writes passes the radio's own checks of order and alignment (nothing refused).
+TEST(Transfers, EveryByteWhateverRecordsTheRadioRepliesWith) {
+  const sim::ReplyRecords modes[] = {sim::ReplyRecords::Full, sim::ReplyRecords::Varied,
+                                     sim::ReplyRecords::ShortLast};
+  for (const sim::ReplyRecords mode : modes) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    sim::Options options;
+    options.replies = mode;
+    {
+      SimLink s(options);
+      s.begin();
+      image::PromPtr radio_image = patterned_image(5);
+      load_radio(*s.radio, *radio_image);
+      Status status = 0xFFFF;
+      image::PromPtr image = image::PROM_creat(0x2000, 0xFF, status);
+      comm::PR1_upload(image.get(), s.get(), status);
+      ASSERT_EQ(status, kOk);
+      EXPECT_EQ(image_bytes(*image), image_bytes(*radio_image));
+      std::uint8_t radio_byte = 0x77;
+      EXPECT_EQ(comm::PR1_verify(image.get(), s.get(), 0, 7, radio_byte, status), 0x2000);
+      EXPECT_EQ(status, kOk);
+      s.radio->poke(0x9FFE, 0x01);  // in the last block's last record
+      EXPECT_EQ(comm::PR1_verify(image.get(), s.get(), 0, 7, radio_byte, status), 0x1FFE);
+      EXPECT_EQ(status, kVerifyDiffers);
+      EXPECT_EQ(radio_byte, 0x01);
+    }
+    {
+      SimLink s(options);
+      s.begin();
+      image::PromPtr image = patterned_image(6);
+      Status status = 0xFFFF;
+      EXPECT_EQ(comm::PR1_dl_verify(image.get(), s.get(), 7, status), 0x2000);
+      ASSERT_EQ(status, kOk);
+      EXPECT_EQ(radio_bytes(*s.radio), image_bytes(*image));
+      EXPECT_EQ(s.radio->frames_of("TA").size(), 37u) << "each block read back once";
+      for (const sim::Frame& f : s.radio->frames()) EXPECT_EQ(f.refused, "") << f.text;
+    }
   }
 }
 
@@ -245,7 +287,7 @@ TEST(DownloadVerify, RetriesABlockUpToFiveTimes) {
 
 TEST(DownloadVerify, ALinkFailureEndsAtOnceWithTheBlockAddress) {
   sim::Options options;
-  options.faults.silent_after = 30;  // during the third block's T1 run
+  options.faults.silent_after = 31;  // T0, then during the fourth block's T1 run
   SimLink s(options);
   s.begin();
   image::PromPtr image = patterned_image();
@@ -315,7 +357,7 @@ TEST(Verify, StopsAtEachDifferenceAndResumesFromTheNextByte) {
 
 TEST(Verify, ALinkFailureReturnsTheBlockBeingRead) {
   sim::Options options;
-  options.faults.silent_after = 4;  // T0 is not sent here: the fifth TA goes unanswered
+  options.faults.silent_after = 5;  // T0 and four TA: the fifth TA goes unanswered
   SimLink s(options);
   s.begin();
   image::PromPtr image = patterned_image();

@@ -27,10 +27,11 @@ void write_file(const std::string& path, const std::string& text) {
 
 harness::Session start_in(const std::string& dir, const StartOptions& o) {
   // Every port is the simulated radio unless the test says otherwise, so that no run
-  // depends on the serial devices of the machine it runs on.
+  // depends on the serial devices of the machine it runs on. Erased, so that it starts even
+  // where the program finds no shipped data files.
   harness::Options options{.term = o.term, .cwd = dir};
   for (const char* com : {"ARV_COM1", "ARV_COM2", "ARV_COM3", "ARV_COM4"}) {
-    options.env.emplace_back(com, "sim");
+    options.env.emplace_back(com, "sim:blank");
   }
   options.env.insert(options.env.end(), o.env.begin(), o.env.end());
   if (!o.flags.empty()) options.env.emplace_back("ARV_TEST_FLAGS", o.flags);

@@ -1,7 +1,10 @@
 // Load, Save and Clear, and the defaults file at start-up, through the real program in a
 // terminal: the questions and their order, the FILE NAME FORM, the messages, the status
 // panel, and the files left on disk.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -152,6 +156,41 @@ TEST(Save, FailuresAreReportedAndKeepWhatWasThere) {
   struct stat st;
   ASSERT_EQ(stat("/dev/full", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode)) << "/dev/full is still a device";
+}
+
+// A FIFO whose reader goes away in the middle of a Save: the write fails and is reported like
+// any other failed write; the program goes on with the image as it was, which a Save to a
+// file then keeps.
+TEST(Save, IntoAFifoWhoseReaderLeaves) {
+  ArvRun run(StartOptions{.flags = "D", .ident = "47-1101A|S1|C1|D1"});
+  Session& s = run.session();
+  const std::string fifo = s.cwd() + "/pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  // The smallest pipe: a saved image (23 KB) cannot fit, so the program is still writing when
+  // the reader, having seen the first bytes, goes.
+  fcntl(reader, F_SETPIPE_SZ, 4096);
+  std::thread leave([reader] {
+    pollfd p{reader, POLLIN, 0};
+    poll(&p, 1, 60000);  // until the first bytes come (a hang guard only)
+    close(reader);
+  });
+  open_menu(s, {"File", "Save"});
+  enter_file_name(s, "Save to disk using filename:", "pipe");
+  const bool reported = s.wait_for("Can't save to file (IH-0206)");
+  leave.join();
+  ASSERT_TRUE(reported);
+  EXPECT_TRUE(s.running());
+  s.keys(" ");
+  ASSERT_TRUE(s.wait_gone(" A T T E N T I O N ! "));
+  EXPECT_TRUE(s.wait_for("No Disk File In Use"));
+  EXPECT_TRUE(stays_on_bar(s, "File:"));
+
+  open_menu(s, {"Save"});
+  enter_file_name(s, "Save to disk using filename:", "kept.cfg");
+  ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same"));
+  EXPECT_EQ(image_of(read_file(s.cwd() + "/kept.cfg")), image_of(read_file(shipped("arv.clr"))));
 }
 
 TEST(Save, OverAnExistingFileReplacesItWhole) {

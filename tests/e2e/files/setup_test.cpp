@@ -1,6 +1,7 @@
 // Setup through the real program: the SETUP FORM on colour and monochrome terminals, what it
 // applies at once, and the setup file arv.cfg it writes or leaves alone.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -142,6 +143,39 @@ TEST(Setup, SetupFileWithOnlyTheEndRecord) {
   EXPECT_EQ(answer_at(s, row_of(s, kColour)), "N");
 }
 
+// A setup file that is no file, or far too big for one, is passed over as promptly as a
+// missing one: the run starts with the creation defaults (bell on, colour on, COM1).
+TEST(Setup, SetupFileThatIsNoFileLeavesTheDefaults) {
+  const struct {
+    const char* what;
+    void (*make)(const std::string& path);
+  } cases[] = {
+      {"a FIFO nobody writes",
+       [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"a link to /dev/zero",
+       [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+      {"1 GB: a record start, then NUL characters",
+       [](const std::string& path) {
+         write_file(path, ":");
+         std::filesystem::resize_file(path, std::uintmax_t{1} << 30);  // sparse
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = harness::make_temp_dir();
+    harness::copy_data_files(dir);
+    c.make(dir + "/arv.cfg");
+    {
+      Session s = start_in(dir, StartOptions{});
+      open_setup(s);
+      EXPECT_EQ(answer_at(s, row_of(s, kBell)), "Y");
+      EXPECT_EQ(s.text(row_of(s, kBell) + 1, kInputCol, 5), "COM1:");
+      EXPECT_EQ(answer_at(s, row_of(s, kColour)), "Y");
+    }
+    harness::remove_tree(dir);
+  }
+}
+
 // A setup file that cannot be written is reported; the answers still hold for the run and
 // whatever stood at arv.cfg is still there.
 TEST(Setup, FailedSaveIsReportedAndTheSettingsStay) {
@@ -232,6 +266,48 @@ TEST(Setup, PortShowsItsDevice) {
   ASSERT_TRUE(s.wait_for("COM3:"));
   s.press(Key::Enter);  // leaving the port shows its device
   EXPECT_TRUE(s.wait_for("(/dev/ttyTEST7)"));
+  s.press(Key::Esc);
+  ASSERT_TRUE(setup_done(s));
+}
+
+// The device beside the port follows the port field as soon as a choice is taken, before the
+// cursor leaves it; a path too long for the row loses its middle to "...".
+TEST(Setup, DeviceNoteFollowsThePortAndLongPathsAreShortened) {
+  constexpr const char* kLong = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  constexpr int kNoteCol = kInputCol + 7;
+  constexpr int kNoteWidth = 78 - 59;  // to the window's right border
+  ArvRun run(
+      StartOptions{.dismiss = false, .env = {{"ARV_COM1", kLong}, {"ARV_COM3", "/dev/ttyTEST7"}}});
+  Session& s = run.session();
+  ASSERT_TRUE(s.wait_for("Unable to open comm port 1."));
+  s.keys(" ");
+  ASSERT_TRUE(s.wait_gone("Unable to open comm port 1."));
+  dismiss_title(s);
+  open_setup(s);
+  const int port = row_of(s, kPort);
+  ASSERT_GE(port, 0);
+  EXPECT_EQ(s.text(port, kNoteCol, kNoteWidth), "(/dev/se...0-port0)");
+  EXPECT_EQ(s.text(port, kNoteCol + kNoteWidth, 1), "\u2502") << "the border is untouched";
+
+  struct Step {
+    int downs;  // in the list, from the entry shown
+    const char* port;
+    const char* note;  // the whole note area
+  } steps[] = {
+      {2, "COM3:", "(/dev/ttyTEST7)    "},
+      {1, "COM4:", "(simulated radio)  "},
+      {1, "COM1:", "(/dev/se...0-port0)"},  // the list wraps round
+  };
+  s.press(Key::Enter);  // to the port
+  for (const Step& step : steps) {
+    s.press(Key::F2);
+    ASSERT_TRUE(s.wait_for("COM4:")) << step.port;
+    s.press(Key::Down, step.downs);
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.wait_for_at(port, kInputCol, step.port));
+    EXPECT_TRUE(s.wait_for_at(port, kNoteCol, step.note)) << step.port;
+    EXPECT_EQ(s.cursor(), std::make_pair(port, kInputCol)) << "still on the port field";
+  }
   s.press(Key::Esc);
   ASSERT_TRUE(setup_done(s));
 }

@@ -2,6 +2,7 @@
 // and the program goes on without the radio.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "tests/harness/session.h"
@@ -30,15 +31,33 @@ TEST(PortAtStartup, TheBoxNamesTheDeviceAndWhyItFailed) {
   struct Case {
     std::string device;
     std::string reason;
+    std::string radio_hex;  // text of radio.hex in the program's folder; empty: no such file
   } cases[] = {
       {"/nonexistent/ttyS9", "/nonexistent/ttyS9 does not exist"},
       {"/dev/null", "/dev/null is not a serial device with modem lines"},
       {long_path, long_path + " does not exist"},  // longer than the box: wraps, nothing lost
+      // The simulated radio refuses to start without the memory it was asked to hold.
+      {"sim:image=/nonexistent/radio.hex",
+       "simulated radio: cannot load \"/nonexistent/radio.hex\": no such file"},
+      {"sim:image=radio.hex",
+       "simulated radio: cannot load \"radio.hex\": record 2 has a wrong checksum",
+       ":020000001234B8\r\n:02001000ABCD00\r\n:00000001FF\r\n"},
+      {"sim:paced,image=radio.hex",
+       "simulated radio: cannot load \"radio.hex\": it ends before its end record",
+       ":020000001234B8\r\n"},
+      {"sim:misread=7FFF/1",
+       "simulated radio: misread address 7FFF is outside its memory (8000-9FFF)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
     Options o;
     o.env = {{"ARV_COM1", c.device}};
+    o.cwd = harness::make_temp_dir();
+    if (!c.radio_hex.empty()) std::ofstream(o.cwd + "/radio.hex", std::ios::binary) << c.radio_hex;
+    struct Remove {
+      std::string dir;
+      ~Remove() { harness::remove_tree(dir); }
+    } remove{o.cwd};
     Session s = Session::start(o);
     ASSERT_TRUE(s.wait_for("Unable to open comm port 1.  0107"));
     ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! "));

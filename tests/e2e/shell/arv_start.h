@@ -57,7 +57,10 @@ Session start_arv_in(std::vector<std::string> args, Env env, Prepare prepare,
     o.program = bin + "/arv";
   }
   o.args = std::move(args);
-  o.env = std::move(env);
+  // A copy without the shipped data files has no demo.hex either: its simulated radio starts
+  // erased, unless the test chooses otherwise.
+  if (shipped == Shipped::None) o.env.emplace_back("ARV_COM1", "sim:blank");
+  o.env.insert(o.env.end(), env.begin(), env.end());
   o.cwd = dir;
   o.term = term;
   return Session::start(o);

@@ -234,10 +234,12 @@ TEST(MenuWalk, ModelTableSaysItIsBuiltIn) {
   EXPECT_EQ(ascii(s, 0, 76, 4), "LOOK");
   s.keys(" ");
   ASSERT_TRUE(s.wait_gone("The selected function"));
+  // The box goes first and the LOOK indicator after it, in a later update of the screen: the
+  // description on row 1 never left, so only MENU in the corner says the bar is back.
+  EXPECT_TRUE(s.wait_for_at(0, 76, "MENU"));
   // Menu code 0: still on the Command bar, Model-Table still highlighted.
-  EXPECT_TRUE(s.wait_for_at(1, 0, "Configure valid radio model numbers."));
+  EXPECT_EQ(ascii_row(s, 1).rfind("Configure valid radio model numbers.", 0), 0u);
   EXPECT_EQ(ascii(s, 0, 0, 8), "Command:");
-  EXPECT_EQ(ascii(s, 0, 76, 4), "MENU");
 }
 
 TEST(MenuWalk, HelpItemAndF1OnAnItem) {

@@ -1,6 +1,7 @@
 // Start-up failures that stop the run: the ATTENTION box with the message and the status,
 // a key, the terminal given back, exit status 1.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@ struct Failure {
   const char* damaged_file;  // written with junk before the start, or null
   std::vector<std::pair<const char*, const char*>> boxes;  // ATTENTION boxes in order
   const char* missing_file = nullptr;  // removed, with no shipped copy to serve instead
+  const char* fifo = nullptr;          // made a FIFO that nobody writes
+  const char* zero_link = nullptr;     // made a symbolic link to /dev/zero
 };
 
 TEST(StartupFailure, MessageStatusAndExitOne) {
@@ -57,6 +60,20 @@ TEST(StartupFailure, MessageStatusAndExitOne) {
        nullptr,
        {{"Problem with Prom image.", "0001"}}},
       {"RX/TX image", {{"ARV_TEST_FAIL", "rxtx"}}, nullptr, {{"Problem with RXTX_prom.", "0001"}}},
+      // Files that are not files: refused at once, neither waiting for a writer nor reading
+      // without end.
+      {.name = "help file a FIFO",
+       .boxes = {{"Problem initializing Help System.", "0701"}},
+       .fifo = "arv.hlp"},
+      {.name = "choice file a FIFO",
+       .boxes = {{"Problem initializing Choice Lists.", "0701"}},
+       .fifo = "arv.chl"},
+      {.name = "help file a link to /dev/zero",
+       .boxes = {{"Problem initializing Help System.", "0701"}},
+       .zero_link = "arv.hlp"},
+      {.name = "choice file a link to /dev/zero",
+       .boxes = {{"Problem initializing Choice Lists.", "0701"}},
+       .zero_link = "arv.chl"},
   };
   for (const Failure& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,6 +84,14 @@ TEST(StartupFailure, MessageStatusAndExitOne) {
             write_file(dir + "/" + c.damaged_file, "this is not a data file\n\x01\x02\x03\n");
           }
           if (c.missing_file != nullptr) std::filesystem::remove(dir + "/" + c.missing_file);
+          if (c.fifo != nullptr) {
+            std::filesystem::remove(dir + "/" + c.fifo);
+            ASSERT_EQ(mkfifo((dir + "/" + c.fifo).c_str(), 0600), 0);
+          }
+          if (c.zero_link != nullptr) {
+            std::filesystem::remove(dir + "/" + c.zero_link);
+            std::filesystem::create_symlink("/dev/zero", dir + "/" + c.zero_link);
+          }
         },
         "xterm", c.missing_file != nullptr ? Shipped::None : Shipped::Served);
     for (const auto& [message, status] : c.boxes) {

@@ -408,7 +408,8 @@ std::string erased_defaults() {
 
 TEST(Verify, DifferencesAskToContinueAndTheAnswersDecideTheSummary) {
   // 0x8010 reads back wrong the first two times.
-  auto arv = started({.com1 = "sim:misread=8010/2", .flags = "RrD", .defaults = erased_defaults()});
+  auto arv =
+      started({.com1 = "sim:blank,misread=8010/2", .flags = "RrD", .defaults = erased_defaults()});
   Session& s = arv->s();
   const std::string question = "Verify fails at 0010.  Prom = FF, Radio = 00.  Continue?";
 
@@ -437,7 +438,7 @@ TEST(Verify, DifferencesAskToContinueAndTheAnswersDecideTheSummary) {
 // At 2400 baud: the question comes while the PLEASE WAIT box is up (it is there again, with
 // its progress, as soon as the question is answered); then the radio falls silent.
 TEST(Verify, TheQuestionComesWhileTheBoxIsUpAndALinkFailureFollows) {
-  auto arv = started({.com1 = "sim:paced,misread=8010/1,silent-after=4",
+  auto arv = started({.com1 = "sim:paced,blank,misread=8010/1,silent-after=4",
                       .flags = "RrD",
                       .defaults = erased_defaults()});
   Session& s = arv->s();
@@ -455,7 +456,7 @@ TEST(Verify, TheQuestionComesWhileTheBoxIsUpAndALinkFailureFollows) {
 }
 
 TEST(Verify, AnEmptyImageAsksFirst) {
-  auto arv = started({});
+  auto arv = started({.com1 = "sim:blank"});
   Session& s = arv->s();
   s.open("Radio", "Verify");
   answer(s, kNoDataVerify, false);
@@ -469,7 +470,7 @@ TEST(Verify, AnEmptyImageAsksFirst) {
 }
 
 TEST(Upload, AsksBeforeOverwritingEditsAndWarnsOfAnUnknownModel) {
-  auto arv = started({.flags = "D", .ident = kIdent});
+  auto arv = started({.com1 = "sim:blank", .flags = "D", .ident = kIdent});
   Session& s = arv->s();
   s.open("Radio", "Upload");
   answer(s, kOverwrite, false);
@@ -517,6 +518,56 @@ void save_again(Session& s, const std::string& path) {
   ASSERT_TRUE(s.wait_until([&](Session&) { return read_file(path).ends_with(":00000001FF\r\n"); },
                            "the file saved"));
   ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same")) << s.dump();
+}
+
+// What the simulated radio holds decides what a first Upload brings: by default the
+// demonstration configuration of a known model (no warning), erased with "blank" (the model is
+// unknown), or any configuration file, here with replies cut into R1 records of varying sizes.
+// Each time the image saved afterwards is the radio's memory byte for byte.
+TEST(Upload, BringsWhatTheSimulatedRadioHolds) {
+  const std::string files = harness::make_temp_dir();
+  const std::string sent = files + "/radio.cfg";
+  write_file(sent, records_of(distinct_image()));
+  struct Case {
+    std::string com1;
+    bool unknown_model;
+    std::string model;  // shown on the status panel afterwards; empty: none
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"sim", false, "47-5102B",
+       image_of(read_file(std::string(ARV_TEST_SOURCE_DIR) + "/data/demo.hex"))},
+      {"sim:blank", true, "", std::vector<std::uint8_t>(0x2000, 0xFF)},
+      {"sim:records=varied,image=" + sent, false, "47-3101A", distinct_image()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.com1);
+    auto arv = started({.com1 = c.com1});
+    Session& s = arv->s();
+    EXPECT_TRUE(panel_shows(s, kRadioUnknown));
+    s.open("Radio", "Upload");
+    if (c.unknown_model) {
+      attention(s, "Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
+    }
+    ASSERT_TRUE(on_bar(s, "Command:"));
+    EXPECT_TRUE(panel_shows(s, kRadioSame));
+    EXPECT_TRUE(panel_shows(s, kHasData));
+    if (!c.model.empty()) {
+      EXPECT_TRUE(panel_shows(s, c.model));
+    }
+    s.settle();
+    EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos);
+
+    s.open("File", "Save");
+    ASSERT_TRUE(s.wait_for("Save to disk using filename:")) << s.dump();
+    s.keys("up.cfg");
+    ASSERT_TRUE(s.wait_for("up.cfg"));
+    s.press(Key::Enter);
+    const std::string saved = arv->dir() + "/up.cfg";
+    ASSERT_TRUE(s.wait_until(
+        [&](Session&) { return read_file(saved).ends_with(":00000001FF\r\n"); }, "the file saved"));
+    EXPECT_EQ(image_of(read_file(saved)), c.bytes);
+  }
+  harness::remove_tree(files);
 }
 
 // A file goes to the radio, the image is cleared, and Upload brings the file's bytes back:

@@ -1,14 +1,25 @@
-#include <cinttypes>
-#include <cstdio>
-#include <cstdlib>
+#include "kit/range_check.h"
 
-#include "screen/range_check.h"
+#include "base/fixed_text.h"
+#include "kit/form.h"
+#include "kit/help.h"
 
-namespace screen {
+namespace kit {
 namespace {
 
 std::int32_t low16(std::int32_t v) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+}
+
+Check check_field(Form& form, FieldId field, FieldWidth width) {
+  const Limits* limits = form.limits(field);
+  if (limits == nullptr) return Check::Accept;
+  const RangeOutcome outcome =
+      check_range(static_cast<std::int32_t>(form.number(field)), *limits, width);
+  if (!outcome.replaced) return Check::Accept;
+  form.replace_number(field, outcome.value);
+  message(outcome.message);
+  return Check::Stay;
 }
 
 }  // namespace
@@ -37,27 +48,16 @@ RangeOutcome check_range(std::int32_t value, const fld_limits& limits, FieldWidt
     return outcome;
   }
   outcome.replaced = true;
-  outcome.message = text + fixed_text(limit, limits.decimals);
+  outcome.message = text + base::fixed_text(limit, limits.decimals);
   return outcome;
 }
 
-char* fixed_text(std::int32_t value, int decimals, char* buffer) {
-  if (decimals <= 0) {
-    std::snprintf(buffer, kFixedTextSize, "%" PRId32, value);
-    return buffer;
-  }
-  if (decimals > 18) decimals = 18;
-  std::int64_t d = 1;
-  for (int i = 0; i < decimals; ++i) d *= 10;
-  std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(value));
-  std::snprintf(buffer, kFixedTextSize, "%s%" PRId64 ".%0*" PRId64, value < 0 ? "-" : "",
-                magnitude / d, decimals, magnitude % d);
-  return buffer;
+Check chk_int_range(Form& form, FieldId field) {
+  return check_field(form, field, FieldWidth::Bits16);
 }
 
-std::string fixed_text(std::int32_t value, int decimals) {
-  char buffer[kFixedTextSize];
-  return fixed_text(value, decimals, buffer);
+Check chk_long_range(Form& form, FieldId field) {
+  return check_field(form, field, FieldWidth::Bits32);
 }
 
-}  // namespace screen
+}  // namespace kit

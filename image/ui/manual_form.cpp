@@ -1,0 +1,158 @@
+#include "image/ui/manual_form.h"
+
+#include <string>
+
+#include "image/change_flags.h"
+#include "kit/form.h"
+#include "kit/keys.h"
+#include "kit/menu.h"
+#include "radio/ident_codec.h"
+#include "screen/boxes.h"
+#include "screen/screen.h"
+#include "screen/status_panel.h"
+
+namespace image::ui {
+namespace {
+
+constexpr const char* kFormTitle = " MANUAL PROGRAMMING FORM ";
+constexpr const char* kPagingFooter = "<PgUp> Prev Address  <PgDn> Next Address ";
+constexpr const char* kExitFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
+constexpr const char* kFailureTrace = "PR1_doform()";
+
+// clang-format off
+constexpr kit::Limits kAddressLimits{.minimum = 0, .maximum = kManualLast, .fallback = 0,
+                                     .decimals = 0, .clamp_low = true, .clamp_high = true};
+constexpr kit::Limits kValueLimits{.minimum = 0, .maximum = 0xFF, .fallback = 0,
+                                   .decimals = 0, .clamp_low = false, .clamp_high = false};
+// clang-format on
+
+// The byte at `address`, or 0 after the failure was reported.
+std::uint8_t peek(const Prom* copy, std::uint16_t address, const ManualPassIo& io) {
+  Status status = kOk;
+  const std::uint8_t value = PROM_peek(copy, address, status);
+  if (status != kOk) io.attention("Error from PROM_peek", kFailureTrace);
+  return value;
+}
+
+}  // namespace
+
+bool manual_passes(Prom* copy, std::uint16_t& address, const ManualPassIo& io) {
+  std::uint8_t value = peek(copy, address, io);
+  for (;;) {
+    const PassResult pass = io.pass(address, value);
+    if (pass.end == PassEnd::Aborted) return false;
+    // Whatever ended the pass, the value shown belongs to the address the pass began with.
+    Status status = kOk;
+    PROM_poke(copy, static_cast<std::uint8_t>(pass.value & 0xFF), address, status);
+    if (status != kOk) io.attention("Error from PROM_poke", kFailureTrace);
+    if (pass.end == PassEnd::Accepted) return true;
+    address = pass.address;
+    value = peek(copy, address, io);
+  }
+}
+
+bool PR1_doform(Prom* copy, kit::Window& window, std::uint16_t& address) {
+  enum Field { kAddress, kValue };
+  // The fields' data: 16-bit numbers, as their range checks compare them.
+  std::int16_t address_field = 0;
+  std::int16_t value_field = 0;
+  std::uint16_t pass_address = 0;
+  bool moved = false;
+
+  // Leaving the address field with another address ends the pass, which shows that byte.
+  const kit::AfterRoutine address_left = [&](kit::Form& form, kit::FieldId) {
+    if (form.number(kAddress) == pass_address) return;
+    moved = true;
+    form.end(kit::form_code::kAccepted);
+  };
+  // clang-format off
+  const kit::FieldSpec fields[] = {
+    {.id = kAddress, .at = {.row = 4, .label_col = 20, .input_col = 40},
+     .label = "Prom Address  (hex)", .value = kit::number(&address_field, "HHHHH", kAddressLimits),
+     .help = "*PR1-ADDR", .prompt = "Local PROM image address in hex <0..1FFF>",
+     .after = address_left},
+    {.id = kValue, .at = {.row = 5, .label_col = 20, .input_col = 41},
+     .label = "Prom Value    (hex)", .value = kit::number(&value_field, "HHHH", kValueLimits),
+     .help = "*PR1-VALUE", .prompt = "Enter a hex byte value <0..FF>"},
+  };
+  // clang-format on
+  kit::Form form(window, fields, kFormTitle);
+  form.text(window.inner_rows() - 3, -1, kPagingFooter);
+  form.text(window.inner_rows() - 2, -1, kExitFooter);
+
+  // PgUp and PgDn step from the address in the field (typed or not) and end the pass.
+  const auto step = [&](std::int64_t (*to)(std::int64_t)) {
+    return [&, to](kit::Form& f) {
+      f.set_number(kAddress, to(f.number(kAddress)));
+      moved = true;
+      return kit::form_code::kAccepted;
+    };
+  };
+  const kit::KeyBinding paging =
+      form.bind({{kit::key::kPgUp, step(previous_address)}, {kit::key::kPgDn, step(next_address)}});
+
+  const ManualPassIo io{
+      .pass =
+          [&](std::uint16_t at, std::uint8_t value) {
+            pass_address = at;
+            moved = false;
+            address_field = static_cast<std::int16_t>(at);
+            value_field = value;
+            form.redisplay_all();
+            const int code = form.run(kAddress);
+            PassResult result{.end = PassEnd::Aborted,
+                              .address = static_cast<std::uint16_t>(address_field),
+                              .value = static_cast<std::uint16_t>(value_field)};
+            if (code == kit::form_code::kAccepted)
+              result.end = moved ? PassEnd::Moved : PassEnd::Accepted;
+            return result;
+          },
+      .attention = [](std::string_view line1,
+                      std::string_view line2) { screen::UI_attention(line1, line2); },
+  };
+  return manual_passes(copy, address, io);
+}
+
+int manual_command(Prom* configuration, ModelTable* models, ManualPosition& position,
+                   const ManualUi& ui) {
+  Status status = kOk;
+  PromPtr copy = ui.create(PROM_size(configuration), kManualFill, status);
+  if (!copy) {
+    ui.attention("Not enough memory.", "(PROM_creat)");
+    return kit::menu_code::kToTop;
+  }
+  PROM_dup(copy.get(), configuration, status);
+  if (status != kOk) {
+    ui.attention("Problem duplicating proms.", "(PROM_dup)");
+    return kit::menu_code::kToTop;
+  }
+  if (!ui.form(copy.get(), position.address)) return kit::menu_code::kStay;
+
+  PROM_dup(configuration, copy.get(), status);
+  if (status != kOk) {
+    ui.attention("Unable to save manual edits.", "(PROM_dup)");
+    return kit::menu_code::kToTop;
+  }
+  note(FlagEvent::EditorAccepted);
+  // The model number may have been poked: apply it again, keeping a valid flag valid.
+  radio::RD_refresh(configuration, models, false, ui.attention);
+  ui.status_panel();
+  return kit::menu_code::kStay;
+}
+
+int manual_command(Prom* configuration, ModelTable* models, ManualPosition& position) {
+  const ManualUi ui{
+      .create = PROM_creat,
+      .form =
+          [](Prom* copy, std::uint16_t& address) {
+            const screen::Indicator form(screen::IndicatorKind::Form);
+            return PR1_doform(copy, screen::form_window1(), address);
+          },
+      .attention = [](std::string_view line1,
+                      std::string_view line2) { screen::UI_attention(line1, line2); },
+      .status_panel = screen::UI_status,
+  };
+  return manual_command(configuration, models, position, ui);
+}
+
+}  // namespace image::ui

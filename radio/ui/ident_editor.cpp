@@ -1,0 +1,33 @@
+#include "radio/ui/ident_editor.h"
+
+#include "image/change_flags.h"
+#include "kit/menu.h"
+#include "screen/boxes.h"
+#include "screen/screen.h"
+#include "screen/status_panel.h"
+
+namespace radio::ui {
+
+int run_ident_editor(image::Prom* configuration, image::ModelTable* models, IdentForm form) {
+  IdentStorePtr store;
+  IdentRecordPtr record;
+  IdentFieldsPtr fields;
+  const auto report = [](std::string_view message, std::string_view trace) {
+    screen::UI_attention(message, trace);
+  };
+  if (!RD_creat(configuration, store, record, fields, report)) return kit::menu_code::kToTop;
+  {
+    const screen::Indicator indicator(screen::IndicatorKind::Form);
+    if (form(screen::form_window1(), *fields, *record, models)) {
+      RD_encode(*store, *record);
+      image::note(image::FlagEvent::EditorAccepted);
+    }
+  }
+  RD_free_fld(fields);
+  RD_free_data(record);
+  RD_free(store);
+  screen::UI_status();
+  return kit::menu_code::kStay;
+}
+
+}  // namespace radio::ui

@@ -1,0 +1,310 @@
+// The Manual command's steps without a terminal: the copy it edits and puts back, the failures
+// of making and putting back that copy, and the passes of the form with their pokes, peeks and
+// failure boxes. The form itself is scripted; its screen is tested end to end.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/change_flags.h"
+#include "image/ui/manual_form.h"
+#include "radio/ident_state.h"
+
+namespace image::ui {
+namespace {
+
+struct Box {
+  std::string line1, line2;
+  bool operator==(const Box&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << '"' << b.line1 << "\" / \"" << b.line2 << '"';
+}
+
+PromPtr make_image(std::uint32_t size, std::uint8_t fill) {
+  Status status = kOk;
+  PromPtr p = PROM_creat(size, fill, status);
+  EXPECT_EQ(status, kOk);
+  return p;
+}
+
+// A form that ends each pass as the script says and records what every pass was shown.
+struct ScriptedPasses {
+  std::vector<PassResult> script;
+  std::vector<std::pair<std::uint16_t, std::uint8_t>> shown;
+  std::vector<Box> boxes;
+
+  ManualPassIo io() {
+    return {.pass =
+                [this](std::uint16_t address, std::uint8_t value) {
+                  shown.emplace_back(address, value);
+                  const std::size_t i = shown.size() - 1;
+                  return i < script.size() ? script[i] : PassResult{};
+                },
+            .attention =
+                [this](std::string_view a, std::string_view b) {
+                  boxes.push_back({std::string(a), std::string(b)});
+                }};
+  }
+};
+
+TEST(ManualPasses, EachPassPokesAtItsOwnAddressAndShowsTheNext) {
+  using Shown = std::vector<std::pair<std::uint16_t, std::uint8_t>>;
+  struct Case {
+    const char* name;
+    std::uint16_t start;
+    std::vector<PassResult> script;
+    bool accepted;
+    std::uint16_t final_address;
+    Shown shown;                                                // what each pass showed
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> bytes;  // the copy afterwards
+  } cases[] = {
+      {"F10 alone pokes the value shown",
+       0x0100,
+       {{PassEnd::Accepted, 0x0100, 0x5A}},
+       true,
+       0x0100,
+       {{0x0100, 0x11}},
+       {{0x0100, 0x5A}}},
+      {"a move pokes at the old address and shows the new one's byte",
+       0x1FFF,
+       {{PassEnd::Moved, 0x0000, 0xA5}, {PassEnd::Accepted, 0x0000, 0x5A}},
+       true,
+       0x0000,
+       {{0x1FFF, 0x11}, {0x0000, 0x11}},
+       {{0x1FFF, 0xA5}, {0x0000, 0x5A}}},
+      {"the second pass shows what the first poked",
+       0x0010,
+       {{PassEnd::Moved, 0x0011, 0x77},
+        {PassEnd::Moved, 0x0010, 0x11},
+        {PassEnd::Accepted, 0x0010, 0x77}},
+       true,
+       0x0010,
+       {{0x0010, 0x11}, {0x0011, 0x11}, {0x0010, 0x77}},
+       {{0x0010, 0x77}, {0x0011, 0x11}}},
+      {"only the low 8 bits of the value are poked",
+       0x0002,
+       {{PassEnd::Accepted, 0x0002, 0x1A5}},
+       true,
+       0x0002,
+       {{0x0002, 0x11}},
+       {{0x0002, 0xA5}}},
+      {"Esc pokes nothing more and ends where its pass began",
+       0x0020,
+       {{PassEnd::Moved, 0x0021, 0x01}, {PassEnd::Aborted, 0x0050, 0x02}},
+       false,
+       0x0021,
+       {{0x0020, 0x11}, {0x0021, 0x11}},
+       {{0x0020, 0x01}, {0x0021, 0x11}, {0x0050, 0x11}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PromPtr copy = make_image(0x2000, 0x11);
+    ScriptedPasses form{.script = c.script};
+    std::uint16_t address = c.start;
+    EXPECT_EQ(manual_passes(copy.get(), address, form.io()), c.accepted);
+    EXPECT_EQ(address, c.final_address);
+    EXPECT_EQ(form.shown, c.shown);
+    EXPECT_TRUE(form.boxes.empty());
+    for (const auto& [at, value] : c.bytes) EXPECT_EQ(copy->bytes[at], value) << at;
+  }
+}
+
+// A failed poke or peek is reported and the form goes on (a 32-byte image has no 0x40).
+TEST(ManualPasses, PokeAndPeekFailuresAreReportedAndTheFormGoesOn) {
+  PromPtr copy = make_image(0x20, 0x11);
+  ScriptedPasses form{.script = {{PassEnd::Moved, 0x0040, 0x22},
+                                 {PassEnd::Moved, 0x0001, 0x33},
+                                 {PassEnd::Accepted, 0x0001, 0x44}}};
+  std::uint16_t address = 0x0000;
+  EXPECT_TRUE(manual_passes(copy.get(), address, form.io()));
+  const std::vector<Box> boxes = {{"Error from PROM_peek", "PR1_doform()"},
+                                  {"Error from PROM_poke", "PR1_doform()"}};
+  EXPECT_EQ(form.boxes, boxes);
+  const std::vector<std::pair<std::uint16_t, std::uint8_t>> shown = {
+      {0x0000, 0x11}, {0x0040, 0x00}, {0x0001, 0x11}};
+  EXPECT_EQ(form.shown, shown) << "a failed peek shows 0";
+  EXPECT_EQ(copy->bytes[0x00], 0x22);
+  EXPECT_EQ(copy->bytes[0x01], 0x44);
+}
+
+TEST(ManualPasses, PgUpAndPgDnWrapAtBothEnds) {
+  struct Case {
+    std::int64_t from, previous, next;
+  } cases[] = {{0x0000, 0x1FFF, 0x0001}, {0x1FFF, 0x1FFE, 0x0000}, {0x0800, 0x07FF, 0x0801}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(previous_address(c.from), c.previous) << c.from;
+    EXPECT_EQ(next_address(c.from), c.next) << c.from;
+  }
+}
+
+// The command with a scripted form: what it gives the form, and what it does with the answer.
+class ManualCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    change_flags() = ChangeFlags{.file_in_use = true,
+                                 .file_current = true,
+                                 .radio_in_use = true,
+                                 .radio_current = true,
+                                 .prom_has_data = false};
+    radio::RD_clear_valid();
+    Status status = kOk;
+    models = MTAB_init(status);
+    ASSERT_EQ(status, kOk);
+    configuration = make_image(0x2000, 0xFF);
+    for (std::size_t i = 0; i < 0x2000; ++i) configuration->bytes[i] = static_cast<std::uint8_t>(i);
+    before = configuration->bytes;
+  }
+  void TearDown() override {
+    change_flags() = ChangeFlags{};
+    radio::RD_clear_valid();
+  }
+
+  ManualUi ui(std::function<bool(Prom*, std::uint16_t&)> form) {
+    return {.create = PROM_creat,
+            .form = std::move(form),
+            .attention =
+                [this](std::string_view a, std::string_view b) {
+                  boxes.push_back({std::string(a), std::string(b)});
+                },
+            .status_panel = [this] { ++redraws; }};
+  }
+
+  ModelTablePtr models;
+  PromPtr configuration;
+  std::vector<std::uint8_t> before;
+  std::vector<Box> boxes;
+  int redraws = 0;
+  ManualPosition position;
+};
+
+TEST_F(ManualCommand, TheFormEditsACopyFilledWith0F) {
+  bool ran = false;
+  position.address = 0x0123;
+  const int code = manual_command(
+      configuration.get(), models.get(), position, ui([&](Prom* copy, std::uint16_t& address) {
+        ran = true;
+        EXPECT_NE(copy, configuration.get());
+        EXPECT_EQ(PROM_size(copy), 0x2000);
+        EXPECT_EQ(copy->fill, 0x0F);
+        EXPECT_EQ(copy->bytes, before) << "the copy holds the image";
+        EXPECT_EQ(address, 0x0123) << "it opens where the last use ended";
+        return false;
+      }));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(ManualCommand, EscLeavesImageAndFlagsAsTheyWere) {
+  const ChangeFlags flags = change_flags();
+  const int code = manual_command(configuration.get(), models.get(), position,
+                                  ui([](Prom* copy, std::uint16_t& address) {
+                                    copy->bytes[0x0000] = 0x00;
+                                    copy->bytes[0x1FFF] = 0x00;
+                                    address = 0x0042;
+                                    return false;
+                                  }));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(configuration->bytes, before);
+  EXPECT_EQ(change_flags(), flags);
+  EXPECT_EQ(redraws, 0);
+  EXPECT_EQ(position.address, 0x0042) << "the address is kept after Esc too";
+}
+
+TEST_F(ManualCommand, F10PutsTheCopyBackAndMarksFileAndRadioStale) {
+  const int code = manual_command(configuration.get(), models.get(), position,
+                                  ui([](Prom* copy, std::uint16_t& address) {
+                                    copy->bytes[0x0000] = 0xA5;
+                                    copy->bytes[0x1FFF] = 0x5A;
+                                    address = 0x1FFF;
+                                    return true;
+                                  }));
+  EXPECT_EQ(code, 0);
+  std::vector<std::uint8_t> expected = before;
+  expected[0x0000] = 0xA5;
+  expected[0x1FFF] = 0x5A;
+  EXPECT_EQ(configuration->bytes, expected);
+  EXPECT_EQ(change_flags(), (ChangeFlags{.file_in_use = true,
+                                         .file_current = false,
+                                         .radio_in_use = true,
+                                         .radio_current = false,
+                                         .prom_has_data = true}));
+  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(position.address, 0x1FFF);
+  EXPECT_TRUE(boxes.empty());
+}
+
+// F10 applies the image's model number again without clearing the model-valid flag first.
+TEST_F(ManualCommand, F10AppliesTheModelNumberAgain) {
+  struct Case {
+    const char* name;
+    bool valid_before;
+    const char* poked_model;  // written into the identification block in the form; null: none
+    bool valid_after;
+  } cases[] = {
+      {"a known model poked in becomes valid", false, "47-1101A", true},
+      {"an unknown model keeps a valid flag", true, nullptr, true},
+      {"an unknown model does not make the flag valid", false, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    configuration->bytes = before;  // no model number the table knows
+    if (c.valid_before) {
+      radio::RD_set_valid();
+    } else {
+      radio::RD_clear_valid();
+    }
+    manual_command(configuration.get(), models.get(), position, ui([&](Prom* copy, std::uint16_t&) {
+                     if (c.poked_model) {
+                       for (int i = 0; i < 8; ++i) copy->bytes[0x1880 + i] = c.poked_model[i];
+                     }
+                     return true;
+                   }));
+    EXPECT_EQ(radio::RD_valid(), c.valid_after);
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
+// Making or putting back the copy fails: the message, -1, and nothing else changes.
+TEST_F(ManualCommand, CopyFailures) {
+  const ChangeFlags flags = change_flags();
+  ManualUi no_memory = ui([](Prom*, std::uint16_t&) {
+    ADD_FAILURE() << "the form ran without a copy";
+    return true;
+  });
+  no_memory.create = [](std::uint32_t, std::uint8_t, Status& status) {
+    status = kNoMemory;
+    return PromPtr();
+  };
+  EXPECT_EQ(manual_command(configuration.get(), models.get(), position, no_memory), -1);
+
+  // An image that was never made by PROM_creat cannot be copied.
+  Prom foreign;
+  foreign.size = 0x2000;
+  foreign.bytes.assign(0x2000, 0x00);
+  EXPECT_EQ(manual_command(&foreign, models.get(), position, ui([](Prom*, std::uint16_t&) {
+              ADD_FAILURE() << "the form ran without a copy";
+              return true;
+            })),
+            -1);
+
+  // The configuration image is gone by the time the copy is put back.
+  Prom* const gone = configuration.get();
+  EXPECT_EQ(manual_command(gone, models.get(), position, ui([&](Prom*, std::uint16_t&) {
+                             configuration.reset();
+                             return true;
+                           })),
+            -1);
+
+  const std::vector<Box> expected = {{"Not enough memory.", "(PROM_creat)"},
+                                     {"Problem duplicating proms.", "(PROM_dup)"},
+                                     {"Unable to save manual edits.", "(PROM_dup)"}};
+  EXPECT_EQ(boxes, expected);
+  EXPECT_EQ(change_flags(), flags);
+  EXPECT_EQ(redraws, 0);
+}
+
+}  // namespace
+}  // namespace image::ui
