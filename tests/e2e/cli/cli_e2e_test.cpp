@@ -127,28 +127,51 @@ std::vector<std::uint8_t> written_by(const std::vector<std::string>& frames) {
   return memory;
 }
 
+std::vector<std::uint8_t> demo_bytes() {
+  return image_of(read_file(std::string(ARV_TEST_SOURCE_DIR) + "/data/demo.hex"));
+}
+
+// The simulated radio holds the demonstration configuration, or is erased.
 TEST(CliUpload, WritesTheFileAndABackupOfTheSameBytes) {
-  Folder f;
-  const e2e::Run r = f.arv({"upload", "-p", "sim", "-o", "radio.hex"});
-  ASSERT_EQ(r.status, 0) << explain(r);
-  const std::vector<std::uint8_t> erased(0x2000, 0xFF);
-  EXPECT_EQ(image_of(read_file(f.path("radio.hex"))), erased);
-  EXPECT_TRUE(read_file(f.path("radio.hex")).ends_with(":00000001FF\r\n"));
+  struct Case {
+    const char* port;
+    std::vector<std::uint8_t> bytes;
+    const char* model;  // in the table ("-": none) and in the backup's name
+    const char* backup_model;
+    bool warning;
+  };
+  const Case cases[] = {
+      {"sim", demo_bytes(), "47-5102B", "47-5102B", false},
+      {"sim:blank", std::vector<std::uint8_t>(0x2000, 0xFF), "-", "unknown", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    Folder f;
+    const e2e::Run r = f.arv({"upload", "-p", c.port, "-o", "radio.hex"});
+    ASSERT_EQ(r.status, 0) << explain(r);
+    EXPECT_EQ(image_of(read_file(f.path("radio.hex"))), c.bytes);
+    EXPECT_TRUE(read_file(f.path("radio.hex")).ends_with(":00000001FF\r\n"));
 
-  std::vector<fs::path> backups;
-  for (const auto& e : fs::directory_iterator(f.backups())) backups.push_back(e.path());
-  ASSERT_EQ(backups.size(), 1u);
-  const std::string name = backups[0].filename().string();
-  EXPECT_TRUE(std::regex_match(name, std::regex(R"(unknown-unknown-\d{8}T\d{6}Z\.hex)"))) << name;
-  EXPECT_EQ(read_file(backups[0].string()), read_file(f.path("radio.hex")));
+    std::vector<fs::path> backups;
+    for (const auto& e : fs::directory_iterator(f.backups())) backups.push_back(e.path());
+    ASSERT_EQ(backups.size(), 1u);
+    const std::string name = backups[0].filename().string();
+    EXPECT_TRUE(std::regex_match(
+        name, std::regex(std::string(c.backup_model) + R"(-[A-Za-z0-9._-]+-\d{8}T\d{6}Z\.hex)")))
+        << name;
+    EXPECT_EQ(read_file(backups[0].string()), read_file(f.path("radio.hex")));
 
-  EXPECT_EQ(row_of(r.out, "sim"),
-            (std::vector<std::string>{"sim", "-", "-", row_of(r.out, "sim").at(3), "Upload",
-                                      "complete."}))
-      << r.out;
-  EXPECT_TRUE(has_line(r.err, "sim: Warning:  Unknown Model Number  from radio.  Assuming Valid."))
-      << r.err;
-  EXPECT_TRUE(has_line(r.err, "sim: backup saved as " + backups[0].string())) << r.err;
+    const std::vector<std::string> cols = row_of(r.out, c.port);
+    ASSERT_GE(cols.size(), 6u) << r.out;
+    EXPECT_EQ(cols[1], c.model);
+    EXPECT_EQ(cols[cols.size() - 2] + " " + cols.back(), "Upload complete.");
+    EXPECT_EQ(has_line(r.err, std::string(c.port) +
+                                  ": Warning:  Unknown Model Number  from radio.  Assuming Valid."),
+              c.warning)
+        << r.err;
+    EXPECT_TRUE(has_line(r.err, std::string(c.port) + ": backup saved as " + backups[0].string()))
+        << r.err;
+  }
 }
 
 TEST(CliDownload, TheRadioReceivesTheFileInsideOneConnection) {
@@ -206,25 +229,36 @@ TEST(CliDownload, VerifyWritesBlockByBlockAndSaysWhereItGaveUp) {
 
 TEST(CliVerify, ListsEveryDifferenceNotOnlyTheFirst) {
   Folder f;
-  // The erased radio: every byte 0xFF. A file that says so passes.
-  write_file(f.path("erased.hex"), records_of(std::vector<std::uint8_t>(0x2000, 0xFF)));
-  const e2e::Run same = f.arv({"verify", "-p", "sim", "erased.hex"});
+  // The simulated radio holds the demonstration configuration: its own file passes.
+  write_file(f.path("demo.hex"), records_of(demo_bytes()));
+  const e2e::Run same = f.arv({"verify", "-p", "sim", "demo.hex"});
   EXPECT_EQ(same.status, 0) << explain(same);
   EXPECT_NE(same.out.find("Local configuration same as in Radio.  Verify PASS!"), std::string::npos)
       << same.out;
 
   // Two bytes differ: a spare one and the last one of the image.
-  std::vector<std::uint8_t> two(0x2000, 0xFF);
-  two[0x1900] = 0x12;
-  two[0x1FFF] = 0x34;
+  std::vector<std::uint8_t> two = demo_bytes();
+  const std::uint8_t spare = two[0x1900];
+  const std::uint8_t last = two[0x1FFF];
+  two[0x1900] = static_cast<std::uint8_t>(spare ^ 0x5A);
+  two[0x1FFF] = static_cast<std::uint8_t>(last ^ 0x0F);
   write_file(f.path("two.hex"), records_of(two));
   const e2e::Run r = f.arv({"verify", "-p", "sim", "two.hex"});
   EXPECT_EQ(r.status, 1) << explain(r);
-  EXPECT_TRUE(has_line(r.out, "byte 1900: 12 -> FF")) << r.out;
-  EXPECT_TRUE(has_line(r.out, "byte 1FFF: 34 -> FF")) << r.out;
+  char want[2][32];
+  std::snprintf(want[0], sizeof want[0], "byte 1900: %02X -> %02X", two[0x1900], spare);
+  std::snprintf(want[1], sizeof want[1], "byte 1FFF: %02X -> %02X", two[0x1FFF], last);
+  EXPECT_TRUE(has_line(r.out, want[0])) << r.out;
+  EXPECT_TRUE(has_line(r.out, want[1])) << r.out;
   EXPECT_NE(r.out.find("Local configuration is NOT same as Radio.  2 differences"),
             std::string::npos)
       << r.out;
+
+  // Against an erased radio the fields show: the model number, for one.
+  const e2e::Run blank = f.arv({"verify", "-p", "sim:blank", "demo.hex"});
+  EXPECT_EQ(blank.status, 1) << explain(blank);
+  EXPECT_TRUE(has_line(blank.out, "identification Model Number: \"47-5102B\" -> \"\""))
+      << blank.out;
 }
 
 TEST(CliFleet, ThreeRadiosOneFailingTheOthersFinish) {
@@ -418,7 +452,7 @@ TEST(ScreenTrace, TheScreensTransfersAreTraced) {
     SCOPED_TRACE(by_switch ? "--trace" : "ARV_TRACE");
     Folder f;
     harness::Options o{.cwd = f.dir(), .timeout = 30s};
-    o.env = {{"ARV_COM1", "sim"}, {"XDG_DATA_HOME", f.dir() + "/data-home"}};
+    o.env = {{"ARV_COM1", "sim:blank"}, {"XDG_DATA_HOME", f.dir() + "/data-home"}};
     if (by_switch) {
       o.args = {"--trace", f.path("screen-trace.txt")};
     } else {

@@ -548,6 +548,9 @@ TEST(Upload, BringsWhatTheSimulatedRadioHolds) {
     if (c.unknown_model) {
       attention(s, "Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
     }
+    // Then the box naming the backup, which holds the radio's bytes.
+    const std::string backup = backup_box(s, arv->dir(), c.model.empty() ? "unknown" : c.model);
+    EXPECT_EQ(image_of(read_file(backup)), c.bytes);
     ASSERT_TRUE(on_bar(s, "Command:"));
     EXPECT_TRUE(panel_shows(s, kRadioSame));
     EXPECT_TRUE(panel_shows(s, kHasData));
