@@ -1,7 +1,6 @@
-#include <unistd.h>
-
+// The subcommands: their command lines, the checks and messages around each transfer, and
+// what they print.
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "channels/ctcss.h"
