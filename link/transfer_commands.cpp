@@ -264,9 +264,9 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
         talk.attention("Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
         radio::RD_set_valid();
       }
-      if (!setup.backup_folder.empty()) {
+      if (setup.backup_folder) {
         const image::BackupResult backup =
-            image::write_backup(setup.backup_folder, configuration, radio::RD_model(),
+            image::write_backup(*setup.backup_folder, configuration, radio::RD_model(),
                                 radio::RD_serial(), std::time(nullptr));
         if (backup.written) {
           const std::size_t slash = backup.path.find_last_of('/');

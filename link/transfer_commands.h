@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,8 +40,9 @@ struct TransferSetup {
   image::Prom* configuration = nullptr;  // the configuration image
   image::ModelTable* models = nullptr;   // for the model number of an uploaded image
   std::string defaults_file;             // where the defaults image is read after a failed Upload
-  // Where Upload also saves the image it read (image/backup.h); empty: no backup.
-  std::string backup_folder;
+  // Where Upload also saves the image it read (image/backup.h); none: no backups. An empty
+  // folder (no HOME to put it in) is a backup that fails, and says so.
+  std::optional<std::string> backup_folder;
 };
 
 // The texts of the PLEASE WAIT boxes, with the durations at 2400 baud.

@@ -182,7 +182,7 @@ class Commands : public ::testing::Test {
   image::PromPtr image_;
   FakeUi ui_;
   const char* defaults_ = nullptr;
-  std::string backup_folder_;
+  std::optional<std::string> backup_folder_;
 };
 
 const Cmd kAll[] = {Cmd::Download, Cmd::DlVerify, Cmd::Verify, Cmd::Upload};
@@ -538,6 +538,7 @@ TEST_F(Commands, UploadSavesABackupOfWhatItReadAndSaysWhere) {
       {"a new folder", top / "new" / "backups", false, true},
       {"under a plain file", top / "plain-file" / "backups", false, false},
       {"a failed upload", top / "after-failure", true, false},
+      {"no folder (no HOME)", fs::path(), false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -591,7 +592,7 @@ TEST_F(Commands, UploadSavesABackupOfWhatItReadAndSaysWhere) {
       }
     }
   }
-  backup_folder_.clear();
+  backup_folder_.reset();
   fs::remove_all(top);
 }
 
