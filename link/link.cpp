@@ -140,13 +140,17 @@ void LINK_destroy(LinkPtr& link) {
 }
 
 void LINK_open(Link* link, std::uint16_t port_number, std::uint16_t baud, Status& status) {
+  LINK_open_target(link, port::resolve_com(port_number + 1), port_number, baud, status);
+}
+
+void LINK_open_target(Link* link, const port::PortTarget& target, std::uint16_t port_number,
+                      std::uint16_t baud, Status& status) {
   status = kLinkOpenFailed;
   if (!link) return;
   LINK_close(link);
   link->port_number = port_number;
   link->baud = baud;
   link->open_reason.clear();
-  const port::PortTarget target = port::resolve_com(port_number + 1);
   link->device = target.simulated ? "sim" : target.device;
   std::unique_ptr<port::SerialPort> p =
       link->opener ? link->opener(target, clock_of(link)) : nullptr;

@@ -90,6 +90,10 @@ void LINK_destroy(LinkPtr& link);
 // Closes any port still open, records port and baud, and opens COM (port_number + 1) with
 // DTR and RTS off. kLinkOpenFailed on failure, with link->open_reason saying why.
 void LINK_open(Link* link, std::uint16_t port_number, std::uint16_t baud, Status& status);
+// The same for a port target given as it is (a device path, the simulated radio) rather than
+// by COM number; port_number is recorded as given.
+void LINK_open_target(Link* link, const port::PortTarget& target, std::uint16_t port_number,
+                      std::uint16_t baud, Status& status);
 void LINK_close(Link* link);
 bool LINK_is_open(const Link* link);
 

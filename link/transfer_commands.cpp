@@ -1,9 +1,11 @@
 #include "link/transfer_commands.h"
 
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 #include "base/menu_code.h"
+#include "image/backup.h"
 #include "image/change_flags.h"
 #include "image/file_name.h"
 #include "image/record_file.h"
@@ -272,6 +274,18 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
       if (refresh_identification(setup, talk) && !radio::RD_valid()) {
         talk.attention("Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
         radio::RD_set_valid();
+      }
+      if (setup.backup_folder) {
+        const image::BackupResult backup =
+            image::write_backup(*setup.backup_folder, configuration, radio::RD_model(),
+                                radio::RD_serial(), std::time(nullptr));
+        if (backup.written) {
+          const std::size_t slash = backup.path.find_last_of('/');
+          talk.attention(kBackupSaved, backup.path.substr(slash + 1),
+                         "in " + backup.path.substr(0, slash));
+        } else {
+          talk.attention(kBackupFailed, backup.error);
+        }
       }
     }
     talk.status_panel();

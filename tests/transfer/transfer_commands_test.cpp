@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -168,7 +173,8 @@ class Commands : public ::testing::Test {
     return {.link = sim_->get(),
             .configuration = image_.get(),
             .models = models_.get(),
-            .defaults_file = defaults_ == nullptr ? defaults_path() : defaults_};
+            .defaults_file = defaults_ == nullptr ? defaults_path() : defaults_,
+            .backup_folder = backup_folder_};
   }
 
   int run(Cmd cmd) {
@@ -192,6 +198,7 @@ class Commands : public ::testing::Test {
   image::PromPtr image_;
   FakeUi ui_;
   const char* defaults_ = nullptr;
+  std::optional<std::string> backup_folder_;
 };
 
 const Cmd kAll[] = {Cmd::Download, Cmd::DlVerify, Cmd::Verify, Cmd::Upload};
@@ -526,6 +533,83 @@ TEST_F(Commands, UploadOfAnUnknownModelWarnsAndAssumesItValid) {
   EXPECT_EQ(image::change_flags(), flags_of("FRrD"));
   EXPECT_LT(ui_.last_index("WAIT END"), ui_.index("ATTENTION Warning:  Unknown Model Number / "
                                                   "from radio.  Assuming Valid."));
+}
+
+// With a backup folder, a successful Upload saves what it read there and its last box says
+// where; a backup that cannot be written is told and changes nothing else; a failed Upload
+// saves nothing.
+TEST_F(Commands, UploadSavesABackupOfWhatItReadAndSaysWhere) {
+  namespace fs = std::filesystem;
+  const fs::path top = fs::temp_directory_path() / ("arv-backup-" + std::to_string(getpid()));
+  fs::remove_all(top);
+  fs::create_directories(top);
+  std::ofstream(top / "plain-file") << "x";
+  struct Case {
+    const char* name;
+    fs::path folder;
+    bool radio_fails;
+    bool written;
+  };
+  const Case cases[] = {
+      {"a new folder", top / "new" / "backups", false, true},
+      {"under a plain file", top / "plain-file" / "backups", false, false},
+      {"a failed upload", top / "after-failure", true, false},
+      {"no folder (no HOME)", fs::path(), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Options options;
+    if (c.radio_fails) options.faults.reply_bytes_delta = -1;
+    use_radio(options);
+    ui_ = FakeUi{};
+    image::PromPtr in_radio = patterned_image(9);
+    std::memcpy(&in_radio->bytes[0x1880], "47-5101B", 8);
+    std::memcpy(&in_radio->bytes[0x1880 + 0x20], "SN 77/A         ", 16);
+    load_radio(radio(), *in_radio);
+    model_valid(true);
+    image::change_flags() = flags_of("D");
+    backup_folder_ = c.folder.string();
+    ui_.answers = {true};
+    run(Cmd::Upload);
+
+    std::vector<fs::path> files;
+    if (fs::is_directory(c.folder)) {
+      for (const auto& e : fs::directory_iterator(c.folder)) files.push_back(e.path());
+    }
+    const std::vector<std::string> boxes = ui_.attentions();
+    if (c.written) {
+      ASSERT_EQ(files.size(), 1u);
+      const std::string name = files[0].filename().string();
+      EXPECT_TRUE(std::regex_match(name, std::regex(R"(47-5101B-SN_77_A-\d{8}T\d{6}Z\.hex)")))
+          << name;
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_EQ(boxes.back(),
+                std::string(comm::kBackupSaved) + " / " + name + " / in " + c.folder.string());
+      Status st = kOk;
+      image::PromPtr saved = image::PROM_creat(0x2000, 0xFF, st);
+      image::PR1_lff(saved.get(), files[0].c_str(), st);
+      EXPECT_EQ(st, kOk);
+      EXPECT_EQ(saved->bytes, in_radio->bytes);
+    } else {
+      EXPECT_TRUE(files.empty());
+    }
+    if (!c.written && !c.radio_fails) {
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_TRUE(boxes.back().starts_with(std::string(comm::kBackupFailed) + " / "))
+          << boxes.back();
+    }
+    // The backup changes nothing the Upload itself decides.
+    EXPECT_EQ(image::change_flags().radio_current, !c.radio_fails);
+    if (!c.radio_fails) {
+      EXPECT_EQ(image_->bytes, in_radio->bytes);
+    } else {
+      for (const std::string& b : boxes) {
+        EXPECT_FALSE(b.starts_with("Upload complete.")) << b;
+      }
+    }
+  }
+  backup_folder_.reset();
+  fs::remove_all(top);
 }
 
 TEST_F(Commands, AnUploadThatFailsPartWayLeavesTheDefaultsNotAMixture) {

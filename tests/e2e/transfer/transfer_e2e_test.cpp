@@ -67,6 +67,7 @@ struct Start {
   std::string flags;         // change flags after start-up (F f R r D)
   std::string ident;         // a valid identification state after start-up
   std::string defaults;      // text of arv.clr; empty: the shipped one
+  std::string data_home;     // XDG_DATA_HOME; empty: a folder inside the test's own
 };
 
 // arv in a folder of its own holding the shipped data files, with COM1 as asked; the title
@@ -78,6 +79,9 @@ class Arv {
     if (!start.defaults.empty()) write_file(dir_ + "/arv.clr", start.defaults);
     harness::Options options{.cwd = dir_, .timeout = 30s};
     options.env.emplace_back("ARV_COM1", start.com1);
+    // Every Upload saves a backup: into the test's folder, never the user's.
+    options.env.emplace_back("XDG_DATA_HOME",
+                             start.data_home.empty() ? dir_ + "/data-home" : start.data_home);
     if (!start.flags.empty()) options.env.emplace_back("ARV_TEST_FLAGS", start.flags);
     if (!start.ident.empty()) options.env.emplace_back("ARV_TEST_IDENT", start.ident);
     session_ = std::make_unique<Session>(Session::start(options));
@@ -180,6 +184,29 @@ void attention(Session& s, const std::string& line1, const std::string& line2,
 
 constexpr const char* kNoAnswer =
     "The radio does not answer: check the cable, the radio's power and the port in Setup.";
+
+constexpr const char* kBackupSaved = "Upload complete.  Backup of the radio saved as";
+
+// Waits for the box that ends a successful Upload, checks that it names a backup file of
+// `model` in the test's backup folder, closes it and returns the file's path.
+std::string backup_box(Session& s, const std::string& dir, const std::string& model) {
+  const std::string folder = dir + "/data-home/arv/backups";
+  std::string name;
+  EXPECT_TRUE(s.wait_until(
+      [&](Session& x) {
+        if (x.text(5, 10, 60).find(" A T T E N T I O N ! ") == std::string::npos) return false;
+        if (box_line(x, kLine1Row) != kBackupSaved) return false;
+        name = box_line(x, kLine2Row);
+        return !name.empty();
+      },
+      "the Upload's completion box"));
+  EXPECT_TRUE(words_show(s, "in " + folder)) << s.dump();
+  const std::regex pattern(model + R"(-[A-Za-z0-9._-]+-\d{8}T\d{6}Z\.hex)");
+  EXPECT_TRUE(std::regex_match(name, pattern)) << name;
+  s.press(Key::Enter);
+  EXPECT_TRUE(s.wait_gone(kBackupSaved));
+  return folder + "/" + name;
+}
 
 // The PLEASE WAIT box's text exactly as written, blanks at either end included: the run of
 // cells on its text row drawn in the message attribute, which differs from the box's own
@@ -464,6 +491,10 @@ TEST(Upload, AsksBeforeOverwritingEditsAndWarnsOfAnUnknownModel) {
   s.open("Radio", "Upload");
   answer(s, kOverwrite, true);
   attention(s, "Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
+  // The backup of a radio without model or serial number: what it held, all erased.
+  const std::string backup = backup_box(s, arv->dir(), "unknown");
+  EXPECT_NE(backup.find("/unknown-unknown-"), std::string::npos) << backup;
+  EXPECT_EQ(image_of(read_file(backup)), std::vector<std::uint8_t>(0x2000, 0xFF));
   EXPECT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, kRadioSame));
   EXPECT_TRUE(panel_shows(s, kHasData));
@@ -527,6 +558,9 @@ TEST(Upload, BringsWhatTheSimulatedRadioHolds) {
     if (c.unknown_model) {
       attention(s, "Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
     }
+    // Then the box naming the backup, which holds the radio's bytes.
+    const std::string backup = backup_box(s, arv->dir(), c.model.empty() ? "unknown" : c.model);
+    EXPECT_EQ(image_of(read_file(backup)), c.bytes);
     ASSERT_TRUE(on_bar(s, "Command:"));
     EXPECT_TRUE(panel_shows(s, kRadioSame));
     EXPECT_TRUE(panel_shows(s, kHasData));
@@ -568,6 +602,10 @@ TEST(Upload, BringsBackWhatWasDownloaded) {
   ASSERT_TRUE(on_bar(s, "Command:"));
 
   s.open("Radio", "Upload");
+  // No question and no warning: only the box that says where the backup went, which holds
+  // the radio's bytes.
+  const std::string backup = backup_box(s, arv->dir(), "47-3101A");
+  EXPECT_EQ(image_of(read_file(backup)), bytes);
   ASSERT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, kRadioSame));
   EXPECT_TRUE(panel_shows(s, kHasData));
@@ -589,10 +627,39 @@ TEST(Upload, LeavesAFileInUseNoLongerCurrent) {
   s.open("Radio", "Download");
   ASSERT_TRUE(on_bar(s, "Command:"));
   s.open("Radio", "Upload");
+  backup_box(s, arv->dir(), "47-3101A");
   ASSERT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, "File Save Required"));
   EXPECT_TRUE(panel_shows(s, "sent.cfg"));
   EXPECT_TRUE(panel_shows(s, kRadioSame));
+}
+
+// A backup that cannot be written (the data folder is a plain file) is told, and the Upload
+// is still complete: the image and the flags are the radio's.
+TEST(Upload, ABackupThatCannotBeWrittenIsToldAndChangesNothingElse) {
+  const std::string elsewhere = harness::make_temp_dir();
+  write_file(elsewhere + "/not-a-folder", "x");
+  auto arv = started({.data_home = elsewhere + "/not-a-folder"});
+  Session& s = arv->s();
+  write_file(arv->dir() + "/sent.cfg", records_of(distinct_image()));
+  load(s, "sent.cfg");
+  s.open("Radio", "Download");
+  ASSERT_TRUE(on_bar(s, "Command:"));
+  s.open("Radio", "Upload");
+  // The reason names the folder; it may run on over the next row.
+  ASSERT_TRUE(s.wait_until(
+      [](Session& x) {
+        return x.text(5, 10, 60).find(" A T T E N T I O N ! ") != std::string::npos &&
+               box_line(x, kLine1Row) == "Upload complete.  No backup of the radio was saved:" &&
+               box_line(x, kLine2Row).find("/not-a-folder/arv/backups") != std::string::npos;
+      },
+      "the box saying the backup failed"));
+  s.press(Key::Enter);
+  ASSERT_TRUE(on_bar(s, "Command:"));
+  EXPECT_TRUE(panel_shows(s, kRadioSame));
+  EXPECT_TRUE(panel_shows(s, "47-3101A"));
+  EXPECT_EQ(read_file(elsewhere + "/not-a-folder"), "x");
+  harness::remove_tree(elsewhere);
 }
 
 // The radio's replies run one byte short: the Upload fails after the first request has
