@@ -603,12 +603,14 @@ TEST(Upload, AFailurePartWayLeavesTheDefaults) {
   EXPECT_TRUE(on_bar(s, "Radio:"));
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
   EXPECT_TRUE(panel_shows(s, kClear));
+  // The file stays in use, but it no longer holds what the image does.
+  EXPECT_TRUE(panel_shows(s, "sent.cfg"));
+  EXPECT_TRUE(panel_shows(s, "File Save Required"));
 
   s.press(Key::Esc);
   ASSERT_TRUE(on_bar(s, "Command:"));
   s.open("File", "Save");
   answer(s, "Prom does not contain any data!  Save anyway?", true);
-  answer(s, "File is current with PROM data!  Save anyway?", true);
   answer(s, "Model Number is not valid!  Save anyway?", true);
   save_again(s, file);
   EXPECT_EQ(image_of(read_file(file)), image_of(read_file(arv->dir() + "/arv.clr")));
@@ -638,7 +640,8 @@ TEST(Upload, AFailureWithADamagedDefaultsFileSaysBoth) {
   ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ", 30s));
   EXPECT_EQ(s.screen().find(kUploadWait), std::string::npos) << "the box is gone first";
   attention(s, kNoRadio, "PR1_upload(0105)", kNoAnswer);
-  attention(s, "Unable to initialize with \"arv.clr\"", "PR1lff");
+  attention(s, "Unable to initialize with \"arv.clr\"", "PR1lff",
+            "The file ends before its end record");
   EXPECT_TRUE(on_bar(s, "Radio:"));
   EXPECT_TRUE(s.wait_for_at(0, 76, "MENU")) << "COMM is off again";
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
