@@ -253,6 +253,7 @@ void PR1_lff(Prom* image, const char* name, Status& status, FileReport* report) 
     status = kNotValid;
     return;
   }
+  r.unnamed = name && !*name;
   RecordFilePtr f = IH_open(name, "r", 0, status, &r.error);
   if (!f) return;
   r.opened = true;
@@ -281,6 +282,7 @@ void PR1_stf(const Prom* image, const char* name, Status& status, FileReport* re
     status = kNotValid;
     return;
   }
+  r.unnamed = name && !*name;
   RecordFilePtr f = IH_open(name, "w", 0, status, &r.error);
   if (!f) return;
   r.opened = true;
@@ -303,6 +305,7 @@ std::string file_failure_reason(Status status, const FileReport& report) {
     default:
       break;
   }
+  if (report.unnamed) return "No file name given";
   switch (report.error) {
     case 0:
       return report.writing ? "The file could not be written" : "The file could not be read";

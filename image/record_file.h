@@ -95,6 +95,7 @@ void IH_close(RecordFilePtr& f, Status& status, int* error = nullptr);
 struct FileReport {
   int error = 0;         // errno of a failed open, write or close (0: none, or not known)
   bool writing = false;  // a save
+  bool unnamed = false;  // the name given was empty
   bool opened = false;   // a load opened the file, so the image has been filled
   int records = 0;       // data records a load wrote into the image
   int damaged = 0;       // data records read with a wrong checksum (their bytes are used)

@@ -122,10 +122,17 @@ TEST(LoadImage, OpenFailureLeavesTheImageUntouched) {
     std::string name;
     const char* reason;
   } cases[] = {
-      {dir.file("missing.hex"), "No such file"}, {dir.file("missing/folder.hex"), "No such file"},
-      {dir.path().string(), "Is a folder"},      {"/dev/zero", "Not a configuration file"},
-      {"/dev/null", "Not a configuration file"}, {dir.file("fifo"), "Not a configuration file"},
+      // clang-format off
+      {dir.file("missing.hex"),        "No such file"},
+      {dir.file("missing/folder.hex"), "No such file"},
+      {dir.path().string(),            "Is a folder"},
+      {"/dev/zero",                    "Not a configuration file"},
+      {"/dev/null",                    "Not a configuration file"},
+      {dir.file("fifo"),               "Not a configuration file"},
+      {"",                             "No file name given"},
+      // clang-format on
   };
+
   for (const Case& c : cases) {
     PromPtr p = configuration();
     const auto before = random_bytes(kImageSize, 7);
@@ -194,6 +201,7 @@ TEST(SaveImage, FailuresSayWhy) {
       {"/dev/full", kIhWriteFailed, "No room left on the device"},
       {dir.file("no/such/folder.cfg"), kIhCannotOpen, "No such folder"},
       {dir.file("sub"), kIhCannotOpen, "Is a folder"},
+      {"", kIhCannotOpen, "No file name given"},
   };
   for (const Case& c : cases) {
     PromPtr p = configuration();
