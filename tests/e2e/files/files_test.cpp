@@ -216,6 +216,7 @@ TEST(Save, IntoAFifoWhoseReaderLeaves) {
   const bool reported = s.wait_for("Can't save to file (IH-0206)");
   leave.join();
   ASSERT_TRUE(reported);
+  EXPECT_TRUE(s.wait_for("Nothing is reading from it")) << s.dump();
   EXPECT_TRUE(s.running());
   s.keys(" ");
   ASSERT_TRUE(s.wait_gone(" A T T E N T I O N ! "));
@@ -306,7 +307,11 @@ TEST(Save, TheCurrentFileOrANewOneDoesNotAsk) {
 
 // Blanks around a name do not count, and "~/" is the home folder, for Save and Load alike.
 TEST(FileNameForm, BlanksAroundAndTheHomeFolder) {
-  const std::string home = harness::make_temp_dir();
+  struct Home {
+    std::string dir = harness::make_temp_dir();
+    ~Home() { harness::remove_tree(dir); }
+  } made;
+  const std::string& home = made.dir;
   {
     ArvRun run(StartOptions{.flags = "D", .ident = "47-1101A|S1|C1|D1", .env = {{"HOME", home}}});
     Session& s = run.session();
@@ -337,7 +342,6 @@ TEST(FileNameForm, BlanksAroundAndTheHomeFolder) {
     EXPECT_TRUE(s.wait_for("47-1101A"));
     EXPECT_TRUE(s.wait_for("~/known.cfg"));
   }
-  harness::remove_tree(home);
 }
 
 TEST(Load, AFileWithAKnownModel) {
