@@ -167,7 +167,11 @@ void attention(Session& s, const std::string& line1, const std::string& line2,
                const std::string& words = "") {
   ASSERT_TRUE(box_shows(s, " A T T E N T I O N ! ", line1, line2))
       << "no ATTENTION box \"" << line1 << "\" / \"" << line2 << "\"";
-  EXPECT_TRUE(words_show(s, words)) << "under the trace line: \"" << words << "\"\n" << s.dump();
+  // The rows under the trace line may still be on their way to the terminal.
+  EXPECT_TRUE(s.wait_until([&](Session& x) { return words_show(x, words); },
+                           "the plain words under the trace line"))
+      << "under the trace line: \"" << words << "\"\n"
+      << s.dump();
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_gone(line1));
 }
