@@ -96,7 +96,7 @@ struct FileReport {
   int error = 0;         // errno of a failed open, write or close (0: none, or not known)
   bool writing = false;  // a save
   bool unnamed = false;  // the name given was empty
-  bool opened = false;   // a load opened the file, so the image has been filled
+  bool opened = false;   // the file was opened (by a load: the image has been filled)
   int records = 0;       // data records a load wrote into the image
   int damaged = 0;       // data records read with a wrong checksum (their bytes are used)
   std::uint16_t first_damaged = 0;  // the address of the first of them
@@ -105,7 +105,8 @@ struct FileReport {
 // Loads an image: fills it, then writes every data record (a wrong checksum on a data record
 // does not stop its bytes being used; a record past the image's end is skipped) until the end
 // record. Status: 0, kIhChecksum when the end record's checksum is wrong, kEndOfFile when the
-// file ends without one, or the open status (the image is then untouched).
+// file ends without one, or the open status (the image is then untouched). `report`, when
+// given, receives what the load came across, as does the save's.
 void PR1_lff(Prom* image, const char* name, Status& status, FileReport* report = nullptr);
 // Saves bytes 0 up to the image's used extent, 16 per record, and the end record.
 void PR1_stf(const Prom* image, const char* name, Status& status, FileReport* report = nullptr);
