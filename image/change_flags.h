@@ -32,7 +32,10 @@ enum class FlagEvent {
   SaveSucceeded,
   SaveFailed,
   LoadSucceeded,
-  LoadFailed,
+  LoadDamaged,        // loaded to the end record, but some data records had a wrong checksum
+  LoadFailed,         // the file could not be opened: the image is untouched
+  LoadFailedPartway,  // failed after records were loaded: the image is filled, partly loaded
+  LoadFailedNothing,  // failed after opening, before any record: the image is all fill bytes
   Clear,              // whatever the defaults file did
   EditorAccepted,     // a form left with F10, changed or not
   DownloadSucceeded,  // Download or Download/Verify
@@ -56,8 +59,19 @@ constexpr ChangeFlags after(ChangeFlags f, FlagEvent e) {
       f.file_in_use = f.file_current = false;
       break;
     case FlagEvent::LoadSucceeded:
+    case FlagEvent::LoadDamaged:
       f.file_in_use = f.file_current = f.prom_has_data = true;
       if (f.radio_in_use) f.radio_current = false;
+      // A damaged file is in use, but the image is not what it holds: a Save must not quietly
+      // rewrite the damage with good checksums.
+      if (e == FlagEvent::LoadDamaged) f.file_current = false;
+      break;
+    case FlagEvent::LoadFailedPartway:
+    case FlagEvent::LoadFailedNothing:
+      // The image was replaced, so it matches neither the radio nor any file; what was read
+      // is kept for the user to rescue, and counts as data only when there is some.
+      f.file_in_use = f.file_current = f.radio_current = false;
+      f.prom_has_data = e == FlagEvent::LoadFailedPartway;
       break;
     case FlagEvent::EditorAccepted:
       f.file_current = f.radio_current = false;
@@ -78,7 +92,8 @@ constexpr ChangeFlags after(ChangeFlags f, FlagEvent e) {
       f.radio_current = false;
       break;
     case FlagEvent::UploadFailed:
-      f.radio_in_use = f.radio_current = f.prom_has_data = false;
+      // The defaults are not what any file in use holds.
+      f.file_current = f.radio_in_use = f.radio_current = f.prom_has_data = false;
       break;
   }
   return f;

@@ -18,4 +18,17 @@ const std::string& current_file_name();
 // Keeps at most kFileNameSize characters.
 void set_current_file_name(std::string_view name);
 
+// A file name as the user means it: without blanks before or after it.
+std::string trimmed_file_name(std::string_view name);
+// The path a file name stands for: trimmed, and a leading "~/" taken as the home folder
+// ($HOME, else the user's entry in the password database; kept as typed when neither is
+// known).
+std::string file_path(std::string_view name);
+// True when the two names lead to the same file: the same file on the same device when both
+// exist, else the same path.
+bool same_file(const std::string& path_a, const std::string& path_b);
+// True when `path` is a regular file (a symbolic link to one counts): one a save would
+// overwrite.
+bool regular_file_exists(const std::string& path);
+
 }  // namespace image

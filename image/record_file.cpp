@@ -70,7 +70,10 @@ bool small_enough(std::FILE* stream, int& error) {
 }
 
 void put(RecordFile* f, const char* text) {
-  if (std::fputs(text, f->stream) < 0) f->write_failed = true;
+  errno = 0;
+  if (std::fputs(text, f->stream) >= 0) return;
+  if (!f->write_failed) f->error = errno;
+  f->write_failed = true;
 }
 
 }  // namespace
@@ -87,7 +90,11 @@ void RecordFileDeleter::operator()(RecordFile* f) const {
   delete f;  // an uncommitted writer removes its new file
 }
 
-RecordFilePtr IH_open(const char* name, const char* mode, int record_length, Status& status) {
+RecordFilePtr IH_open(const char* name, const char* mode, int record_length, Status& status,
+                      int* open_error) {
+  int unused = 0;
+  int& error = open_error ? *open_error : unused;
+  error = 0;
   const bool reading = mode && std::strcmp(mode, "r") == 0;
   const bool writing = mode && std::strcmp(mode, "w") == 0;
   if (!reading && !writing) {
@@ -100,7 +107,6 @@ RecordFilePtr IH_open(const char* name, const char* mode, int record_length, Sta
     f->record_length = record_length >= kMinRecordLength && record_length <= kMaxRecordLength
                            ? record_length
                            : kDefaultRecordLength;
-    int error = 0;
     if (!name) {
       f->stream = writing ? stdout : stdin;
     } else if (writing) {
@@ -209,7 +215,8 @@ void IH_write_block(RecordFile* f, const std::uint8_t* bytes, std::uint16_t addr
   }
 }
 
-void IH_close(RecordFilePtr& f, Status& status) {
+void IH_close(RecordFilePtr& f, Status& status, int* error) {
+  if (error) *error = 0;
   if (!f) {
     status = kNotValid;
     return;
@@ -218,53 +225,116 @@ void IH_close(RecordFilePtr& f, Status& status) {
   if (f->writing) {
     put(f.get(), ":00000001FF");
     put(f.get(), kLineEnd);
-    int error = 0;
     if (f->writer) {
       // A file with a failed write is never put in the old one's place, even if the rest
       // went out cleanly.
-      if (!f->write_failed && !f->writer->commit(error)) f->write_failed = true;
+      int committed = 0;
+      if (!f->write_failed && !f->writer->commit(committed)) {
+        f->write_failed = true;
+        f->error = committed;
+      }
       f->writer.reset();
-    } else if (std::fflush(f->stream) != 0) {
+    } else if (errno = 0; std::fflush(f->stream) != 0) {
+      if (!f->write_failed) f->error = errno;
       f->write_failed = true;
     }
     f->stream = nullptr;
     if (f->write_failed) status = kIhWriteFailed;
+    if (error) *error = f->error;
   }
   f.reset();
 }
 
-void PR1_lff(Prom* image, const char* name, Status& status) {
+void PR1_lff(Prom* image, const char* name, Status& status, FileReport* report) {
+  FileReport unused;
+  FileReport& r = report ? *report : unused;
+  r = FileReport{};
   if (!PROM_valid(image)) {
     status = kNotValid;
     return;
   }
-  RecordFilePtr f = IH_open(name, "r", 0, status);
+  r.unnamed = name && !*name;
+  RecordFilePtr f = IH_open(name, "r", 0, status, &r.error);
   if (!f) return;
+  r.opened = true;
   PROM_fill(image);
   Status record_status = kOk;
   while (IH_read_record(f.get(), record_status) != kRecordEnd) {
     if (record_status != kOk && record_status != kIhChecksum) continue;
-    const Record& r = f->record;
-    if (std::uint32_t{r.address} + r.count > PROM_size(image)) continue;  // past the end
+    const Record& rec = f->record;
+    if (record_status == kIhChecksum && r.damaged++ == 0) r.first_damaged = rec.address;
+    if (std::uint32_t{rec.address} + rec.count > PROM_size(image)) continue;  // past the end
     Status written = kOk;
-    PROM_write(image, r.data, r.address, r.count, written);
+    PROM_write(image, rec.data, rec.address, rec.count, written);
+    if (written == kOk) ++r.records;
   }
   Status closed = kOk;
   IH_close(f, closed);
   status = record_status;
 }
 
-void PR1_stf(const Prom* image, const char* name, Status& status) {
+void PR1_stf(const Prom* image, const char* name, Status& status, FileReport* report) {
+  FileReport unused;
+  FileReport& r = report ? *report : unused;
+  r = FileReport{};
+  r.writing = true;
   if (!PROM_valid(image)) {
     status = kNotValid;
     return;
   }
-  RecordFilePtr f = IH_open(name, "w", 0, status);
+  r.unnamed = name && !*name;
+  RecordFilePtr f = IH_open(name, "w", 0, status, &r.error);
   if (!f) return;
+  r.opened = true;
   Status written = kOk;
   IH_write_block(f.get(), PROM_ptr(image, 0), 0, PROM_extent(image), kSavedRecordLength, written);
-  IH_close(f, status);
+  IH_close(f, status, &r.error);
   if (status == kOk && written != kOk) status = written;
+}
+
+std::string file_failure_reason(Status status, const FileReport& report) {
+  if (status == kOk) return {};
+  switch (status) {
+    case kNoMemory:
+      return "Not enough memory";
+    case kEndOfFile:
+      return report.records == 0 ? "Not a configuration file"
+                                 : "The file ends before its end record";
+    case kIhChecksum:
+      return "The end record is damaged";
+    default:
+      break;
+  }
+  if (report.unnamed) return "No file name given";
+  switch (report.error) {
+    case 0:
+      return report.writing ? "The file could not be written" : "The file could not be read";
+    case ENOENT:
+    case ENOTDIR:
+      return report.writing ? "No such folder" : "No such file";
+    case EISDIR:
+      return "Is a folder";
+    case EACCES:
+    case EPERM:
+      return "Permission denied";
+    case EINVAL:
+    case EFBIG:
+      return "Not a configuration file";
+    case ENOSPC:
+    case EDQUOT:
+      return "No room left on the device";
+    case EROFS:
+      return "The device is read-only";
+    case ENXIO:
+    case EPIPE:
+      return "Nothing is reading from it";
+    case ELOOP:
+      return "Too many symbolic links";
+    case ENAMETOOLONG:
+      return "The name is too long";
+    default:
+      return std::strerror(report.error);
+  }
 }
 
 }  // namespace image

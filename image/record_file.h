@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "base/status.h"
 #include "image/prom.h"
@@ -58,6 +59,7 @@ struct RecordFile {
   std::unique_ptr<SafeWriter> writer;  // a named file being written; replaces it on close
   bool owns_stream = false;            // a named file being read
   bool write_failed = false;           // a write went wrong; the close reports it
+  int error = 0;                       // the errno of the first failed write, or 0
   std::size_t chars_read = 0;          // characters read so far, up to kMaxRecordFileSize
 };
 
@@ -70,7 +72,9 @@ using RecordFilePtr = std::unique_ptr<RecordFile, RecordFileDeleter>;
 // `name` null: standard input or output. `mode` "r" or "w". A record length outside 16..127
 // becomes 32. A named file to read must be a regular file of at most kMaxRecordFileSize bytes
 // (kIhCannotOpen otherwise).
-RecordFilePtr IH_open(const char* name, const char* mode, int record_length, Status& status);
+// `error`, when given, receives the errno of a failed open (0 otherwise).
+RecordFilePtr IH_open(const char* name, const char* mode, int record_length, Status& status,
+                      int* error = nullptr);
 // Reads the next record into the handle's buffer and returns its type; 01 also when no record
 // could be read. Status 0, kIhChecksum, or kEndOfFile (the file ended, 16 characters went by
 // without a ':', or kMaxRecordFileSize characters have been read).
@@ -83,15 +87,32 @@ void IH_write_block(RecordFile* f, const std::uint8_t* bytes, std::uint16_t addr
                     std::uint32_t count, int per_record, Status& status);
 // Writes the end record when writing, then closes and releases the handle. A named file being
 // written replaces the old one only here, once every byte is on the disk; any failure on the
-// way is kIhWriteFailed and leaves the old file as it was.
-void IH_close(RecordFilePtr& f, Status& status);
+// way is kIhWriteFailed and leaves the old file as it was; `error`, when given, receives the
+// errno of the first failure (0 when none is known).
+void IH_close(RecordFilePtr& f, Status& status, int* error = nullptr);
+
+// What a load or a save came across, for telling the user more than the status does.
+struct FileReport {
+  int error = 0;         // errno of a failed open, write or close (0: none, or not known)
+  bool writing = false;  // a save
+  bool unnamed = false;  // the name given was empty
+  bool opened = false;   // the file was opened (by a load: the image has been filled)
+  int records = 0;       // data records a load wrote into the image
+  int damaged = 0;       // data records read with a wrong checksum (their bytes are used)
+  std::uint16_t first_damaged = 0;  // the address of the first of them
+};
 
 // Loads an image: fills it, then writes every data record (a wrong checksum on a data record
 // does not stop its bytes being used; a record past the image's end is skipped) until the end
 // record. Status: 0, kIhChecksum when the end record's checksum is wrong, kEndOfFile when the
-// file ends without one, or the open status (the image is then untouched).
-void PR1_lff(Prom* image, const char* name, Status& status);
+// file ends without one, or the open status (the image is then untouched). `report`, when
+// given, receives what the load came across, as does the save's.
+void PR1_lff(Prom* image, const char* name, Status& status, FileReport* report = nullptr);
 // Saves bytes 0 up to the image's used extent, 16 per record, and the end record.
-void PR1_stf(const Prom* image, const char* name, Status& status);
+void PR1_stf(const Prom* image, const char* name, Status& status, FileReport* report = nullptr);
+
+// Why a load or a save failed with `status`, in a few plain words ("No such file", "Is a
+// folder", "The file ends before its end record"); empty for success.
+std::string file_failure_reason(Status status, const FileReport& report);
 
 }  // namespace image

@@ -259,11 +259,12 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
       // defaults, so that it is never a mixture of the two.
       image::PROM_fill(configuration);
       Status load = kOk;
-      image::PR1_lff(configuration, setup.defaults_file.c_str(), load);
+      image::FileReport report;
+      image::PR1_lff(configuration, setup.defaults_file.c_str(), load, &report);
       if (load != kOk) {
         talk.attention(
-            std::string("Unable to initialize with \"") + image::kDefaultsFileName + "\"",
-            "PR1lff");
+            std::string("Unable to initialize with \"") + image::kDefaultsFileName + "\"", "PR1lff",
+            image::file_failure_reason(load, report));
       }
       // The identification state follows the image it now describes.
       refresh_identification(setup, talk);

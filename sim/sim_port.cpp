@@ -4,14 +4,37 @@
 
 namespace sim {
 
+namespace {
+
+// The radio a "sim" target asks for; none, with `error` saying why, for options it does not
+// know.
+std::shared_ptr<Radio> make_radio(const port::PortTarget& target, port::Clock& clock,
+                                  std::string& error) {
+  Options options;
+  if (!parse_options(target.sim_options, options, error)) return nullptr;
+  return std::make_shared<Radio>(clock, options);
+}
+
+}  // namespace
+
 std::unique_ptr<port::SerialPort> open_simulated(const port::PortTarget& target,
                                                  port::Clock& clock) {
-  Options options;
   std::string error;
-  if (!parse_options(target.sim_options, options, error)) {
-    return std::make_unique<port::UnavailablePort>("sim", error);
+  std::shared_ptr<Radio> radio = make_radio(target, clock, error);
+  if (!radio) return std::make_unique<port::UnavailablePort>("sim", error);
+  return std::make_unique<SimPort>(std::move(radio), clock);
+}
+
+std::unique_ptr<port::SerialPort> SimulatedRadios::open(const port::PortTarget& target,
+                                                        port::Clock& clock) {
+  Kept& kept = radios_[target.com];
+  if (!kept.radio || kept.options != target.sim_options || kept.clock != &clock) {
+    std::string error;
+    std::shared_ptr<Radio> radio = make_radio(target, clock, error);
+    if (!radio) return std::make_unique<port::UnavailablePort>("sim", error);
+    kept = Kept{target.sim_options, &clock, std::move(radio)};
   }
-  return std::make_unique<SimPort>(std::make_shared<Radio>(clock, options), clock);
+  return std::make_unique<SimPort>(kept.radio, clock);
 }
 
 bool SimPort::open(unsigned baud, std::string& reason) {

@@ -1,7 +1,9 @@
 // The host's end of an in-process null-modem cable to the simulated radio.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "port/com_ports.h"
 #include "port/serial_port.h"
@@ -50,13 +52,30 @@ class SimPort final : public port::SerialPort {
 std::unique_ptr<port::SerialPort> open_simulated(const port::PortTarget& target,
                                                  port::Clock& clock);
 
-// A port opener that serves "sim" targets with open_simulated and leaves every other target to
-// `devices` (the link's device opener): what the program opens its radio port with.
+// The simulated radios behind a program's ports, one per COM number. Like a real radio, each
+// keeps its memory while the port is closed and opened again (Setup reopens it); a target with
+// other options, or on another clock, is another radio.
+class SimulatedRadios {
+ public:
+  std::unique_ptr<port::SerialPort> open(const port::PortTarget& target, port::Clock& clock);
+
+ private:
+  struct Kept {
+    std::string options;
+    port::Clock* clock = nullptr;
+    std::shared_ptr<Radio> radio;
+  };
+  std::map<int, Kept> radios_;
+};
+
+// A port opener that serves "sim" targets from one set of SimulatedRadios and leaves every
+// other target to `devices` (the link's device opener): what the program opens its radio port
+// with.
 template <typename DeviceOpener>
 auto with_simulated_radio(DeviceOpener devices) {
-  return [devices](const port::PortTarget& target,
-                   port::Clock& c) -> std::unique_ptr<port::SerialPort> {
-    return target.simulated ? open_simulated(target, c) : devices(target, c);
+  return [devices, radios = std::make_shared<SimulatedRadios>()](
+             const port::PortTarget& target, port::Clock& c) -> std::unique_ptr<port::SerialPort> {
+    return target.simulated ? radios->open(target, c) : devices(target, c);
   };
 }
 

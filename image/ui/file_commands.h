@@ -18,7 +18,11 @@ bool file_name_form(kit::Window& window, std::string& name, std::string_view lab
 
 // Menu commands over the configuration image (and the model table, for the model number of a
 // loaded image). Load and Save return 0 (stay on the File bar) after a failed load or save and
-// -1 otherwise; Clear returns 0 (the Edit bar stays open).
+// -1 otherwise; Clear returns 0 (the Edit bar stays open). Every failure box names the reason
+// under the file name. Save asks before it overwrites an existing file other than the one in
+// use. A load that fails after opening the file keeps what it read and the flags say so (the
+// radio no longer matches; data when any record was read); one that read damaged records says
+// how many and leaves the file not current.
 int load_command(Prom* configuration, ModelTable* models);
 int save_command(Prom* configuration);
 int clear_command(Prom* configuration, ModelTable* models);

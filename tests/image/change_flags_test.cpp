@@ -43,6 +43,16 @@ TEST(ChangeFlags, Events) {
       {"load ok no radio", flags(false, false, false, true, false), FlagEvent::LoadSucceeded,
        flags(true, true, false, true, true)},
       {"load failed", any, FlagEvent::LoadFailed, flags(false, false, true, true, true)},
+      {"load damaged with radio", flags(false, false, true, true, false), FlagEvent::LoadDamaged,
+       flags(true, false, true, false, true)},
+      {"load damaged over a file", any, FlagEvent::LoadDamaged,
+       flags(true, false, true, false, true)},
+      {"load failed partway", any, FlagEvent::LoadFailedPartway,
+       flags(false, false, true, false, true)},
+      {"load failed partway, was clear", flags(false, false, false, false, false),
+       FlagEvent::LoadFailedPartway, flags(false, false, false, false, true)},
+      {"load failed before any record", any, FlagEvent::LoadFailedNothing,
+       flags(false, false, true, false, false)},
       {"edit", any, FlagEvent::EditorAccepted, flags(true, false, true, false, true)},
       {"download ok", flags(true, true, false, false, false), FlagEvent::DownloadSucceeded,
        flags(true, true, true, true, true)},
@@ -54,7 +64,7 @@ TEST(ChangeFlags, Events) {
        flags(true, false, true, true, true)},
       {"upload no file", flags(false, false, false, false, false), FlagEvent::UploadSucceeded,
        flags(false, false, true, true, true)},
-      {"upload failed", any, FlagEvent::UploadFailed, flags(true, true, false, false, false)},
+      {"upload failed", any, FlagEvent::UploadFailed, flags(true, false, false, false, false)},
   };
   for (const Case& c : cases) EXPECT_EQ(after(c.before, c.event), c.after) << c.what;
 }
@@ -66,6 +76,27 @@ TEST(ChangeFlags, LoadThenEditAsksOnQuit) {
   EXPECT_TRUE(f.prom_has_data);
   EXPECT_TRUE(file_stale(f));
   EXPECT_TRUE(unsaved_edits(f));
+}
+
+// What the status panel and Quit make of a load that did not end cleanly: every one of them
+// leaves something unsaved or at least tells that the radio no longer matches.
+TEST(ChangeFlags, LoadsThatDidNotEndCleanly) {
+  const ChangeFlags downloaded = flags(false, false, true, true, true);
+  struct Case {
+    const char* what;
+    FlagEvent event;
+    bool unsaved;
+  } cases[] = {
+      {"damaged records", FlagEvent::LoadDamaged, true},
+      {"failed partway", FlagEvent::LoadFailedPartway, true},
+      {"failed before any record", FlagEvent::LoadFailedNothing, false},
+  };
+  for (const Case& c : cases) {
+    const ChangeFlags f = after(downloaded, c.event);
+    EXPECT_TRUE(radio_stale(f)) << c.what;
+    EXPECT_EQ(unsaved_edits(f), c.unsaved) << c.what;
+    EXPECT_FALSE(f.file_current) << c.what;
+  }
 }
 
 }  // namespace

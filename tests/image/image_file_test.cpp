@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -117,17 +118,125 @@ TEST(LoadImage, RecordRules) {
 TEST(LoadImage, OpenFailureLeavesTheImageUntouched) {
   TempDir dir;
   mkfifo(dir.file("fifo").c_str(), 0600);
-  const std::string names[] = {dir.file("missing.hex"), dir.path().string(), "/dev/zero",
-                               "/dev/null", dir.file("fifo")};
-  for (const std::string& name : names) {
+  struct Case {
+    std::string name;
+    const char* reason;
+  } cases[] = {
+      // clang-format off
+      {dir.file("missing.hex"),        "No such file"},
+      {dir.file("missing/folder.hex"), "No such file"},
+      {dir.path().string(),            "Is a folder"},
+      {"/dev/zero",                    "Not a configuration file"},
+      {"/dev/null",                    "Not a configuration file"},
+      {dir.file("fifo"),               "Not a configuration file"},
+      {"",                             "No file name given"},
+      // clang-format on
+  };
+
+  for (const Case& c : cases) {
     PromPtr p = configuration();
     const auto before = random_bytes(kImageSize, 7);
     set_bytes(p.get(), before);
     Status st = 0xFFFF;
-    PR1_lff(p.get(), name.c_str(), st);  // a FIFO without a writer must not block
-    EXPECT_EQ(st, kIhCannotOpen) << name;
-    EXPECT_TRUE(bytes_of(p.get()) == before) << name;
+    FileReport report;
+    PR1_lff(p.get(), c.name.c_str(), st, &report);  // a FIFO without a writer must not block
+    EXPECT_EQ(st, kIhCannotOpen) << c.name;
+    EXPECT_TRUE(bytes_of(p.get()) == before) << c.name;
+    EXPECT_FALSE(report.opened) << c.name;
+    EXPECT_EQ(file_failure_reason(st, report), c.reason) << c.name;
   }
+}
+
+// What a load that opened its file came across: the records it wrote, the damaged ones and
+// where the first lies, and the reason a failure is given.
+TEST(LoadImage, ReportsWhatItCameAcross) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Status status;
+    int records, damaged;
+    std::uint16_t first_damaged;
+    std::string reason;
+  } cases[] = {
+      {"clean", ":0100000011EE\n:00000001FF\n", kOk, 1, 0, 0, ""},
+      {"two damaged of three", ":0100300011BE\n:0100400022FF\n:0100500033FF\n:00000001FF\n", kOk, 3,
+       2, 0x0040, ""},
+      {"damaged past the end is counted, not written",
+       ":101FF800" + std::string(32, '0') + "00\n:00000001FF\n", kOk, 0, 1, 0x1FF8, ""},
+      {"no end record", ":0100000011EE\n", kEndOfFile, 1, 0, 0,
+       "The file ends before its end record"},
+      {"no record at all", "hello, world\n", kEndOfFile, 0, 0, 0, "Not a configuration file"},
+      {"an empty file", "", kEndOfFile, 0, 0, 0, "Not a configuration file"},
+      {"end record damaged", ":0100000011EE\n:00000001FE\n", kIhChecksum, 1, 0, 0,
+       "The end record is damaged"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.file("in.hex");
+    write_text(path, c.text);
+    PromPtr p = configuration();
+    Status st = 0xFFFF;
+    FileReport report;
+    report.damaged = 99;  // whatever it held before
+    PR1_lff(p.get(), path.c_str(), st, &report);
+    EXPECT_EQ(st, c.status) << c.name;
+    EXPECT_TRUE(report.opened) << c.name;
+    EXPECT_EQ(report.records, c.records) << c.name;
+    EXPECT_EQ(report.damaged, c.damaged) << c.name;
+    if (c.damaged > 0) {
+      EXPECT_EQ(report.first_damaged, c.first_damaged) << c.name;
+    }
+    EXPECT_EQ(file_failure_reason(st, report), c.reason) << c.name;
+  }
+}
+
+TEST(SaveImage, FailuresSayWhy) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("sub"));
+  struct Case {
+    std::string name;
+    Status status;
+    const char* reason;
+  } cases[] = {
+      {"/dev/full", kIhWriteFailed, "No room left on the device"},
+      {dir.file("no/such/folder.cfg"), kIhCannotOpen, "No such folder"},
+      {dir.file("sub"), kIhCannotOpen, "Is a folder"},
+      {"", kIhCannotOpen, "No file name given"},
+  };
+  for (const Case& c : cases) {
+    PromPtr p = configuration();
+    Status st = 0xFFFF;
+    FileReport report;
+    PR1_stf(p.get(), c.name.c_str(), st, &report);
+    EXPECT_EQ(st, c.status) << c.name;
+    EXPECT_EQ(file_failure_reason(st, report), c.reason) << c.name;
+  }
+}
+
+// The reasons of failures a test cannot bring about as any user (a root run reads every file).
+TEST(FileFailureReason, ErrorsOfTheSystem) {
+  struct Case {
+    Status status;
+    int error;
+    bool writing;
+    const char* reason;
+  } cases[] = {
+      {kIhCannotOpen, EACCES, false, "Permission denied"},
+      {kIhCannotOpen, EACCES, true, "Permission denied"},
+      {kIhCannotOpen, ENOENT, false, "No such file"},
+      {kIhCannotOpen, ENOENT, true, "No such folder"},
+      {kIhCannotOpen, EFBIG, false, "Not a configuration file"},
+      {kIhWriteFailed, EDQUOT, true, "No room left on the device"},
+      {kIhCannotOpen, EROFS, true, "The device is read-only"},
+      {kNoMemory, 0, false, "Not enough memory"},
+  };
+  for (const Case& c : cases) {
+    FileReport report;
+    report.error = c.error;
+    report.writing = c.writing;
+    EXPECT_EQ(file_failure_reason(c.status, report), c.reason) << c.error;
+  }
+  EXPECT_EQ(file_failure_reason(kOk, FileReport{}), "");
 }
 
 TEST(LoadImage, JunkAndEndlessLinesEnd) {

@@ -167,6 +167,46 @@ TEST(Setup, ReopensOnTheNewPort) {
   EXPECT_FALSE(comm::comm_ready());
 }
 
+// The simulated radio at the end of the port (the link's port must be open on one).
+sim::Radio& radio_of(comm::Link* link) {
+  auto* port = dynamic_cast<sim::SimPort*>(link->port.get());
+  EXPECT_NE(port, nullptr);
+  return port->radio();
+}
+
+// A radio keeps its memory while the program closes and opens its port again, as Setup does;
+// another port, or the same one set to other options, leads to another radio.
+TEST(Setup, TheSimulatedRadioKeepsItsMemoryAcrossAReopen) {
+  Env com1("ARV_COM1", "sim:blank");
+  Env com2("ARV_COM2", "sim:blank");
+  comm::LinkPtr link;
+  ASSERT_TRUE(comm::LINK_startup(link, 0, program_opener()).ready);
+  radio_of(link.get()).poke(0x8123, 0x5A);
+
+  ASSERT_TRUE(comm::LINK_reopen(link.get(), 0).ready);
+  EXPECT_EQ(radio_of(link.get()).peek(0x8123), 0x5A) << "the same port again";
+
+  ASSERT_TRUE(comm::LINK_reopen(link.get(), 1).ready);
+  EXPECT_EQ(radio_of(link.get()).peek(0x8123), 0xFF) << "COM2 has a radio of its own";
+  radio_of(link.get()).poke(0x8123, 0x33);
+  ASSERT_TRUE(comm::LINK_reopen(link.get(), 0).ready);
+  EXPECT_EQ(radio_of(link.get()).peek(0x8123), 0x5A) << "back on COM1";
+
+  {
+    Env other("ARV_COM1", "sim:blank,paced");
+    ASSERT_TRUE(comm::LINK_reopen(link.get(), 0).ready);
+    EXPECT_EQ(radio_of(link.get()).peek(0x8123), 0xFF) << "other options: another radio";
+  }
+  ASSERT_TRUE(comm::LINK_reopen(link.get(), 1).ready);
+  EXPECT_EQ(radio_of(link.get()).peek(0x8123), 0x33);
+  comm::LINK_shutdown(link);
+
+  // Another program start (another opener) starts with a fresh radio.
+  ASSERT_TRUE(comm::LINK_startup(link, 0, program_opener()).ready);
+  EXPECT_EQ(radio_of(link.get()).peek(0x8123), 0xFF);
+  comm::LINK_shutdown(link);
+}
+
 struct Screen {
   std::vector<std::string> shown;
   comm::ConnectionUi ui() {

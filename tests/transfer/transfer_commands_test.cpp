@@ -627,7 +627,8 @@ TEST_F(Commands, AnUploadThatFailsPartWayLeavesTheDefaultsNotAMixture) {
   image::PR1_lff(defaults.get(), defaults_path().c_str(), status);
   ASSERT_EQ(status, kOk);
   EXPECT_EQ(image_->bytes, defaults->bytes);
-  EXPECT_EQ(image::change_flags(), flags_of("Ff"));
+  // The file stays in use, but the defaults are not what it holds.
+  EXPECT_EQ(image::change_flags(), flags_of("F"));
   // The identification follows the image: the defaults have no model number.
   EXPECT_FALSE(radio::RD_valid());
   EXPECT_EQ(ui_.attentions(),
@@ -646,7 +647,7 @@ TEST_F(Commands, AnUploadThatFailsWithoutTheDefaultsFileSaysSo) {
   EXPECT_EQ(run(Cmd::Upload), 0);
   const std::vector<std::string> expected = {
       std::string(kNoRadio) + " / PR1_upload(0105) / " + kNoAnswer,
-      "Unable to initialize with \"arv.clr\" / PR1lff"};
+      "Unable to initialize with \"arv.clr\" / PR1lff / No such file"};
   EXPECT_EQ(ui_.attentions(), expected);
   EXPECT_EQ(image_->bytes, std::vector<std::uint8_t>(0x2000, 0xFF));
   EXPECT_EQ(image::change_flags(), flags_of(""));

@@ -31,6 +31,41 @@ constexpr const char* kNoModel = "Model Number is not valid!  Save anyway?";
 constexpr const char* kLoadOver = "Loading from disk now will overwrite edits.  Load anyway?";
 constexpr const char* kClearOver = "Clearing PROM now will overwrite edits.  Clear anyway?";
 
+constexpr const char* kQuitToRadio = "Configuration has changed since last Radio Download.";
+constexpr const char* kRadioSame = "Radio and Local Configuration Same";
+constexpr const char* kRadioStale = "Radio Download Required";
+constexpr const char* kHasData = "Local Configuration Contains Data";
+constexpr const char* kIsClear = "Local Configuration Data is Clear";
+
+// The message rows of a box (10 rows by 60 columns at row 5, column 10): screen rows 8 to 11,
+// columns 11 to 68, each without the blanks around it.
+std::vector<std::string> box_rows(Session& s) {
+  std::vector<std::string> rows;
+  for (int r = 8; r <= 11; ++r) {
+    const std::string t = s.text(r, 11, 58);
+    const std::size_t first = t.find_first_not_of(' ');
+    rows.push_back(first == std::string::npos
+                       ? std::string()
+                       : t.substr(first, t.find_last_not_of(' ') - first + 1));
+  }
+  return rows;
+}
+
+// Waits for the ATTENTION box showing exactly these message rows (the rest blank), then
+// closes it with a key.
+void attention(Session& s, std::vector<std::string> rows) {
+  rows.resize(4);
+  const bool shown = s.wait_until(
+      [&](Session& x) {
+        return x.text(5, 10, 60).find(" A T T E N T I O N ! ") != std::string::npos &&
+               box_rows(x) == rows;
+      },
+      "the ATTENTION box with \"" + rows[0] + "\" / \"" + rows[1] + "\" / \"" + rows[2] + "\"");
+  ASSERT_TRUE(shown) << s.dump();
+  s.keys(" ");
+  ASSERT_TRUE(s.wait_gone(" A T T E N T I O N ! "));
+}
+
 // The screen row that shows `text`, or -1.
 int row_of(Session& s, const std::string& text) {
   for (int r = 0; r < s.rows(); ++r) {
@@ -136,20 +171,20 @@ TEST(Save, FailuresAreReportedAndKeepWhatWasThere) {
     const char* name;
     std::string file;
     const char* line1;
+    const char* reason;
   } cases[] = {
-      {"full device", "/dev/full", "Can't save to file (IH-0206)"},
-      {"missing folder", "no/such/folder/x.cfg", "Can't save to file (IH-0205)"},
+      {"full device", "/dev/full", "Can't save to file (IH-0206)", "No room left on the device"},
+      {"missing folder", "no/such/folder/x.cfg", "Can't save to file (IH-0205)", "No such folder"},
+      {"a folder", "sub", "Can't save to file (IH-0205)", "Is a folder"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ArvRun run(StartOptions{.flags = "D", .ident = "47-1101A|S1|C1|D1"});
     Session& s = run.session();
+    std::filesystem::create_directory(s.cwd() + "/sub");
     open_menu(s, {"File", "Save"});
     enter_file_name(s, "Save to disk using filename:", c.file);
-    ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ")) << c.name;
-    EXPECT_TRUE(s.wait_for(c.line1)) << c.name;
-    EXPECT_TRUE(s.wait_for(c.file)) << c.name;
-    s.keys(" ");
-    ASSERT_TRUE(s.wait_gone(" A T T E N T I O N ! ")) << c.name;
+    attention(s, {c.line1, c.file, c.reason});
     EXPECT_TRUE(s.wait_for("No Disk File In Use")) << c.name;
     EXPECT_TRUE(stays_on_bar(s, "File:")) << c.name << ": a failed save stays on the File bar";
   }
@@ -181,6 +216,7 @@ TEST(Save, IntoAFifoWhoseReaderLeaves) {
   const bool reported = s.wait_for("Can't save to file (IH-0206)");
   leave.join();
   ASSERT_TRUE(reported);
+  EXPECT_TRUE(s.wait_for("Nothing is reading from it")) << s.dump();
   EXPECT_TRUE(s.running());
   s.keys(" ");
   ASSERT_TRUE(s.wait_gone(" A T T E N T I O N ! "));
@@ -201,11 +237,111 @@ TEST(Save, OverAnExistingFileReplacesItWhole) {
   chmod(path.c_str(), 0640);
   open_menu(s, {"File", "Save"});
   enter_file_name(s, "Save to disk using filename:", "old.cfg");
+  answer(s, "File old.cfg already exists.  Overwrite it?", true);
   ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same"));
   EXPECT_EQ(crlf_lines(read_file(path)).size(), 513u);
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Cancel at the question goes back to the form with the name kept; Esc there leaves the file,
+// the current name and the panel as they were.
+TEST(Save, AnotherExistingFileAsksFirst) {
+  ArvRun run(StartOptions{.flags = "D", .ident = "47-1101A|S1|C1|D1"});
+  Session& s = run.session();
+  const std::string path = s.cwd() + "/other.cfg";
+  write_file(path, "keep me\n");
+  open_menu(s, {"File", "Save"});
+  enter_file_name(s, "Save to disk using filename:", "other.cfg");
+  answer(s, "File other.cfg already exists.  Overwrite it?", false);
+  ASSERT_TRUE(s.wait_for(" FILE NAME FORM ")) << "Cancel goes back to the form";
+  const int top = row_of(s, " FILE NAME FORM ");
+  EXPECT_TRUE(s.wait_for_at(top + 4, 1 + 10, "other.cfg ")) << "with the name kept\n" << s.dump();
+  s.press(Key::Esc);
+  ASSERT_TRUE(s.wait_gone(" FILE NAME FORM "));
+  EXPECT_TRUE(on_bar(s, "Command:"));
+  EXPECT_TRUE(s.wait_for("No Disk File In Use"));
+  EXPECT_EQ(read_file(path), "keep me\n");
+
+  // The name offered next is still the one from before.
+  open_menu(s, {"File", "Save"});
+  ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
+  s.settle();
+  EXPECT_EQ(s.screen().find("other.cfg"), std::string::npos);
+  s.keys("other.cfg");
+  ASSERT_TRUE(s.wait_for("other.cfg"));
+  s.press(Key::Enter);
+  answer(s, "File other.cfg already exists.  Overwrite it?", false);
+  ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
+  s.press(Key::Enter);  // the kept name, asked about again
+  answer(s, "File other.cfg already exists.  Overwrite it?", true);
+  ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same"));
+  EXPECT_TRUE(s.wait_for("other.cfg"));
+  EXPECT_EQ(crlf_lines(read_file(path)).size(), 513u);
+}
+
+// The current file is saved over without the question, however its name is written; a new
+// file is just made.
+TEST(Save, TheCurrentFileOrANewOneDoesNotAsk) {
+  ArvRun run(StartOptions{.flags = "D", .ident = "47-1101A|S1|C1|D1"});
+  Session& s = run.session();
+  open_menu(s, {"File", "Save"});
+  enter_file_name(s, "Save to disk using filename:", "mine.cfg");
+  ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same"));
+  write_file(s.cwd() + "/mine.cfg", "changed on disk\n");
+
+  open_menu(s, {"File", "Save"});
+  answer(s, kCurrent, true);
+  ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
+  s.keys("./mine.cfg");
+  ASSERT_TRUE(s.wait_for("./mine.cfg"));
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_gone(" FILE NAME FORM "));
+  ASSERT_TRUE(s.wait_for("./mine.cfg"));
+  ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same"));
+  s.settle();
+  EXPECT_EQ(s.screen().find("already exists"), std::string::npos);
+  EXPECT_EQ(crlf_lines(read_file(s.cwd() + "/mine.cfg")).size(), 513u);
+}
+
+// Blanks around a name do not count, and "~/" is the home folder, for Save and Load alike.
+TEST(FileNameForm, BlanksAroundAndTheHomeFolder) {
+  struct Home {
+    std::string dir = harness::make_temp_dir();
+    ~Home() { harness::remove_tree(dir); }
+  } made;
+  const std::string& home = made.dir;
+  {
+    ArvRun run(StartOptions{.flags = "D", .ident = "47-1101A|S1|C1|D1", .env = {{"HOME", home}}});
+    Session& s = run.session();
+    open_menu(s, {"File", "Save"});
+    ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
+    s.keys("   ~/at home.cfg");
+    ASSERT_TRUE(s.wait_for("~/at home.cfg"));
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same"));
+    EXPECT_TRUE(s.wait_for("~/at home.cfg"));
+    // The panel centres the name without its blanks.
+    const std::string name = "~/at home.cfg";
+    const int at = static_cast<int>(s.row(row_of(s, name)).find(name));
+    const int centred = (s.cols() - static_cast<int>(name.size())) / 2;
+    EXPECT_TRUE(at == centred || at == centred + 1) << at << "\n" << s.dump();
+    EXPECT_EQ(crlf_lines(read_file(home + "/at home.cfg")).size(), 513u);
+    EXPECT_FALSE(std::filesystem::exists(s.cwd() + "/~"));
+  }
+  {
+    std::vector<std::uint8_t> bytes = image_of(read_file(shipped("arv.clr")));
+    set_model(bytes, "47-1101A");
+    write_file(home + "/known.cfg", records_of(bytes));
+    ArvRun run(StartOptions{.env = {{"HOME", home}}});
+    Session& s = run.session();
+    open_menu(s, {"File", "Load"});
+    enter_file_name(s, "Load from disk using filename:", "  ~/known.cfg   ");
+    ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same")) << s.dump();
+    EXPECT_TRUE(s.wait_for("47-1101A"));
+    EXPECT_TRUE(s.wait_for("~/known.cfg"));
+  }
 }
 
 TEST(Load, AFileWithAKnownModel) {
@@ -249,29 +385,125 @@ TEST(Load, AnUnknownModelIsAssumedValid) {
   EXPECT_TRUE(s.wait_for("99-XXXXX")) << "assumed valid: the identification is shown";
 }
 
+// Every failure says why. A load that fails after the file was opened has replaced the
+// image: the radio no longer holds it, and what was read before the failure counts as data
+// (kept for the user to rescue), so Quit asks before it is lost.
 TEST(Load, FailuresAreReported) {
   struct Case {
     const char* name;
     std::string text;  // file content; empty: no file
+    bool folder;       // a folder of that name instead
     const char* line1;
+    const char* reason;
+    bool replaced;  // the image was filled: the radio is no longer current
+    bool data;      // the image holds data afterwards
   } cases[] = {
-      {"missing file", "", "Unable to load file (IH-0205)"},
-      {"no end record", ":0100000011EE\r\n", "Unable to load file (IH-0002)"},
-      {"end record checksum", ":0100000011EE\r\n:00000001FE\r\n", "Unable to load file (IH-0202)"},
+      {"missing file", "", false, "Unable to load file (IH-0205)", "No such file", false, true},
+      {"a folder", "", true, "Unable to load file (IH-0205)", "Is a folder", false, true},
+      {"not records at all", "Dear technician,\nthis is a letter.\n", false,
+       "Unable to load file (IH-0002)", "Not a configuration file", true, false},
+      {"no end record", ":0100000011EE\r\n", false, "Unable to load file (IH-0002)",
+       "The file ends before its end record", true, true},
+      {"end record checksum", ":0100000011EE\r\n:00000001FE\r\n", false,
+       "Unable to load file (IH-0202)", "The end record is damaged", true, true},
   };
   for (const Case& c : cases) {
-    ArvRun run(StartOptions{});
+    SCOPED_TRACE(c.name);
+    // Downloaded and saved nowhere else: the panel says the radio is the same.
+    ArvRun run(StartOptions{.flags = "RrD", .ident = "47-1101A|S1|C1|D1"});
     Session& s = run.session();
-    if (!c.text.empty()) write_file(s.cwd() + "/bad.cfg", c.text);
+    if (c.folder) {
+      std::filesystem::create_directory(s.cwd() + "/bad.cfg");
+    } else if (!c.text.empty()) {
+      write_file(s.cwd() + "/bad.cfg", c.text);
+    }
+    ASSERT_TRUE(s.wait_for(kRadioSame));
     open_menu(s, {"File", "Load"});
     enter_file_name(s, "Load from disk using filename:", "bad.cfg");
-    ASSERT_TRUE(s.wait_for(c.line1)) << c.name;
-    EXPECT_TRUE(s.wait_for("bad.cfg")) << c.name;
-    s.keys(" ");
-    ASSERT_TRUE(s.wait_gone(c.line1)) << c.name;
-    EXPECT_TRUE(s.wait_for("No Disk File In Use")) << c.name;
-    EXPECT_TRUE(stays_on_bar(s, "File:")) << c.name;
+    attention(s, {c.line1, "bad.cfg", c.reason});
+    EXPECT_TRUE(s.wait_for("No Disk File In Use"));
+    EXPECT_TRUE(s.wait_for(c.replaced ? kRadioStale : kRadioSame));
+    EXPECT_TRUE(s.wait_for(c.data ? kHasData : kIsClear));
+    if (c.replaced) {
+      s.settle();
+      EXPECT_EQ(s.screen().find("47-1101A"), std::string::npos)
+          << "the identification follows the image";
+    }
+    EXPECT_TRUE(stays_on_bar(s, "File:"));
+
+    s.press(Key::Esc);
+    open_menu(s, {"Quit"});
+    if (c.replaced && c.data) {
+      answer(s, kQuitToRadio, false);
+      EXPECT_TRUE(on_bar(s, "Command:"));
+    } else {
+      EXPECT_EQ(s.wait_exit(), 0) << "nothing to lose: Quit leaves at once";
+    }
   }
+}
+
+// What a file without its end record held can be rescued: it is in the image, and a Save
+// writes it out whole.
+TEST(Load, AFileWithoutItsEndRecordCanBeRescued) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  std::vector<std::uint8_t> bytes(0x2000, 0xFF);
+  for (std::size_t a = 0; a < 0x100; ++a) bytes[a] = static_cast<std::uint8_t>(a);
+  std::string text = records_of(bytes);
+  text.resize(text.find(":00000001FF"));
+  write_file(s.cwd() + "/cut.cfg", text);
+  open_menu(s, {"File", "Load"});
+  enter_file_name(s, "Load from disk using filename:", "cut.cfg");
+  attention(s, {"Unable to load file (IH-0002)", "cut.cfg", "The file ends before its end record"});
+  ASSERT_TRUE(s.wait_for(kHasData));
+  s.press(Key::Esc);
+  open_menu(s, {"File", "Save"});
+  answer(s, kNoModel, true);
+  ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
+  s.keys("rescued.cfg");
+  ASSERT_TRUE(s.wait_for("rescued.cfg"));
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same"));
+  EXPECT_EQ(image_of(read_file(s.cwd() + "/rescued.cfg")), bytes);
+}
+
+// Data records with a wrong checksum are loaded, as the format allows, but the user is told,
+// and the file is not taken as current: its damage is not quietly rewritten by a Save.
+TEST(Load, DamagedRecordsAreTold) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  std::vector<std::uint8_t> bytes = image_of(read_file(shipped("arv.clr")));
+  set_model(bytes, "47-1101A");
+  bytes[0x0035] = 0x5A;
+  bytes[0x0100] = 0xA5;
+  std::vector<std::string> lines = crlf_lines(records_of(bytes));
+  for (const std::size_t i : {std::size_t{0x0030 / 16}, std::size_t{0x0100 / 16}}) {
+    ASSERT_EQ(lines[i].size(), 43u);
+    lines[i][42] = lines[i][42] == '0' ? '1' : '0';  // the checksum's last digit
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  write_file(s.cwd() + "/damaged.cfg", text);
+
+  open_menu(s, {"File", "Load"});
+  enter_file_name(s, "Load from disk using filename:", "damaged.cfg");
+  attention(s, {"File has 2 damaged record(s)", "first at address 0030"});
+  ASSERT_TRUE(s.wait_for("damaged.cfg"));
+  EXPECT_TRUE(s.wait_for("File Save Required"));
+  EXPECT_TRUE(s.wait_for("47-1101A")) << "the model is known: no warning";
+  EXPECT_TRUE(on_bar(s, "Command:")) << "the load itself succeeded";
+
+  // The damaged records' bytes were used; saving asks nothing about a current file and
+  // writes them with good checksums.
+  open_menu(s, {"File", "Save"});
+  ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
+  s.settle();
+  EXPECT_EQ(s.screen().find("File is current"), std::string::npos);
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same"));
+  const std::string saved = read_file(s.cwd() + "/damaged.cfg");
+  EXPECT_EQ(image_of(saved), bytes);
+  EXPECT_EQ(crlf_lines(saved), crlf_lines(records_of(bytes)));
 }
 
 // The form's layout, and the shared name: a name accepted there is kept even when the load
@@ -366,16 +598,11 @@ TEST(Clear, AsksThenLoadsTheDefaults) {
 TEST(Clear, WithoutADefaultsFile) {
   ArvRun run(StartOptions{.defaults = false, .flags = "D", .dismiss = false});
   Session& s = run.session();
-  ASSERT_TRUE(s.wait_for("Unable to initialize with \"arv.clr\"")) << s.dump();
-  EXPECT_TRUE(s.wait_for("PR1_lff"));
-  s.keys(" ");
-  ASSERT_TRUE(s.wait_gone("PR1_lff"));
+  attention(s, {"Unable to initialize with \"arv.clr\"", "PR1_lff", "No such file"});
   dismiss_title(s);
   open_menu(s, {"Edit", "Clear"});
   answer(s, kClearOver, true);
-  ASSERT_TRUE(s.wait_for("Unable to initialize defaults using"));
-  EXPECT_TRUE(s.wait_for("\"arv.clr\""));
-  s.keys(" ");
+  attention(s, {"Unable to initialize defaults using", "\"arv.clr\"", "No such file"});
   ASSERT_TRUE(s.wait_for("PROM Clear Complete."));
   s.keys(" ");
   ASSERT_TRUE(s.wait_for("Local Configuration Data is Clear"));

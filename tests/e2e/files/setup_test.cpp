@@ -344,5 +344,29 @@ TEST(Setup, ReopensThePort) {
       << "COM2 (the simulated radio) opens";
 }
 
+// The radio at the end of the port is not touched by a reopen: what a Download put there is
+// still there for a Verify after Setup has opened the same port again.
+TEST(Setup, TheRadioKeepsWhatWasDownloadedAcrossAReopen) {
+  ArvRun run(
+      StartOptions{.flags = "D", .ident = "47-1101A|S1|C1|D1", .env = {{"ARV_COM1", "sim"}}});
+  Session& s = run.session();
+  open_menu(s, {"Radio", "Download"});
+  ASSERT_TRUE(s.wait_for("Radio and Local Configuration Same")) << s.dump();
+  ASSERT_TRUE(on_bar(s, "Command:"));
+
+  open_setup(s);
+  s.press(Key::F10);
+  ASSERT_TRUE(setup_done(s));
+  s.settle();
+  EXPECT_EQ(s.screen().find("Unable to open comm port"), std::string::npos);
+
+  open_menu(s, {"Radio", "Verify"});
+  ASSERT_TRUE(s.wait_for("Local configuration same as in Radio.")) << s.dump();
+  EXPECT_TRUE(s.wait_for("Verify PASS!"));
+  s.keys(" ");
+  ASSERT_TRUE(s.wait_gone("Verify PASS!"));
+  EXPECT_TRUE(s.wait_for("Radio and Local Configuration Same"));
+}
+
 }  // namespace
 }  // namespace e2e

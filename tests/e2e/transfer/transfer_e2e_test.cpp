@@ -177,7 +177,11 @@ void attention(Session& s, const std::string& line1, const std::string& line2,
                const std::string& words = "") {
   ASSERT_TRUE(box_shows(s, " A T T E N T I O N ! ", line1, line2))
       << "no ATTENTION box \"" << line1 << "\" / \"" << line2 << "\"";
-  EXPECT_TRUE(words_show(s, words)) << "under the trace line: \"" << words << "\"\n" << s.dump();
+  // The rows under the trace line may still be on their way to the terminal.
+  EXPECT_TRUE(s.wait_until([&](Session& x) { return words_show(x, words); },
+                           "the plain words under the trace line"))
+      << "under the trace line: \"" << words << "\"\n"
+      << s.dump();
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_gone(line1));
 }
@@ -680,12 +684,14 @@ TEST(Upload, AFailurePartWayLeavesTheDefaults) {
   EXPECT_TRUE(on_bar(s, "Radio:"));
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
   EXPECT_TRUE(panel_shows(s, kClear));
+  // The file stays in use, but it no longer holds what the image does.
+  EXPECT_TRUE(panel_shows(s, "sent.cfg"));
+  EXPECT_TRUE(panel_shows(s, "File Save Required"));
 
   s.press(Key::Esc);
   ASSERT_TRUE(on_bar(s, "Command:"));
   s.open("File", "Save");
   answer(s, "Prom does not contain any data!  Save anyway?", true);
-  answer(s, "File is current with PROM data!  Save anyway?", true);
   answer(s, "Model Number is not valid!  Save anyway?", true);
   save_again(s, file);
   EXPECT_EQ(image_of(read_file(file)), image_of(read_file(arv->dir() + "/arv.clr")));
@@ -715,7 +721,8 @@ TEST(Upload, AFailureWithADamagedDefaultsFileSaysBoth) {
   ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ", 30s));
   EXPECT_EQ(s.screen().find(kUploadWait), std::string::npos) << "the box is gone first";
   attention(s, kNoRadio, "PR1_upload(0105)", kNoAnswer);
-  attention(s, "Unable to initialize with \"arv.clr\"", "PR1lff");
+  attention(s, "Unable to initialize with \"arv.clr\"", "PR1lff",
+            "The file ends before its end record");
   EXPECT_TRUE(on_bar(s, "Radio:"));
   EXPECT_TRUE(s.wait_for_at(0, 76, "MENU")) << "COMM is off again";
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
