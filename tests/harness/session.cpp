@@ -654,16 +654,26 @@ bool Session::wait_until(const std::function<bool(Session&)>& ok, std::string_vi
     impl_->frozen = false;
     return yes;
   };
+  // A state that shows may be one step of a redraw the program makes in several updates (a box
+  // taken down, then the indicator under it): once it shows, what the program writes straight
+  // after it is read too, until it has been quiet for a moment, so that what the test reads
+  // next is the whole screen and not half of it.
+  auto settled = [&] {
+    const auto cap = Clock::now() + std::chrono::milliseconds(250);
+    while (Clock::now() < cap && impl_->read_available(10)) {
+    }
+    return true;
+  };
   for (;;) {
     impl_->read_available(0);
-    if (holds()) return true;
+    if (holds()) return settled();
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
     if (left.count() <= 0 || impl_->eof) break;
     // Sleeps in poll(2) until the program writes something (or the deadline).
     impl_->read_available(static_cast<int>(left.count()));
   }
   impl_->read_available(0);
-  if (holds()) return true;
+  if (holds()) return settled();
   std::fprintf(stderr, "harness: gave up waiting for %.*s%s\n%s\n", static_cast<int>(what.size()),
                what.data(), impl_->eof ? " (the program has ended)" : "", dump().c_str());
   return false;

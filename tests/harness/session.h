@@ -153,7 +153,9 @@ class Session {
   // Until the text is nowhere on the screen.
   bool wait_gone(std::string_view text);
   bool wait_gone(std::string_view text, std::chrono::milliseconds deadline);
-  // Until a predicate on the session holds. `what` describes it in the failure message.
+  // Until a predicate on the session holds. `what` describes it in the failure message. Every
+  // wait, once its state shows, also reads what the program writes straight after (until it
+  // has been quiet for 10 ms, 250 ms at most), so a redraw in several steps is read whole.
   bool wait_until(const std::function<bool(Session&)>& ok, std::string_view what);
   bool wait_until(const std::function<bool(Session&)>& ok, std::string_view what,
                   std::chrono::milliseconds deadline);
