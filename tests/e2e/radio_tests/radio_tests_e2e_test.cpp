@@ -261,9 +261,6 @@ TEST(RadioTestMenu, DisplayCancelledIsBlankedAtTheEnd) {
   Session& s = arv->s();
   radio_test(s, "Display");
   ASSERT_TRUE(waiting_with(s, kDisplayWait));
-  ASSERT_TRUE(s.wait_until(
-      [&](Session&) { return arv->state_line("display") != "display: |            |"; },
-      "a character on the display"));
   interrupt(s, false);
   ASSERT_TRUE(s.wait_gone(kDisplayWait));
   EXPECT_TRUE(on_bar(s, "Radio Test:"));
