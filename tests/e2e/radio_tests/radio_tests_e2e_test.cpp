@@ -330,11 +330,11 @@ TEST(KeyTest, ShowsAKeyAndItsReleaseThenWaitsAndEndsOnAPcKey) {
   Session& s = arv->s();
   radio_test(s, "Key");
   ASSERT_TRUE(s.wait_for_at(2, 35, " KEY TEST ")) << s.dump();
-  // The bottom border on row 22 is the same line as the top one.
-  EXPECT_NE(s.cell(2, 20).text, " ");
-  EXPECT_EQ(s.cell(22, 20).text, s.cell(2, 20).text);
   ASSERT_TRUE(key_line(s, 0, "1A - ADD/ENT  1F - RELEASE  "));
   ASSERT_TRUE(key_line(s, 1, "Waiting ..."));
+  // The bottom border on row 22 is the same line as the top one.
+  EXPECT_NE(s.cell(2, 20).text, " ");
+  EXPECT_EQ(s.cell(22, 20).text, s.cell(2, 20).text) << s.dump();
   EXPECT_TRUE(s.wait_for_at(0, 76, "COMM")) << "the line is held while the test runs";
   s.keys("x");
   ASSERT_TRUE(s.wait_gone(" KEY TEST "));
