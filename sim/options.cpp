@@ -111,6 +111,10 @@ bool parse_options(std::string_view text, Options& options, std::string& error,
     } else if (name == "state" && has_value) {
       if (value.empty()) return bad();
       o.state_file = std::string(value);
+    } else if (name == "babble" && !has_value) {
+      o.faults.babble = true;
+    } else if (name == "endless-r1" && !has_value) {
+      o.faults.endless_r1 = true;
     } else if (name == "keys" && has_value) {
       codes.clear();
       no_keys = false;
