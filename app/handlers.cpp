@@ -16,6 +16,7 @@
 #include "image/ui/manual_form.h"
 #include "kit/data_files.h"
 #include "kit/menu.h"
+#include "link/ui/radio_test_menu.h"
 #include "link/ui/transfer_menu.h"
 #include "radio/ui/options.h"
 #include "radio/ui/radio_id.h"
@@ -70,13 +71,15 @@ HandlerTable command_handlers(RunState& run) {
       {Command::DumpReport, todo},
       // Radio Test: and Mute Test:
       {Command::RxTxTest, todo},
-      {Command::BeepTest, todo},
-      {Command::DtmfTest, todo},
-      {Command::LampTest, todo},
-      {Command::DisplayTest, todo},
-      {Command::KeyTest, todo},
-      {Command::Unmute, todo},
-      {Command::Mute, todo},
+      {Command::BeepTest, [&run] { return comm::ui::beep_command(run.link.get()); }},
+      {Command::DtmfTest, [&run] { return comm::ui::dtmf_command(run.link.get()); }},
+      {Command::LampTest,
+       [&run, model_gate] { return comm::ui::lamp_command(run.link.get(), model_gate); }},
+      {Command::DisplayTest,
+       [&run, model_gate] { return comm::ui::display_command(run.link.get(), model_gate); }},
+      {Command::KeyTest, [&run] { return comm::ui::key_command(run.link.get()); }},
+      {Command::Unmute, [&run] { return comm::ui::unmute_command(run.link.get()); }},
+      {Command::Mute, [&run] { return comm::ui::mute_command(run.link.get()); }},
   };
 }
 

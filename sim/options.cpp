@@ -21,6 +21,7 @@ bool parse_options(std::string_view text, Options& options, std::string& error,
   Options o = options;
   Clock::duration key_gap = std::chrono::milliseconds(500);
   std::vector<std::uint8_t> codes;
+  bool no_keys = false;
   enum class Memory { Demo, Blank, File } memory = Memory::Demo;
   std::string image_file;
   while (!text.empty()) {
@@ -104,12 +105,19 @@ bool parse_options(std::string_view text, Options& options, std::string& error,
       }
     } else if (name == "garbage" && !has_value) {
       o.faults.garbage = true;
+    } else if (name == "keys" && value == "none") {
+      codes.clear();
+      no_keys = true;
+    } else if (name == "state" && has_value) {
+      if (value.empty()) return bad();
+      o.state_file = std::string(value);
     } else if (name == "babble" && !has_value) {
       o.faults.babble = true;
     } else if (name == "endless-r1" && !has_value) {
       o.faults.endless_r1 = true;
     } else if (name == "keys" && has_value) {
       codes.clear();
+      no_keys = false;
       std::string_view rest = value;
       for (;;) {
         const std::size_t plus = rest.find('+');
@@ -129,6 +137,10 @@ bool parse_options(std::string_view text, Options& options, std::string& error,
   if (!codes.empty()) {
     o.keys.clear();
     for (std::uint8_t c : codes) o.keys.push_back({c, key_gap});
+  } else if (no_keys) {
+    o.keys.clear();
+  } else if (o.keys.empty()) {
+    o.keys = demo_keys(key_gap);
   }
   if (memory == Memory::Blank) {
     o.memory.clear();

@@ -71,6 +71,7 @@ Radio::Radio(Clock& clock, Options options)
   std::copy_n(options_.memory.begin(), std::min(options_.memory.size(), kMemorySize),
               memory_.begin());
   display_.fill(' ');
+  write_state_file();
 }
 
 std::uint8_t Radio::peek(std::uint16_t radio_address) const {
@@ -153,6 +154,7 @@ void Radio::end_frame(Clock::time_point at, bool complete) {
   }
   frames_.push_back(std::move(f));
   if (frames_.back().refused.empty()) act_on(frames_.back(), at);
+  write_state_file();
 }
 
 std::string Radio::refusal(const Frame& f) const {
@@ -186,6 +188,9 @@ std::string Radio::refusal(const Frame& f) const {
       break;
   }
   if (run_) return "a write run not ended";
+  char where[8];
+  std::snprintf(where, sizeof where, "%04X", static_cast<unsigned>(f.address));
+  const std::uint8_t value = n > 0 ? f.data[0] : 0;
   switch (f.type2) {
     case 'A':
       if (n != 1 || f.data[0] == 0) return "a read request not for 1 to 255 bytes";
@@ -194,18 +199,105 @@ std::string Radio::refusal(const Frame& f) const {
     case '2':
     case '3':
       if (n != 16) return "a test channel of " + std::to_string(n) + " bytes";
-      return {};
-    case '6':
-    case '8':
-      if (n != 1) return "a display, lamp or tone record of " + std::to_string(n) + " bytes";
+      if (f.address != 0) return std::string("a test channel at address ") + where;
       return {};
     case '4':
     case '5':
     case '7':
+      if (n != 0) return "a mute, unmute or key request with data";
+      if (f.address != 0) return std::string("a mute, unmute or key request at address ") + where;
+      return {};
+    case '6':
+      if (n != 1) return "a display or lamp record of " + std::to_string(n) + " bytes";
+      if (f.address >= 1 && f.address <= 12) {
+        if (value < 0x20 || value > 0x5F) return "a character the display cannot show";
+        return {};
+      }
+      if (f.address == 0x0E || f.address == 0x0F) {
+        if (value > 0x0C) return "a lamp code above 0C";
+        return {};
+      }
+      return std::string("a display or lamp record at address ") + where;
+    case '8':
+      if (n != 1) return "a tone record of " + std::to_string(n) + " bytes";
+      if (f.address != 2 && f.address != 3) return std::string("a tone record at address ") + where;
+      if ((value & 0x80) == 0) return "a tone pattern beyond the seven tones";
       return {};
     default:
       return "an unknown record";
   }
+}
+
+std::string Radio::display_text() const {
+  return {display_.begin() + 1, display_.end()};
+}
+
+std::string Radio::state_text() const {
+  char line[96];
+  std::string text;
+  const auto add = [&text, &line] { text += line; };
+  std::snprintf(line, sizeof line, "connection: %s\n", connected_ ? "open" : "closed");
+  add();
+  static const char* const kModes[] = {"none", "receive", "transmit"};
+  std::snprintf(line, sizeof line, "test mode: %s\n", kModes[test_mode_ + 1]);
+  add();
+  text += "test channel:";
+  for (std::uint8_t b : test_channel_) {
+    std::snprintf(line, sizeof line, " %02X", static_cast<unsigned>(b));
+    add();
+  }
+  static const char* const kAudio[] = {"squelch", "unmuted", "muted"};
+  std::snprintf(line, sizeof line, "\naudio: %s\n", kAudio[static_cast<int>(audio_)]);
+  add();
+  for (int port = 2; port <= 3; ++port) {
+    std::snprintf(line, sizeof line, "tone %d: %02X\n", port, static_cast<unsigned>(tone(port)));
+    add();
+  }
+  for (int reg = 0x0E; reg <= 0x0F; ++reg) {
+    std::snprintf(line, sizeof line, "lamp %02X: %02X\n", reg, static_cast<unsigned>(lamp(reg)));
+    add();
+  }
+  text += "display: |" + display_text() + "|\n";
+  std::snprintf(line, sizeof line, "key requests: %d\n", key_requests_);
+  add();
+  std::size_t refused = 0;
+  for (const Frame& f : frames_) refused += f.refused.empty() ? 0 : 1;
+  std::snprintf(line, sizeof line, "records: %zu (%zu refused)\n", frames_.size(), refused);
+  add();
+  if (!frames_.empty()) {
+    const Frame& last = frames_.back();
+    std::string shown = last.text;
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
+    text += "last record: " + shown;
+    if (!last.refused.empty()) text += " (refused: " + last.refused + ")";
+    text += "\n";
+  }
+  return text;
+}
+
+void Radio::write_state_file() const {
+  if (options_.state_file.empty()) return;
+  // Written whole under another name and then renamed, so that a reader never sees half of it.
+  const std::string temporary = options_.state_file + ".new";
+  std::FILE* out = std::fopen(temporary.c_str(), "w");
+  if (!out) return;
+  const std::string text = state_text();
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (std::fclose(out) == 0 && written) {
+    std::rename(temporary.c_str(), options_.state_file.c_str());
+  } else {
+    std::remove(temporary.c_str());
+  }
+}
+
+std::vector<KeyPress> demo_keys(Clock::duration gap) {
+  constexpr std::uint8_t kRelease = 0x1F;
+  std::vector<KeyPress> keys;
+  for (std::uint8_t code : {0x0E, 0x0D, 0x1A, 0x40}) {  // ONE, TWO, ADD/ENT, PTT
+    keys.push_back({code, gap});
+    keys.push_back({kRelease, gap});
+  }
+  return keys;
 }
 
 void Radio::end_connection() {
@@ -238,10 +330,10 @@ void Radio::act_on(const Frame& f, Clock::time_point at) {
       test_channel_ = f.data;
       break;
     case '4':
-      muted_ = false;
+      audio_ = Audio::Unmuted;
       break;
     case '5':
-      muted_ = true;
+      audio_ = Audio::Muted;
       break;
     case '6':
       if (f.address <= 12) display_[f.address] = first();
@@ -461,13 +553,15 @@ void Radio::advance() {
 
 void Radio::host_set_dtr(bool on) {
   advance();
-  if (on != dtr_) end_connection();  // DTR rising starts a connection afresh, falling ends it
+  const bool changed = on != dtr_;
+  if (changed) end_connection();  // DTR rising starts a connection afresh, falling ends it
   dtr_ = on;
   if (!on) {
     key_times_.clear();
     babble_at_.reset();
     endless_at_.reset();
   }
+  if (changed) write_state_file();
 }
 
 void Radio::host_set_rts(bool on) {

@@ -17,7 +17,11 @@
 //     ends it, and not at all if one of its T1 records was refused or the connection ends
 //     first;
 //   - TA (one byte, 1 to 255 bytes wanted, all inside the memory) and T2 to T8 need an open
-//     connection and no unfinished write run.
+//     connection and no unfinished write run, and each must have its own shape: T2 and T3
+//     a 16-byte channel at address 0; T4, T5 and T7 no data at address 0; T6 one byte, at a
+//     display position 1 to 12 (a character 0x20 to 0x5F) or at lamp register 0x0E or 0x0F
+//     (a lamp code 0x00 to 0x0C); T8 one byte at tone port 2 or 3 (the pattern inverted, so
+//     bit 7 is always set: the generator has seven tones).
 // A refused record is recorded with the reason and otherwise ignored: no reply, no change, as
 // a real radio stays silent.
 //
@@ -114,7 +118,12 @@ struct Options {
   std::vector<KeyPress> keys;
   ReplyRecords replies = ReplyRecords::Full;
   std::vector<std::uint8_t> memory;  // the memory at power-on from 0x8000; empty: erased (0xFF)
+  std::string state_file;            // rewritten with state_text() after every record; empty: none
 };
+
+// The keys a radio reports after T7 when no script is given: ONE, TWO, ADD/ENT and PTT, each
+// pressed and released, `gap` apart.
+std::vector<KeyPress> demo_keys(Clock::duration gap);
 
 // Finds a shipped data file by name (base::data_file_path in the program).
 using DataFileLookup = std::function<std::string(const std::string& name)>;
@@ -150,8 +159,11 @@ bool load_memory(const std::string& path, std::vector<std::uint8_t>& memory, std
 //   babble               answers TA and T7 with non-hexadecimal characters, 5 ms apart, until
 //                        DTR drops
 //   endless-r1           answers a TA with R1 records that never end, until DTR drops
-//   keys=C1+C2+...       key codes (hex) reported after T7
+//   keys=C1+C2+...       key codes (hex) reported after T7 (default: demo_keys)
+//   keys=none            no key reports
 //   key-gap=MS           time between key reports (default 500 ms)
+//   state=FILE           state_text() written to FILE after every record (a path without
+//                        commas), so that whoever runs the program can watch what it set
 // The memory is loaded here, so that a file that cannot be used stops the radio from starting:
 // the error then names the file and the reason.
 bool parse_options(std::string_view text, Options& options, std::string& error,
@@ -178,15 +190,21 @@ class Radio {
   std::vector<Frame> frames_of(std::string_view type) const;
   void clear_frames() { frames_.clear(); }
 
-  // What the records set.
+  // What the records set. The receiver starts with its squelch working; T4 defeats it, T5
+  // turns the audio off.
+  enum class Audio { Squelch, Unmuted, Muted };
   const std::vector<std::uint8_t>& identification() const { return identification_; }
   const std::array<std::uint8_t, 13>& display() const { return display_; }  // by position 0-12
-  std::uint8_t lamp(int register_address) const;                            // 0x0E or 0x0F
-  std::uint8_t tone(int port) const;            // 2 or 3; 0xFF selects nothing
-  int test_mode() const { return test_mode_; }  // -1 none, 0 receive, 1 transmit
+  std::string display_text() const;               // positions 1 to 12, left to right
+  std::uint8_t lamp(int register_address) const;  // 0x0E or 0x0F
+  std::uint8_t tone(int port) const;              // 2 or 3; 0xFF selects nothing
+  int test_mode() const { return test_mode_; }    // -1 none, 0 receive, 1 transmit
   const std::vector<std::uint8_t>& test_channel() const { return test_channel_; }
-  bool muted() const { return muted_; }
+  Audio audio() const { return audio_; }
+  bool muted() const { return audio_ == Audio::Muted; }
   int key_requests() const { return key_requests_; }
+  // All of that as lines of text, "name: value" ("lamp 0F: 07", "display: |0123        |").
+  std::string state_text() const;
 
   // The lines as the radio sees them.
   bool dtr() const { return dtr_; }
@@ -232,6 +250,7 @@ class Radio {
   std::string refusal(const Frame& f) const;
   void act_on(const Frame& f, Clock::time_point at);
   void end_connection();
+  void write_state_file() const;
   std::vector<std::size_t> reply_sizes(std::size_t n);
   void reply_to_read(const Frame& request, Clock::time_point at);
   void send(char type2, std::uint16_t address, std::span<const std::uint8_t> data,
@@ -249,7 +268,7 @@ class Radio {
   std::uint8_t tones_[2] = {0xFF, 0xFF};
   int test_mode_ = -1;
   std::vector<std::uint8_t> test_channel_;
-  bool muted_ = false;
+  Audio audio_ = Audio::Squelch;
   int key_requests_ = 0;
   int reads_ = 0;  // TA requests answered
   int misreads_done_ = 0;

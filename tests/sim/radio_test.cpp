@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "sim/sim_port.h"
@@ -582,6 +583,170 @@ TEST(SimKeys, ReportedInScriptTimeAfterTheRequest) {
   EXPECT_EQ(b.read_all(milliseconds(100)), "R70400001FDC\r\n");
   b.port.set_dtr(false);
   EXPECT_EQ(b.radio->key_requests(), 1);
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+// T2 to T8 are taken only in their own shape; anything else is refused with the reason and
+// changes nothing.
+TEST(SimTestRecords, EachIsTakenOnlyInItsOwnShape) {
+  const std::vector<std::uint8_t> channel(16, 0x42);
+  struct Case {
+    const char* name;
+    std::string record;
+    std::string refused;  // empty: taken
+  } cases[] = {
+      {"receive test", record("T2", 0, channel), ""},
+      {"transmit test", record("T3", 0, channel), ""},
+      {"a short test channel", record("T2", 0, {1, 2, 3}), "a test channel of 3 bytes"},
+      {"a test channel elsewhere", record("T3", 0x0010, channel), "a test channel at address 0010"},
+      {"unmute", record("T4", 0, {}), ""},
+      {"mute", record("T5", 0, {}), ""},
+      {"key request", record("T7", 0, {}), ""},
+      {"mute with data", record("T5", 0, {0}), "a mute, unmute or key request with data"},
+      {"key request elsewhere", record("T7", 0x0001, {}),
+       "a mute, unmute or key request at address 0001"},
+      {"display position 1", record("T6", 1, {'0'}), ""},
+      {"display position 12", record("T6", 12, {0x5F}), ""},
+      {"display blank", record("T6", 5, {' '}), ""},
+      {"display position 0", record("T6", 0, {'0'}), "a display or lamp record at address 0000"},
+      {"display position 13", record("T6", 13, {'0'}), "a display or lamp record at address 000D"},
+      {"a character below the display's", record("T6", 3, {0x1F}),
+       "a character the display cannot show"},
+      {"a character above the display's", record("T6", 3, {'a'}),
+       "a character the display cannot show"},
+      {"lamp register", record("T6", 0x0F, {0x0C}), ""},
+      {"lamp latch", record("T6", 0x0E, {0x00}), ""},
+      {"a lamp code too high", record("T6", 0x0F, {0x0D}), "a lamp code above 0C"},
+      {"a display record without data", record("T6", 1, {}), "a display or lamp record of 0 bytes"},
+      {"tone port 2", record("T8", 2, {0xEE}), ""},
+      {"tone port 3 released", record("T8", 3, {0xFF}), ""},
+      {"tone port 4", record("T8", 4, {0xFE}), "a tone record at address 0004"},
+      {"a tone beyond the seven", record("T8", 2, {0x7F}), "a tone pattern beyond the seven tones"},
+      {"two tone bytes", record("T8", 2, {0xFE, 0xFE}), "a tone record of 2 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench b;
+    b.connect();
+    const std::string before = b.radio->state_text();
+    b.frame(c.record);
+    ASSERT_EQ(b.radio->frames().size(), 2u);
+    EXPECT_EQ(b.radio->frames().back().refused, c.refused);
+    if (!c.refused.empty()) {
+      // Only the count of records and the last one differ.
+      const std::string after = b.radio->state_text();
+      EXPECT_EQ(after.substr(0, after.find("records:")), before.substr(0, before.find("records:")));
+    }
+  }
+}
+
+// What a run of test records leaves the radio in, read through its accessors and as the text
+// a state file holds.
+TEST(SimTestRecords, TheRadioKeepsWhatTheyLastSet) {
+  Bench b;
+  EXPECT_EQ(b.radio->audio(), Radio::Audio::Squelch);
+  EXPECT_EQ(b.radio->test_mode(), -1);
+  b.connect();
+  const std::vector<std::uint8_t> channel = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,
+                                             0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
+  for (const std::string& r :
+       {record("T3", 0, channel), record("T4", 0, {}), record("T8", 2, {0xEE}),
+        record("T8", 3, {0xBF}), record("T8", 3, {0xFF}), record("T6", 0x0F, {0x05}),
+        record("T6", 0x0E, {0x03}), record("T6", 12, {'A'}), record("T6", 1, {'-'}),
+        record("T6", 0x0F, {0x0D})}) {
+    b.frame(r);
+  }
+  EXPECT_EQ(b.radio->test_mode(), 1);
+  EXPECT_EQ(b.radio->test_channel(), channel);
+  EXPECT_EQ(b.radio->audio(), Radio::Audio::Unmuted);
+  EXPECT_EQ(b.radio->tone(2), 0xEE);
+  EXPECT_EQ(b.radio->tone(3), 0xFF);
+  EXPECT_EQ(b.radio->lamp(0x0F), 0x05) << "the refused code changed nothing";
+  EXPECT_EQ(b.radio->lamp(0x0E), 0x03);
+  EXPECT_EQ(b.radio->display_text(), "-          A");
+  EXPECT_EQ(b.radio->state_text(),
+            "connection: open\n"
+            "test mode: transmit\n"
+            "test channel: 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F\n"
+            "audio: unmuted\n"
+            "tone 2: EE\n"
+            "tone 3: FF\n"
+            "lamp 0E: 03\n"
+            "lamp 0F: 05\n"
+            "display: |-          A|\n"
+            "key requests: 0\n"
+            "records: 11 (1 refused)\n"
+            "last record: T604000F0DDF (refused: a lamp code above 0C)\n");
+  // The state outlives the connection, as a real radio's does.
+  b.port.set_dtr(false);
+  b.port.set_dtr(true);
+  b.frame(record("T0", 0, {'4', '7'}));
+  b.frame(record("T5", 0, {}));
+  EXPECT_EQ(b.radio->audio(), Radio::Audio::Muted);
+  EXPECT_EQ(b.radio->test_mode(), 1);
+  EXPECT_EQ(b.radio->display_text(), "-          A");
+}
+
+// state=FILE: the file holds the state after every record, and the connection's end too.
+TEST(SimTestRecords, TheStateFileFollowsEveryRecord) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("arv-sim-state-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "radio.txt").string();
+  const auto contents = [&path] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse_options("blank,state=" + path, o, error)) << error;
+  EXPECT_EQ(o.state_file, path);
+  Bench b(o);
+  EXPECT_EQ(contents(), b.radio->state_text()) << "written at power-on";
+  b.connect();
+  b.frame(record("T6", 2, {'7'}));
+  EXPECT_EQ(contents(), b.radio->state_text());
+  EXPECT_NE(contents().find("display: | 7          |"), std::string::npos) << contents();
+  b.port.set_dtr(false);
+  EXPECT_NE(contents().find("connection: closed"), std::string::npos) << contents();
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  std::filesystem::remove_all(dir);
+}
+
+// Without a script the radio reports a short demonstration sequence; keys=none reports none.
+TEST(SimOptions, KeyScripts) {
+  struct Case {
+    const char* text;
+    std::vector<std::uint8_t> codes;
+    Clock::duration gap;
+  } cases[] = {
+      {"blank", {0x0E, 0x1F, 0x0D, 0x1F, 0x1A, 0x1F, 0x40, 0x1F}, milliseconds(500)},
+      {"blank,key-gap=100", {0x0E, 0x1F, 0x0D, 0x1F, 0x1A, 0x1F, 0x40, 0x1F}, milliseconds(100)},
+      {"blank,keys=none", {}, {}},
+      {"blank,keys=1A+1F,keys=none", {}, {}},
+      {"blank,keys=none,keys=40", {0x40}, milliseconds(500)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse_options(c.text, o, error)) << error;
+    std::vector<std::uint8_t> codes;
+    for (const KeyPress& k : o.keys) {
+      codes.push_back(k.code);
+      EXPECT_EQ(k.after, c.gap);
+    }
+    EXPECT_EQ(codes, c.codes);
+  }
+  Options o;
+  std::string error;
+  EXPECT_FALSE(parse_options("blank,state=", o, error));
+  EXPECT_EQ(error, "simulated radio: bad option \"state=\"");
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+#include "link/ui/radio_test_menu.h"
+
+#include <optional>
+#include <string>
+
+#include "kit/keys.h"
+#include "kit/screen.h"
+#include "kit/window.h"
+#include "link/radio_tests.h"
+#include "screen/boxes.h"
+#include "screen/trace.h"
+
+namespace comm::ui {
+namespace {
+
+// The KEY TEST window: screen rows 2 to 22, 80 columns, bordered.
+constexpr int kKeyTop = 2;
+constexpr int kKeyRows = 21;
+constexpr int kKeyInsideRows = kKeyRows - 2;
+
+// The shell's boxes and the KEY TEST window behind the tests' RadioTestUi, for one command.
+class Screen {
+ public:
+  RadioTestUi ui() {
+    return {
+        .attention = [](std::string_view message, std::string_view second,
+                        std::string_view words) { screen::UI_attention(message, second, words); },
+        .advise = [](std::string_view question) { return screen::UI_advise(question); },
+        .trace = [](std::string_view line) { screen::set_trace(line); },
+        .wait_begin = [this](std::string_view text) { wait_.emplace(text); },
+        .wait_end = [this] { wait_.reset(); },
+        .comm_indicator = [](bool on) { screen::UI_indicator(screen::IndicatorKind::Comm, on); },
+        .key_pressed = [] { return kit::key_waiting(); },
+        .take_key = [] { kit::read_key(); },
+        .key_window = [this](const std::vector<std::string>& lines) { draw_keys(lines); },
+        .key_window_close = [this] { keys_.reset(); },
+    };
+  }
+
+ private:
+  void draw_keys(const std::vector<std::string>& lines) {
+    if (!keys_) {
+      keys_.emplace(kit::WindowSpec{.top = kKeyTop,
+                                    .left = 0,
+                                    .rows = kKeyRows,
+                                    .cols = 80,
+                                    .border = true,
+                                    .title = " KEY TEST ",
+                                    .attr = kit::attr::kNormal});
+      keys_->show();
+    }
+    for (int row = 0; row < keys_->inner_rows(); ++row) {
+      keys_->clear_row(row);
+      if (row < static_cast<int>(lines.size())) keys_->write(row, 0, lines[std::size_t(row)]);
+    }
+    kit::refresh();
+  }
+
+  std::optional<screen::PleaseWait> wait_;
+  std::optional<kit::Window> keys_;
+};
+
+}  // namespace
+
+int mute_command(Link* link) {
+  Screen screen;
+  return comm::mute_command(link, true, screen.ui());
+}
+
+int unmute_command(Link* link) {
+  Screen screen;
+  return comm::mute_command(link, false, screen.ui());
+}
+
+int beep_command(Link* link) {
+  Screen screen;
+  return comm::beep_command(link, screen.ui());
+}
+
+int dtmf_command(Link* link) {
+  Screen screen;
+  return comm::dtmf_command(link, screen.ui());
+}
+
+int lamp_command(Link* link, const std::function<bool()>& model_gate) {
+  Screen screen;
+  return comm::lamp_command(link, screen.ui(), model_gate);
+}
+
+int display_command(Link* link, const std::function<bool()>& model_gate) {
+  Screen screen;
+  return comm::display_command(link, screen.ui(), model_gate);
+}
+
+int key_command(Link* link) {
+  Screen screen;
+  return comm::key_command(link, screen.ui(), kKeyInsideRows);
+}
+
+}  // namespace comm::ui
