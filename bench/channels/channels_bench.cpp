@@ -89,7 +89,7 @@ Session open_form() {
   const std::string dir = harness::make_temp_dir();
   harness::copy_data_files(dir);
   std::ofstream(dir + "/bench.cfg", std::ios::binary) << configuration();
-  harness::Options options{.cwd = dir};
+  harness::Options options{.cwd = dir, .settle_after_wait = false};
   for (const char* com : {"ARV_COM1", "ARV_COM2"}) options.env.emplace_back(com, "sim");
   Session s = Session::start(options);
   s.dismiss_title();

@@ -16,7 +16,7 @@ void StartToFirstScreen(benchmark::State& state) {
   harness::copy_data_files(dir);
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    auto s = Session::start({.program = KITDEMO, .cwd = dir});
+    auto s = Session::start({.program = KITDEMO, .cwd = dir, .settle_after_wait = false});
     if (!s.wait_for_at(0, 64, "Quit")) state.SkipWithError("no first screen");
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
   }
@@ -25,7 +25,7 @@ void StartToFirstScreen(benchmark::State& state) {
 BENCHMARK(StartToFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void KeyToRedrawnForm(benchmark::State& state) {
-  auto s = Session::start({.program = KITDEMO, .data_files = true});
+  auto s = Session::start({.program = KITDEMO, .data_files = true, .settle_after_wait = false});
   s.wait_for_at(0, 0, "Demo:");
   s.open("Form");
   s.wait_for(" DEMO FORM ");
@@ -46,7 +46,7 @@ BENCHMARK(KeyToRedrawnForm)->UseManualTime()->Unit(benchmark::kMicrosecond)->Ite
 // A lone Esc is told from the start of a key sequence by waiting for more bytes; this is how
 // long the user waits for Esc to take effect (a lower bar back to the top bar).
 void EscToPreviousBar(benchmark::State& state) {
-  auto s = Session::start({.program = KITDEMO, .data_files = true});
+  auto s = Session::start({.program = KITDEMO, .data_files = true, .settle_after_wait = false});
   s.wait_for_at(0, 0, "Demo:");
   for (auto _ : state) {
     s.open("Sub");

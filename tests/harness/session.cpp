@@ -659,6 +659,7 @@ bool Session::wait_until(const std::function<bool(Session&)>& ok, std::string_vi
   // after it is read too, until it has been quiet for a moment, so that what the test reads
   // next is the whole screen and not half of it.
   auto settled = [&] {
+    if (!impl_->options.settle_after_wait) return true;
     const auto cap = Clock::now() + std::chrono::milliseconds(250);
     while (Clock::now() < cap && impl_->read_available(10)) {
     }

@@ -81,6 +81,9 @@ struct Options {
   // does: the terminal takes that size and the program gets SIGWINCH. Otherwise the request
   // is only recorded (size_requests).
   bool window_ops = false;
+  // Every wait, once its state shows, reads on until the program has been quiet for a moment
+  // (see wait_until). Benchmarks, which time the moment a state shows, turn it off.
+  bool settle_after_wait = true;
 };
 
 // One screen cell as the emulator holds it.
