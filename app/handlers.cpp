@@ -8,6 +8,7 @@
 #include "app/menu.h"
 #include "app/quit.h"
 #include "app/setup.h"
+#include "groups/ui/group_form.h"
 #include "image/file_name.h"
 #include "image/ui/file_commands.h"
 #include "image/ui/manual_form.h"
@@ -50,7 +51,10 @@ HandlerTable command_handlers(RunState& run) {
       // Edit:
       {Command::RadioId, [=] { return radio::ui::radio_id_command(configuration, models); }},
       {Command::Channels, todo},
-      {Command::Groups, todo},
+      {Command::Groups,
+       [=, &run] {
+         return groups::ui::groups_command(configuration, run.ctcss.get(), run.groups, model_gate);
+       }},
       {Command::Options,
        [=] { return radio::ui::options_command(configuration, models, model_gate); }},
       {Command::Manual,

@@ -196,6 +196,11 @@ class Form {
     int cursor = 0;     // position in buf (buf.size(): just past the last input position)
     bool fresh = true;  // the next character typed replaces the whole value
     Protection protection = Protection::None;
+    // A bound number too wide for the input area shows as "*" fill; until the user changes
+    // that text the field's value is still the bound number, so checks see it.
+    bool unfit = false;
+    std::int64_t unfit_value = 0;
+    std::string unfit_buf;
   };
   struct Field {
     FieldSpec spec;
@@ -214,6 +219,8 @@ class Form {
   bool store(int index);
   void load(int index);
   bool parses(int index) const;
+  bool shows_unfit(int index) const;
+  static void show_number(State& s, std::int64_t value);
   void normalise(int index);
   Check run_checks(int index);
   void changed(int index);
