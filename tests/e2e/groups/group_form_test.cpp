@@ -174,5 +174,176 @@ TEST(GroupForm, SteppingWrapsAndTheGroupIsKeptBetweenUses) {
   EXPECT_TRUE(group_shown(" 2", "MT"));
 }
 
+
+// Values outside a field's limits become the field's default with the limit's message; timing
+// fields round to their steps once left; F10 writes what the form shows.
+TEST(GroupForm, LimitsDefaultsAndRoundingsReachTheImage) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  const std::vector<std::uint8_t> loaded = demo_image();
+  load_image(s, loaded);
+  open_groups(s);
+  struct Case {
+    int row, col, width;
+    const char* typed;
+    const char* message;  // "" when none
+    const char* shown;
+  } cases[] = {
+      {kRatioRow, 31, 2, "1", "Sorry, entered number is less than 2", " 8"},
+      {kRateRow, 31, 4, "2.5", "Sorry, entered number is greater than 2.0", " 1.0"},
+      {kTimeOutRow, 28, 7, "1830.2", "Sorry, entered number is greater than 1830.0", " 1800.0"},
+      {kTimeOutRow, 28, 7, "12.3", "", "   12.5"},
+      {kTimeOutRow, 28, 7, "61.2", "", "   61.0"},
+      {kIntervalARow, 29, 6, "3.10", "", "  3.00"},
+      {kIntervalARow, 29, 6, "2.9", "Sorry, entered number is less than 3.00", " 20.00"},
+      {kIntervalARow, 29, 6, "3.13", "", "  3.25"},
+      {12, 30, 4, "10.5", "Sorry, entered number is greater than 10.0", " 2.5"},
+      {12, 30, 4, "1.2", "", " 1.0"},
+      {4, 71, 3, "12", "", " 10"},
+      {7, 70, 3, "Y", "", " Y "},
+      {11, 70, 4, "30", "", "  40"},
+      {11, 70, 4, "29", "", "  20"},
+      {13, 70, 4, "310", "Sorry, entered number is greater than 300", " 140"},
+      {14, 71, 3, "7", "", "  5"},
+      {14, 71, 3, "8", "", " 10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    // Up, not Enter: from ANI Interval, Enter would move onto the Channel List field.
+    enter(s, c.row, c.col, c.width, c.typed, Key::Up);
+    if (*c.message) {
+      ASSERT_TRUE(s.wait_for(c.message)) << s.dump();
+      s.press(Key::Enter);
+      ASSERT_TRUE(s.wait_gone(c.message));
+    }
+    EXPECT_TRUE(shows(s, c.row, c.col, c.shown)) << s.dump();
+  }
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(kGroupTitle));
+  const std::vector<std::uint8_t> b = save_image(s, "limits.cfg");
+  std::vector<std::uint8_t> expected = loaded;
+  const std::size_t g = group_at(1);
+  expected[g + 0x07] = 0x80;  // NSQ, time-out 61.0 s: code 121
+  expected[g + 0x08] = 121;
+  expected[g + 0x09] = 12;    // interval A 3.25 ms
+  expected[g + 0x0B] = 19;    // RX scan hold 1.0 s
+  expected[g + 0x0D] = 1;     // un-key delay 10 ms
+  expected[g + 0x0E] = 10 * 8 + 7;  // rate 1.0 s, ratio 8
+  expected[g + 0x10] &= 0xBF & 0x7F;  // ANI in use, PTT ANI on
+  expected[g + 0x11] = 0x11;  // ANI rate 20 ms, 1 repetition
+  expected[g + 0x12] = 0x72;  // ANI delay 140 ms, interval 10 s
+  for (std::size_t i = 0; i < 32; ++i)
+    EXPECT_EQ(b[g + i], expected[g + i]) << "group 1 byte " << i;
+  EXPECT_TRUE(b == expected) << "nothing but group 1 changed";
+}
+
+// A priority channel is 0 or a defined channel; the key that ends the message is the form's,
+// so F1 opens the field's help.
+TEST(GroupForm, PriorityChannelsMustBeDefined) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  const std::vector<std::uint8_t> loaded = demo_image();
+  load_image(s, loaded);
+  open_groups(s);
+  struct Case {
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {"321", "Sorry, entered channel is outside valid range <1..320>."},
+      {"25", "Sorry, channel 25 has not yet been defined.  Press <F1> for help."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    enter(s, kPri1Row, 30, 3, c.typed);
+    ASSERT_TRUE(s.wait_for(c.message)) << s.dump();
+    s.press(Key::F1);
+    EXPECT_TRUE(s.wait_for("PRIORITY CHANNEL")) << "F1 ended the message and opened the help";
+    s.press(Key::Esc);
+    ASSERT_TRUE(s.wait_gone("PRIORITY CHANNEL"));
+    EXPECT_TRUE(shows(s, kPri1Row, 30, "  0"));
+    EXPECT_TRUE(cursor_at(s, kPri1Row, 30)) << "the cursor stays on the field";
+  }
+  s.keys("12");
+  s.press(Key::Enter);
+  ASSERT_TRUE(cursor_at(s, kPri1Row + 1, 30)) << "a defined channel is taken" << s.dump();
+  s.keys("0");
+  s.press(Key::Enter);
+  ASSERT_TRUE(cursor_at(s, kRatioRow, 31));
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(kGroupTitle));
+  const std::vector<std::uint8_t> b = save_image(s, "priority.cfg");
+  EXPECT_EQ(big16(b, group_at(1) + 3), 0x000B) << "priority channel 1 is channel 12";
+  EXPECT_EQ(big16(b, group_at(1) + 5), 0xFE00) << "no priority channel 2; its code kept";
+}
+
+// Stepping takes the shown group's edits into the table, not into the image: Esc after a step
+// drops the edits of both groups, F10 writes both.
+TEST(GroupForm, EditsOfGroupsSteppedThroughAreWrittenOnlyOnF10) {
+  for (const Key leave : {Key::Esc, Key::F10}) {
+    SCOPED_TRACE(harness::key_name(leave));
+    ArvRun run(StartOptions{});
+    Session& s = run.session();
+    const std::vector<std::uint8_t> loaded = demo_image();
+    load_image(s, loaded);
+    open_groups(s);
+    s.press(Key::PgDn);
+    ASSERT_TRUE(shows(s, 1, 31, "MT"));
+    enter(s, kRatioRow, 31, 2, "3");
+    ASSERT_TRUE(shows(s, kRatioRow, 31, " 3"));
+    s.press(Key::PgDn);
+    ASSERT_TRUE(shows(s, 1, 31, "EM"));
+    EXPECT_TRUE(cursor_at(s, kRatioRow + 1, 31)) << "the cursor keeps its field";
+    enter(s, kRatioRow, 31, 2, "5", Key::Up);
+    ASSERT_TRUE(shows(s, kRatioRow, 31, " 5"));
+    s.press(leave);
+    ASSERT_TRUE(s.wait_gone(kGroupTitle));
+    std::vector<std::uint8_t> expected = loaded;
+    std::vector<std::string> questions;
+    if (leave == Key::F10) {
+      expected[group_at(2) + 0x0E] = static_cast<std::uint8_t>((loaded[group_at(2) + 0x0E] & 0xF8) | 2);
+      expected[group_at(3) + 0x0E] = static_cast<std::uint8_t>((loaded[group_at(3) + 0x0E] & 0xF8) | 4);
+    } else {
+      questions.push_back(kCurrent);  // nothing changed: the file is still current
+    }
+    EXPECT_EQ(save_image(s, "stepped.cfg", questions), expected);
+  }
+}
+
+// An erased group shows codes no form value gives; stepping away or F10 replaces them by the
+// defaults, each with its message, before the group is taken into the table.
+TEST(GroupForm, AnErasedGroupTakesTheDefaultsWhenLeft) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  std::vector<std::uint8_t> loaded = demo_image();
+  load_image(s, loaded);
+  open_groups(s);
+  s.keys("4");
+  s.press(Key::Enter);
+  ASSERT_TRUE(shows(s, 0, 31, " 4"));
+  EXPECT_TRUE(shows(s, kTimeOutRow, 28, " 4096.0")) << s.dump();
+  EXPECT_TRUE(shows(s, kRateRow, 31, " 3.1"));
+  const char* messages[] = {"Sorry, entered number is greater than 2.0",
+                            "Sorry, entered number is greater than 1830.0",
+                            "Sorry, entered number is greater than 320"};
+  for (const Key leave : {Key::PgDn, Key::F10}) {  // group 4, then group 5
+    s.press(leave);
+    for (const char* m : messages) {
+      ASSERT_TRUE(s.wait_for(m)) << harness::key_name(leave) << s.dump();
+      s.press(Key::Enter);
+      ASSERT_TRUE(s.wait_gone(m));
+    }
+  }
+  ASSERT_TRUE(s.wait_gone(kGroupTitle));
+  const std::vector<std::uint8_t> b = save_image(s, "erased.cfg");
+  for (const int g : {4, 5}) {
+    SCOPED_TRACE(g);
+    EXPECT_EQ(big16(b, group_at(g) + 7), 0xEE0F) << "no lock-out, time-out 1800.0 s";
+    EXPECT_EQ(b[group_at(g) + 0x0D], 0) << "un-key delay 0 ms";
+    EXPECT_EQ(b[group_at(g) + 0x0E], 10 * 8 + 7) << "rate 1.0 s, ratio 8";
+  }
+  for (std::size_t i = 0; i < 32; ++i)
+    EXPECT_EQ(b[group_at(6) + i], 0xFF) << "a group not shown stays erased";
+}
+
 }  // namespace
 }  // namespace e2e

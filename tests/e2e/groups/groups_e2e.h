@@ -76,22 +76,30 @@ inline bool shows(harness::Session& s, int r, int c, const std::string& text) {
 }
 
 // Moves the cursor with Tab until it is in the input area at form row r from column c
-// (`width` columns); false when no field there is reached.
+// (`width` columns); false when no field there is reached. Passing the Channel List field
+// opens the grid: Esc closes it again and the way goes on.
 inline bool go_to(harness::Session& s, int r, int c, int width) {
   const auto inside = [&](harness::Session& x) {
     const auto [row, col] = x.cursor();
     return row == screen_row(r) && col >= screen_col(c) && col < screen_col(c + width);
   };
+  std::string path;
   for (int tabs = 0; tabs < 40; ++tabs) {
-    s.pump();
+    s.settle(std::chrono::milliseconds(50));
     if (inside(s)) return true;
+    if (s.screen().find(" CHANNEL LIST - GROUP ") != std::string::npos) {
+      s.press(harness::Key::Esc);
+      if (!s.wait_gone(" CHANNEL LIST - GROUP ")) return false;
+    }
     const auto before = s.cursor();
+    path += " " + std::to_string(before.first) + "," + std::to_string(before.second);
     s.press(harness::Key::Tab);
     if (!s.wait_until([&](harness::Session& x) { return x.cursor() != before; },
                       "the cursor moving"))
       return false;
   }
-  return s.wait_until(inside, "the cursor in the field");
+  ADD_FAILURE() << "the cursor went" << path;
+  return false;
 }
 
 // Types `text` into the field at r, c and leaves it with `leave` (Enter moves on; from the
