@@ -20,8 +20,7 @@ constexpr const char* kCurrent = "File is current with PROM data!  Save anyway?"
 constexpr const char* kHelpLine = "Press <F1> for help.";
 
 // Form rows of the left half's fields with names; one less below the name without them.
-constexpr int kNumberRow = 0, kPri1Row = 2, kRatioRow = 4, kRateRow = 5, kTimeOutRow = 7,
-              kIntervalARow = 9;
+constexpr int kNumberRow = 0, kPri1Row = 2, kRateRow = 5, kTimeOutRow = 7, kIntervalARow = 9;
 
 int label_row(Session& s, int col, const std::string& label) {
   for (int r = 0; r < 21; ++r)
@@ -174,7 +173,6 @@ TEST(GroupForm, SteppingWrapsAndTheGroupIsKeptBetweenUses) {
   EXPECT_TRUE(group_shown(" 2", "MT"));
 }
 
-
 // Values outside a field's limits become the field's default with the limit's message; timing
 // fields round to their steps once left; F10 writes what the form shows.
 TEST(GroupForm, LimitsDefaultsAndRoundingsReachTheImage) {
@@ -225,15 +223,14 @@ TEST(GroupForm, LimitsDefaultsAndRoundingsReachTheImage) {
   const std::size_t g = group_at(1);
   expected[g + 0x07] = 0x80;  // NSQ, time-out 61.0 s: code 121
   expected[g + 0x08] = 121;
-  expected[g + 0x09] = 12;    // interval A 3.25 ms
-  expected[g + 0x0B] = 19;    // RX scan hold 1.0 s
-  expected[g + 0x0D] = 1;     // un-key delay 10 ms
-  expected[g + 0x0E] = 10 * 8 + 7;  // rate 1.0 s, ratio 8
+  expected[g + 0x09] = 12;            // interval A 3.25 ms
+  expected[g + 0x0B] = 19;            // RX scan hold 1.0 s
+  expected[g + 0x0D] = 1;             // un-key delay 10 ms
+  expected[g + 0x0E] = 10 * 8 + 7;    // rate 1.0 s, ratio 8
   expected[g + 0x10] &= 0xBF & 0x7F;  // ANI in use, PTT ANI on
-  expected[g + 0x11] = 0x11;  // ANI rate 20 ms, 1 repetition
-  expected[g + 0x12] = 0x72;  // ANI delay 140 ms, interval 10 s
-  for (std::size_t i = 0; i < 32; ++i)
-    EXPECT_EQ(b[g + i], expected[g + i]) << "group 1 byte " << i;
+  expected[g + 0x11] = 0x11;          // ANI rate 20 ms, 1 repetition
+  expected[g + 0x12] = 0x72;          // ANI delay 140 ms, interval 10 s
+  for (std::size_t i = 0; i < 32; ++i) EXPECT_EQ(b[g + i], expected[g + i]) << "group 1 byte " << i;
   EXPECT_TRUE(b == expected) << "nothing but group 1 changed";
 }
 
@@ -300,8 +297,10 @@ TEST(GroupForm, EditsOfGroupsSteppedThroughAreWrittenOnlyOnF10) {
     std::vector<std::uint8_t> expected = loaded;
     std::vector<std::string> questions;
     if (leave == Key::F10) {
-      expected[group_at(2) + 0x0E] = static_cast<std::uint8_t>((loaded[group_at(2) + 0x0E] & 0xF8) | 2);
-      expected[group_at(3) + 0x0E] = static_cast<std::uint8_t>((loaded[group_at(3) + 0x0E] & 0xF8) | 4);
+      expected[group_at(2) + 0x0E] =
+          static_cast<std::uint8_t>((loaded[group_at(2) + 0x0E] & 0xF8) | 2);
+      expected[group_at(3) + 0x0E] =
+          static_cast<std::uint8_t>((loaded[group_at(3) + 0x0E] & 0xF8) | 4);
     } else {
       questions.push_back(kCurrent);  // nothing changed: the file is still current
     }

@@ -16,6 +16,7 @@ namespace e2e {
 constexpr const char* kGroupTitle = " GROUP DATA FORM ";
 constexpr std::size_t kGroupRecords = 0x1400;
 constexpr std::size_t kPool = 0x1600;
+constexpr int kRatioRow = 4;  // the Pri Ch Sampling Ratio row with names
 
 // Start of group g's record (g from 1).
 constexpr std::size_t group_at(int g) {
