@@ -3,6 +3,7 @@
 #include <string>
 
 #include "groups/ui/channel_list.h"
+#include "image/address_map.h"
 #include "image/change_flags.h"
 #include "kit/form.h"
 #include "kit/help.h"
@@ -22,9 +23,7 @@ constexpr const char* kExitFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr const char* kHelpPrompt = "Press <F1> for help.";
 constexpr const char* kChannelListText = "Channel List";
 
-constexpr std::uint16_t kChannelBase = 0x0000;
-constexpr std::uint16_t kCheckBase = 0x1EBC;
-constexpr int kChannels = 320;
+constexpr int kChannels = image::kChannelCount;
 
 // Label columns of the two halves, and their indented labels.
 constexpr int kLeftLabel = 1;
@@ -227,7 +226,7 @@ int groups_command(image::Prom* configuration, channels::CtcssTable* ctcss, Grou
   channels::ChannelStorePtr channel_store;
   channels::ChannelTablePtr channel_table;
   channels::ChannelFieldsPtr channel_fields;
-  if (!channels::CH_creat(configuration, kChannelBase, kCheckBase, kChannels, ctcss,
+  if (!channels::CH_creat(configuration, image::kChannelBase, image::kCheckBase, kChannels, ctcss,
                           radio::RD_band(), channel_store, channel_table, channel_fields, report)) {
     return kit::menu_code::kToTop;
   }
