@@ -37,6 +37,8 @@
 // when accept_past_last is on) first leaves the current field, then runs every field's checks
 // once more in field order, storing each value that was not refused; a Refuse stops the accept
 // on that field. Esc ends the form at once: no check or after-leaving routine runs.
+// A number too wide for its input area shows as "*" fill; until the user types over it, the
+// field's value (for its checks and for storing) is still the number it was loaded with.
 // A display-only field is skipped unless it has an entry routine: then the cursor stops there
 // and the routine runs (returning false moves on at once, in the direction of travel).
 #pragma once

@@ -344,5 +344,21 @@ TEST(GroupForm, AnErasedGroupTakesTheDefaultsWhenLeft) {
     EXPECT_EQ(b[group_at(6) + i], 0xFF) << "a group not shown stays erased";
 }
 
+// Without a valid model number the command asks for one first; when none is entered it goes
+// back to the top bar without showing the form.
+TEST(GroupForm, AnInvalidModelNumberLeadsToRadioIdFirst) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  open_menu(s, {"Edit", "Groups"});
+  ASSERT_TRUE(s.wait_for("Model Number is not Valid.")) << s.dump();
+  EXPECT_TRUE(s.wait_for("Please enter a valid model number before continuing."));
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_for(kRadioIdTitle)) << s.dump();
+  s.press(Key::Esc);
+  ASSERT_TRUE(s.wait_gone(kRadioIdTitle));
+  EXPECT_TRUE(on_bar(s, "Command:"));
+  EXPECT_EQ(s.screen().find(kGroupTitle), std::string::npos);
+}
+
 }  // namespace
 }  // namespace e2e
