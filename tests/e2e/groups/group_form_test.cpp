@@ -360,5 +360,48 @@ TEST(GroupForm, AnInvalidModelNumberLeadsToRadioIdFirst) {
   EXPECT_EQ(s.screen().find(kGroupTitle), std::string::npos);
 }
 
+// The choice fields change only through their lists (F2); the name and the id code are
+// upper-cased text; all reach the record on F10.
+TEST(GroupForm, ChoicesNameAndIdCodeReachTheImage) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  const std::vector<std::uint8_t> loaded = demo_image();
+  load_image(s, loaded);
+  open_groups(s);
+  enter(s, 1, 31, 2, "ab");
+  ASSERT_TRUE(shows(s, 1, 31, "AB"));
+  ASSERT_TRUE(go_to(s, 6, 28, 9));
+  s.keys("x");
+  EXPECT_TRUE(s.wait_for("This is a protected field - no edit privileges")) << s.dump();
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_gone("This is a protected field - no edit privileges"));
+  EXPECT_TRUE(shows(s, 6, 28, "NSQ      "));
+  ASSERT_TRUE(go_to(s, 6, 28, 9));  // the key that ended the message moved on
+  s.press(Key::F2);
+  ASSERT_TRUE(s.wait_for("Signaling"));
+  s.press(Key::Down, 2);  // from NSQ, the current choice, to Special
+  s.press(Key::Enter);
+  ASSERT_TRUE(shows(s, 6, 28, "Special  ")) << s.dump();
+  ASSERT_TRUE(go_to(s, 5, 70, 5));
+  s.press(Key::F2);
+  ASSERT_TRUE(s.wait_for("DTMF"));
+  s.press(Key::Down, 2);  // from None to DTMF
+  s.press(Key::Enter);
+  ASSERT_TRUE(shows(s, 5, 70, "DTMF ")) << s.dump();
+  enter(s, 6, 64, 10, "12*# 9");
+  ASSERT_TRUE(shows(s, 6, 64, "12*# 9    "));
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(kGroupTitle));
+  const std::vector<std::uint8_t> b = save_image(s, "choices.cfg");
+  const std::size_t g = group_at(1);
+  EXPECT_EQ(text_at(b, g, 2), "AB");
+  EXPECT_EQ(big16(b, g + 7), 0xC077) << "Special, time-out 60.0 s kept";
+  EXPECT_EQ(b[g + 0x10], 0xF1) << "DTMF, no ANI";
+  EXPECT_EQ(b[g + 0x13], 4) << "the id code ends at the blank";
+  const std::vector<std::uint8_t> digits(b.begin() + static_cast<long>(g + 0x14),
+                                         b.begin() + static_cast<long>(g + 0x19));
+  EXPECT_EQ(digits, (std::vector<std::uint8_t>{0x12, 0xBC, 0xFF, 0xFF, 0xFF}));
+}
+
 }  // namespace
 }  // namespace e2e
