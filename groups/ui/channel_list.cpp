@@ -59,7 +59,8 @@ bool GS_doform(GroupLists& lists, const channels::ChannelTable& channels, int gr
       return kit::Check::Accept;
     }
     form.replace_number(id, kCellLimits.fallback);
-    kit::message(text, true);  // the key that ends the message is the form's (F1: help)
+    // The key that ends the message is the grid's (F1: help), unless the grid is ending.
+    kit::message(text, form.ending() < 0);
     return kit::Check::Stay;
   };
 

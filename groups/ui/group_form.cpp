@@ -100,7 +100,8 @@ kit::CheckRoutine priority_check(const channels::ChannelTable& channels) {
       return kit::Check::Accept;
     }
     form.replace_number(id, 0);
-    kit::message(text, true);
+    // While the form is ending (F10 checks every field again) no field is left to take it.
+    kit::message(text, form.ending() < 0);
     return kit::Check::Stay;
   };
 }

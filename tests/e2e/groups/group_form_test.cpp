@@ -403,5 +403,25 @@ TEST(GroupForm, ChoicesNameAndIdCodeReachTheImage) {
   EXPECT_EQ(digits, (std::vector<std::uint8_t>{0x12, 0xBC, 0xFF, 0xFF, 0xFF}));
 }
 
+// A priority channel the image names but the radio does not have is cleared when F10 checks
+// every field; the key that ends that message ends only the message, not a menu item too.
+TEST(GroupForm, AnUndefinedPriorityFromTheImageIsClearedOnF10) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  std::vector<std::uint8_t> loaded = demo_image();
+  loaded[group_at(1) + 3] = 0x00;
+  loaded[group_at(1) + 4] = 29;  // channel 30, not defined
+  load_image(s, loaded);
+  open_groups(s);
+  ASSERT_TRUE(shows(s, kPri1Row, 30, " 30"));
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_for("Sorry, channel 30 has not yet been defined.  Press <F1> for help."));
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_gone(kGroupTitle));
+  EXPECT_TRUE(stays_on_bar(s, "Edit:")) << "Enter did not run a menu item" << s.dump();
+  const std::vector<std::uint8_t> b = save_image(s, "cleared.cfg");
+  EXPECT_EQ(big16(b, group_at(1) + 3), 0xFE1D) << "no priority channel 1, its code kept";
+}
+
 }  // namespace
 }  // namespace e2e
