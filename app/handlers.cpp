@@ -8,6 +8,7 @@
 #include "app/menu.h"
 #include "app/quit.h"
 #include "app/setup.h"
+#include "channels/ui/channel_form.h"
 #include "groups/ui/group_form.h"
 #include "image/file_name.h"
 #include "image/ui/file_commands.h"
@@ -50,7 +51,10 @@ HandlerTable command_handlers(RunState& run) {
       {Command::Verify, [transfer] { return comm::ui::verify_command(transfer()); }},
       // Edit:
       {Command::RadioId, [=] { return radio::ui::radio_id_command(configuration, models); }},
-      {Command::Channels, todo},
+      {Command::Channels,
+       [=, &run] {
+         return channels::ui::channels_command(configuration, run.ctcss.get(), model_gate);
+       }},
       {Command::Groups,
        [=, &run] {
          return groups::ui::groups_command(configuration, run.ctcss.get(), run.groups, model_gate);

@@ -32,6 +32,11 @@ struct TransferUi {
   std::function<void()> wait_end;
   std::function<void()> status_panel;  // redraws the status panel
   std::function<void(bool on)> comm_indicator;
+  // Asked between frames and while the line is waited for, as long as a transfer runs: true
+  // when the user wants it stopped (Esc, then OK to kStopQuestion). The transfer then ends as
+  // a link failure at that point ends it: its message, trace line, flags and menu code, with
+  // kStoppedWords in place of what the status means.
+  std::function<bool()> cancel_requested;
 };
 
 struct TransferSetup {
@@ -46,6 +51,9 @@ constexpr const char* kDownloadWait = " Download to radio will take about 85 sec
 constexpr const char* kDlVerifyWait = "Download/Verify will take about 3 minutes, 10 seconds.";
 constexpr const char* kVerifyWait = " Verify will take about 95 seconds. ";
 constexpr const char* kUploadWait = " Upload from radio will take about 95 seconds. ";
+
+constexpr const char* kStopQuestion = "Stop the transfer?";
+constexpr const char* kStoppedWords = "Stopped with Esc before the end.";
 
 // Menu codes: 0 stay on the Radio bar, -1 back to the top bar.
 int download_command(const TransferSetup& setup, const TransferUi& ui);

@@ -241,15 +241,15 @@ int groups_command(image::Prom* configuration, channels::CtcssTable* ctcss, Grou
     return kit::menu_code::kToTop;
   }
   const channels::ChannelTable& defined = *channel_table;
-  {
-    const screen::Indicator form(screen::IndicatorKind::Form);
-    const bool accepted =
-        GR_doform(screen::form_window1(), *table, *fields, defined, position, radio::RD_names(),
-                  [&](int group) { return channel_list_action(configuration, defined, group); });
-    if (accepted) {
-      GR_encode(*store, *table);
-      image::note(image::FlagEvent::EditorAccepted);
-    }
+  // FORM stays up until the status panel shows the outcome: MENU back means the command is
+  // done, and keys typed from then on are the next command's.
+  const screen::Indicator form(screen::IndicatorKind::Form);
+  const bool accepted =
+      GR_doform(screen::form_window1(), *table, *fields, defined, position, radio::RD_names(),
+                [&](int group) { return channel_list_action(configuration, defined, group); });
+  if (accepted) {
+    GR_encode(*store, *table);
+    image::note(image::FlagEvent::EditorAccepted);
   }
   GR_free_fld(fields);
   GR_free_data(table);

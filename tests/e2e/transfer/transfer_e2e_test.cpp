@@ -154,11 +154,17 @@ void answer(Session& s, const std::string& question, bool ok) {
 
 // The rows under the second line of the ATTENTION box, above its prompt (screen rows 10 and
 // 11): what the failure means in plain words, over two rows when it needs them, or nothing.
+// Waits for them with the prompt under them: a busy machine may show the box drawn in part.
 constexpr int kWordsRow = 10;
 bool words_show(Session& s, const std::string& words) {
   std::vector<std::string> want = words.empty() ? std::vector<std::string>{""} : rows_of(words);
   if (want.size() == 1) want.push_back("");
-  return box_line(s, kWordsRow) == want[0] && box_line(s, kWordsRow + 1) == want[1];
+  return s.wait_until(
+      [&](Session& x) {
+        return x.screen().find("Press ANY KEY to Continue") != std::string::npos &&
+               box_line(x, kWordsRow) == want[0] && box_line(x, kWordsRow + 1) == want[1];
+      },
+      "under the trace line: \"" + words + "\"");
 }
 
 // Waits for the ATTENTION box with both lines and, under them, `words` (or nothing), then
@@ -204,9 +210,12 @@ bool waiting_with(Session& s, const std::string& text) {
       "the PLEASE WAIT box with \"" + text + "\"");
 }
 
+// The bar is back and the command has ended: COMM has made way for MENU again. Keys typed
+// before that would be thrown away as typed ahead.
 bool on_bar(Session& s, const std::string& title) {
-  return s.wait_until([&](Session& x) { return x.row(0).rfind(title, 0) == 0; },
-                      "row 0 shows the bar " + title);
+  return s.wait_until(
+      [&](Session& x) { return x.row(0).rfind(title, 0) == 0 && x.text(0, 76, 4) == "MENU"; },
+      "row 0 shows the bar " + title + " and MENU");
 }
 
 // Runs an item of the Radio bar from wherever the menus stand.
@@ -475,6 +484,7 @@ void load(Session& s, const std::string& name) {
   ASSERT_TRUE(s.wait_for("Load from disk using filename:"));
   s.keys(name).press(Key::Enter);
   ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same")) << s.dump();
+  ASSERT_TRUE(s.wait_for_at(0, 76, "MENU")) << "the FORM indicator is off: Load has ended";
 }
 
 // Saves under the name the FILE NAME FORM offers (the last one used), after removing that
@@ -553,9 +563,9 @@ TEST(Upload, BringsBackWhatWasDownloaded) {
   ASSERT_TRUE(panel_shows(s, kRadioSame));
   s.open("Edit", "Clear");
   attention(s, "PROM Clear Complete.", "");
+  ASSERT_TRUE(panel_shows(s, kClear));  // the last thing Clear does
   s.press(Key::Esc);
   ASSERT_TRUE(on_bar(s, "Command:"));
-  ASSERT_TRUE(panel_shows(s, kClear));
 
   s.open("Radio", "Upload");
   ASSERT_TRUE(on_bar(s, "Command:"));
@@ -643,6 +653,91 @@ TEST(Upload, AFailureWithADamagedDefaultsFileSaysBoth) {
   EXPECT_TRUE(s.wait_for_at(0, 76, "MENU")) << "COMM is off again";
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
   EXPECT_TRUE(panel_shows(s, kClear));
+}
+
+// Keys typed while the radio is waited for answer nothing: the failure's message stays up
+// until a key is pressed once it shows, and no command starts again by itself.
+TEST(TypeAhead, KeysTypedWhileConnectingNeitherCloseTheMessageNorRunAgain) {
+  auto arv = started({.com1 = "sim:cts-never", .flags = "RrD", .ident = kIdent});
+  Session& s = arv->s();
+  s.open("Radio", "Download");
+  ASSERT_TRUE(waiting_with(s, "Connecting to the radio on COM1 (simulated radio)..."));
+  s.send("\r\r\r");
+  ASSERT_TRUE(box_shows(s, " A T T E N T I O N ! ", kNoRadio, "RC1_init(0105)"));
+  s.settle(500ms);
+  EXPECT_TRUE(box_shows(s, " A T T E N T I O N ! ", kNoRadio, "RC1_init(0105)"))
+      << "the message is still up";
+  attention(s, kNoRadio, "RC1_init(0105)", kNoAnswer);
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+  s.settle(500ms);
+  EXPECT_EQ(s.screen().find("Connecting to the radio"), std::string::npos) << s.dump();
+  EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos) << s.dump();
+}
+
+// A question is answered only by keys pressed once it shows, and keys typed with the answer
+// are gone when the bar is back: Enter typed behind the question's own Enter starts nothing.
+TEST(TypeAhead, KeysTypedAheadAnswerNoQuestionAndRunNoCommand) {
+  auto arv = started({});  // no data: Download asks first
+  Session& s = arv->s();
+  s.open("Radio");
+  ASSERT_TRUE(s.wait_for_at(0, 0, "Radio:"));
+  // Down to Download, Enter, then Right and Enter for a question not yet asked, in one go.
+  s.send(harness::key_bytes(s.term(), Key::Right) + harness::key_bytes(s.term(), Key::Right) +
+         "\r" + harness::key_bytes(s.term(), Key::Right) + "\r");
+  ASSERT_TRUE(box_shows(s, " P L E A S E   A D V I S E ", kNoDataDownload, ""));
+  s.settle(500ms);
+  EXPECT_TRUE(box_shows(s, " P L E A S E   A D V I S E ", kNoDataDownload, ""))
+      << "the question is still up";
+  // Cancel, and behind it an Enter that the top bar would take for Help.
+  s.send("\r\r");
+  EXPECT_TRUE(on_bar(s, "Command:"));
+  s.settle(500ms);
+  EXPECT_EQ(s.screen().find(" HELP SCREEN "), std::string::npos) << s.dump();
+  EXPECT_TRUE(panel_shows(s, kRadioUnknown)) << "nothing was sent";
+}
+
+// Esc while a transfer runs asks whether to stop it: Cancel goes on, OK stops it, and the
+// command ends as at a link failure there.
+TEST(Stop, EscAsksAndOkStopsTheDownloadAsALinkFailure) {
+  auto arv = started({.com1 = "sim:paced", .flags = "RrD", .ident = kIdent});
+  Session& s = arv->s();
+  s.open("Radio", "Download");
+  ASSERT_TRUE(waiting_with(s, kDownloadWait));
+  const std::regex count(R"((\d+) of 8192 bytes)");
+  const auto bytes_done = [&](Session& x) {
+    std::smatch m;
+    const std::string screen = x.screen();
+    return std::regex_search(screen, m, count) ? std::stoi(m[1]) : -1;
+  };
+  ASSERT_TRUE(s.wait_until([&](Session& x) { return bytes_done(x) > 0; }, "bytes sent"));
+  EXPECT_TRUE(s.wait_for("Esc stops the transfer.")) << "the box says how to stop";
+
+  s.press(Key::Esc);
+  answer(s, "Stop the transfer?", false);
+  ASSERT_TRUE(waiting_with(s, kDownloadWait)) << "the box is still up";
+  const int before = bytes_done(s);
+  EXPECT_TRUE(s.wait_until([&](Session& x) { return bytes_done(x) > before; }, "it goes on"));
+
+  s.press(Key::Esc);
+  answer(s, "Stop the transfer?", true);
+  attention(s, kNoRadio, "PR1_download(0102)", "Stopped with Esc before the end.");
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+  EXPECT_TRUE(panel_shows(s, kRadioUnknown));
+}
+
+// A radio that answers with noise that never makes a frame: Verify ends at the reply's
+// deadline (four times the line time of 224 bytes and the character time-out, about 13 s)
+// with the link's time-out, not never.
+TEST(Verify, ARadioThatBabblesEndsWithATimeOut) {
+  auto arv = started({.com1 = "sim:babble", .flags = "RrD", .ident = kIdent});
+  Session& s = arv->s();
+  s.open("Radio", "Verify");
+  ASSERT_TRUE(waiting_with(s, kVerifyWait));
+  ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ", 40s));
+  attention(s, "Problem talking to Radio.", "PR1_verify(0102)",
+            "The radio stopped answering: check the cable and the radio's power.");
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+  EXPECT_TRUE(panel_shows(s, kRadioSame)) << "flags untouched";
 }
 
 }  // namespace
