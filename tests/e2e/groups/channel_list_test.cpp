@@ -37,6 +37,13 @@ Grid open_grid(Session& s, int rows) {
   }
   for (int r = 0; r < s.rows(); ++r)
     if (s.row(r).find(kGridTitle) != std::string::npos) g.top = r;
+  // The grid is drawn whole once the cursor shows in its first cell.
+  if (!s.wait_until(
+          [&](Session& x) {
+            return x.cursor_visible() && x.cursor() == std::make_pair(g.cell_row(0), g.cell_col(0));
+          },
+          "the cursor in the first cell"))
+    ADD_FAILURE() << s.dump();
   return g;
 }
 

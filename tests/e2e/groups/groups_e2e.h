@@ -66,6 +66,12 @@ inline void open_groups(harness::Session& s, bool from_edit_bar = false) {
     open_menu(s, {"Edit", "Groups"});
   }
   ASSERT_TRUE(s.wait_for(kGroupTitle)) << s.dump();
+  // The form is drawn whole once the cursor shows in its first field.
+  ASSERT_TRUE(s.wait_until(
+      [](harness::Session& x) {
+        return x.cursor_visible() && x.cursor() == std::make_pair(screen_row(0), screen_col(31));
+      },
+      "the cursor in the Group Number field"));
 }
 
 // The form's text at a row and column of the first default form window.
