@@ -139,6 +139,7 @@ TEST(ChannelList, NoRoomOpensNoGrid) {
   s.press(Key::Up);
   ASSERT_TRUE(s.wait_for("No more room for channels")) << s.dump();
   EXPECT_TRUE(s.wait_for("to be added to any group."));
+  ASSERT_TRUE(s.wait_for(kAnyKey));
   EXPECT_EQ(s.screen().find(kGridTitle), std::string::npos);
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_gone("No more room for channels"));

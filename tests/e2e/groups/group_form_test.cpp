@@ -352,6 +352,7 @@ TEST(GroupForm, AnInvalidModelNumberLeadsToRadioIdFirst) {
   open_menu(s, {"Edit", "Groups"});
   ASSERT_TRUE(s.wait_for("Model Number is not Valid.")) << s.dump();
   EXPECT_TRUE(s.wait_for("Please enter a valid model number before continuing."));
+  ASSERT_TRUE(s.wait_for(kAnyKey));
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_for(kRadioIdTitle)) << s.dump();
   s.press(Key::Esc);

@@ -14,6 +14,8 @@
 namespace e2e {
 
 constexpr const char* kGroupTitle = " GROUP DATA FORM ";
+// The last line an ATTENTION box draws: keys pressed before it shows are thrown away.
+constexpr const char* kAnyKey = " <<  Press ANY KEY to Continue  >> ";
 constexpr std::size_t kGroupRecords = 0x1400;
 constexpr std::size_t kPool = 0x1600;
 constexpr int kRatioRow = 4;  // the Pri Ch Sampling Ratio row with names
@@ -61,6 +63,7 @@ inline void load_image(harness::Session& s, const std::vector<std::uint8_t>& byt
 // Opens Edit / Groups from the top bar (or Groups from the Edit bar).
 inline void open_groups(harness::Session& s, bool from_edit_bar = false) {
   if (from_edit_bar) {
+    ASSERT_TRUE(on_bar(s, "Edit:")) << "the last command has ended";
     open_menu(s, {"Groups"});
   } else {
     open_menu(s, {"Edit", "Groups"});
