@@ -10,6 +10,7 @@
 #include "app/quit.h"
 #include "app/setup.h"
 #include "channels/ui/channel_form.h"
+#include "groups/ui/group_form.h"
 #include "image/backup.h"
 #include "image/file_name.h"
 #include "image/ui/file_commands.h"
@@ -58,7 +59,10 @@ HandlerTable command_handlers(RunState& run) {
        [=, &run] {
          return channels::ui::channels_command(configuration, run.ctcss.get(), model_gate);
        }},
-      {Command::Groups, todo},
+      {Command::Groups,
+       [=, &run] {
+         return groups::ui::groups_command(configuration, run.ctcss.get(), run.groups, model_gate);
+       }},
       {Command::Options,
        [=] { return radio::ui::options_command(configuration, models, model_gate); }},
       {Command::Manual,
