@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "image/address_map.h"
 #include "image/safe_file.h"
 #include "image/ui/file_commands.h"
 #include "kit/keys.h"
@@ -73,8 +74,9 @@ struct ChannelData {
   channels::ChannelFieldsPtr fields;
   radio::Band band = radio::RD_band();
   bool make(const ReportSetup& setup) {
-    return channels::CH_creat(setup.configuration, 0x0000, 0x1EBC, 320, setup.ctcss, band, store,
-                              table, fields, attention);
+    return channels::CH_creat(setup.configuration, image::kChannelBase, image::kCheckBase,
+                              image::kChannelCount, setup.ctcss, band, store, table, fields,
+                              attention);
   }
   ChannelSource source(const ReportSetup& setup) const {
     return {.table = table.get(), .ctcss = setup.ctcss, .band = &band};

@@ -129,5 +129,35 @@ TEST(Print, PrinterErrorBoxGoesOnWithOkAndStopsWithCancel) {
   EXPECT_EQ(s.screen().find("Printer IO Error"), std::string::npos);
 }
 
+TEST(Print, PrinterChosenInSetupIsSavedAndUsed) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  load_image(s, demo_bytes());
+  open_menu(s, {"Setup"});
+  ASSERT_TRUE(s.wait_for(" SETUP FORM ")) << s.dump();
+  ASSERT_TRUE(s.wait_for("Printer for reports:"));
+  // Bell, port, colour and save on exit come first.
+  s.press(Key::Tab, 4);
+  ASSERT_TRUE(s.wait_for("/dev/lp0, lp:QUEUE or file:NAME; blank for the default.")) << s.dump();
+  s.keys("file:setup.prn");
+  ASSERT_TRUE(s.wait_for("file:setup.prn"));
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(" SETUP FORM ")) << s.dump();
+  ASSERT_TRUE(on_bar(s, "Command:"));
+  // arv.cfg holds the text from address 0x40, ended by a 0 byte.
+  const std::string cfg = s.cwd() + "/arv.cfg";
+  ASSERT_TRUE(s.wait_until([&](Session&) { return std::filesystem::exists(cfg); }, "arv.cfg"));
+  const std::vector<std::uint8_t> settings = image_of(read_file(cfg));
+  const std::string text = "file:setup.prn";
+  EXPECT_EQ(std::string(settings.begin() + 0x40, settings.begin() + 0x40 + 15), text + '\0');
+
+  open_report(s, Report::Option);
+  highlight_print(s);
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_for(kComplete)) << s.dump();
+  EXPECT_EQ(read_file(s.cwd() + "/setup.prn"),
+            printout(expected_lines(Report::Option, demo_bytes())));
+}
+
 }  // namespace
 }  // namespace e2e
