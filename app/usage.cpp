@@ -73,6 +73,8 @@ std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& dat
       "  --version  print the release and the radio ports and exit\n"
       "\n"
       "Environment:\n"
+      "  ARV_PRINTER=PRINTER   where reports are printed, instead of the Setup form's\n"
+      "                        printer: /dev/lp0 or /dev/usb/lp0, lp:QUEUE, file:NAME\n"
       "  ARV_COMn=DEVICE       the device COMn stands for (COM1 is ARV_COM1), for example\n"
       "                        /dev/ttyACM0 or a name from /dev/serial/by-id/\n"
       "  ARV_COMn=sim[:OPTS]   the built-in simulated radio instead of a device; OPTS,\n"
