@@ -3,12 +3,15 @@
 // include of the header that declares its handler).
 #include "app/handlers.h"
 
+#include <cstdlib>
 #include <functional>
 
 #include "app/menu.h"
 #include "app/quit.h"
 #include "app/settings.h"
 #include "app/setup.h"
+#include "channels/ui/channel_form.h"
+#include "image/backup.h"
 #include "image/file_name.h"
 #include "image/ui/file_commands.h"
 #include "image/ui/manual_form.h"
@@ -27,7 +30,8 @@ HandlerTable command_handlers(RunState& run) {
     return comm::TransferSetup{.link = run.link.get(),
                                .configuration = run.configuration.get(),
                                .models = run.model_table.get(),
-                               .defaults_file = kit::data_file_path(image::kDefaultsFileName)};
+                               .defaults_file = kit::data_file_path(image::kDefaultsFileName),
+                               .backup_folder = image::backup_folder(std::getenv)};
   };
   image::Prom* const configuration = run.configuration.get();
   image::ModelTable* const models = run.model_table.get();
@@ -56,7 +60,10 @@ HandlerTable command_handlers(RunState& run) {
       {Command::Verify, [transfer] { return comm::ui::verify_command(transfer()); }},
       // Edit:
       {Command::RadioId, [=] { return radio::ui::radio_id_command(configuration, models); }},
-      {Command::Channels, todo},
+      {Command::Channels,
+       [=, &run] {
+         return channels::ui::channels_command(configuration, run.ctcss.get(), model_gate);
+       }},
       {Command::Groups, todo},
       {Command::Options,
        [=] { return radio::ui::options_command(configuration, models, model_gate); }},

@@ -4,9 +4,13 @@
 // title box, then hands the screen to the main menu until Quit; shutdown releases everything
 // in nearly the reverse order. A fatal failure at start-up shows the ATTENTION box with its
 // message and status, gives the terminal back and exits with status 1.
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,14 +19,18 @@
 #include "app/menu.h"
 #include "app/recovery.h"
 #include "app/run.h"
+#include "app/settings.h"
 #include "app/setup.h"
 #include "app/test_hooks.h"
 #include "app/usage.h"
+#include "cli/cli.h"
+#include "cli/traced_opener.h"
 #include "image/change_flags.h"
 #include "image/ui/file_commands.h"
 #include "kit/data_files.h"
 #include "kit/help.h"
 #include "link/port_setup.h"
+#include "port/trace_port.h"
 #include "screen/boxes.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
@@ -45,9 +53,42 @@ int fatal(const app::StartupFailure& failure) {
   return fatal(failure.message, failure.status);
 }
 
+// What a subcommand reads from outside: the environment, the data files, the setup's port.
+cli::Environment subcommand_environment() {
+  cli::Environment env;
+  env.getenv = [](const char* name) -> const char* { return std::getenv(name); };
+  env.data_path = kit::data_file_path;
+  env.default_port = [] {
+    Status st = kOk;
+    app::SettingsPtr settings = app::SET_creat(st);
+    if (!settings) return 0;
+    app::SET_load(settings.get(), app::kSetupFileName, st);
+    return app::SET_port(settings.get());
+  };
+  env.wall_clock = [] { return std::time(nullptr); };
+  env.err_is_terminal = isatty(STDERR_FILENO) == 1;
+  return env;
+}
+
+// The port opener of the screen: devices and the simulated radio, each port traced to the
+// file --trace or ARV_TRACE names. A trace that cannot be written is told once the screen is
+// up.
+comm::PortOpener screen_port_opener(const std::string& trace, std::string& trace_error) {
+  comm::PortOpener opener = sim::with_simulated_radio(comm::default_port_opener);
+  const char* from_env = std::getenv("ARV_TRACE");
+  const std::string path = !trace.empty() ? trace : (from_env ? from_env : "");
+  if (path.empty()) return opener;
+  std::shared_ptr<port::TraceSink> sink = port::TraceSink::open(path, trace_error);
+  return cli::traced_opener(std::move(opener), std::move(sink));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // 0. A subcommand (upload, download, verify, diff, ports) runs without the screen.
+  if (argc > 1 && cli::is_subcommand(argv[1])) {
+    return cli::run(std::vector<std::string_view>(argv + 1, argv + argc), subcommand_environment());
+  }
   app::RunState& run = app::the_run();
   const app::Creators creators = app::test_creators();
   app::StartupFailure failure;
@@ -119,10 +160,14 @@ int main(int argc, char** argv) {
   //     opened. A port that does not open is told once, with the device and the reason. Its
   //     ports, now and after Setup, are serial devices, or the simulated radio for a COM
   //     number set to "sim".
+  //     With --trace or ARV_TRACE, every port's traffic is traced to that file.
   {
-    const comm::PortOutcome port =
-        comm::LINK_startup(run.link, static_cast<std::uint16_t>(app::SET_port(app::SET_current())),
-                           sim::with_simulated_radio(comm::default_port_opener));
+    std::string trace_error;
+    comm::PortOpener opener = screen_port_opener(run.command_line.trace, trace_error);
+    if (!trace_error.empty())
+      screen::UI_attention("Unable to write the serial trace.", trace_error);
+    const comm::PortOutcome port = comm::LINK_startup(
+        run.link, static_cast<std::uint16_t>(app::SET_port(app::SET_current())), std::move(opener));
     if (!port.message.empty()) screen::UI_attention(port.message, port.reason);
   }
   // A recovery file left by a run that a signal ended is told of.

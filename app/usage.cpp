@@ -62,6 +62,8 @@ std::string version_text(const port::EnvLookup& getenv_fn) {
 std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& data_path) {
   std::string out =
       "Usage: arv [-m] [--help] [--version]\n"
+      "       arv upload|download|verify|diff|ports ...   (without the screen; arv upload\n"
+      "       --help tells how)\n"
       "\n"
       "Edits the configuration PROM image of a radio in forms, saves and loads it as record\n"
       "files, and uploads, downloads and verifies it over the radio's serial port.\n"
@@ -71,12 +73,16 @@ std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& dat
       "  -m         add the Model-Table item to the Command menu\n"
       "  --help     print this text and exit\n"
       "  --version  print the release and the radio ports and exit\n"
+      "  --trace FILE  write the serial trace to FILE (as ARV_TRACE does)\n"
       "\n"
       "Environment:\n"
       "  ARV_PRINTER=PRINTER   where reports are printed, instead of the Setup form's\n"
       "                        printer: /dev/lp0 or /dev/usb/lp0, lp:QUEUE, file:NAME\n"
       "  ARV_COMn=DEVICE       the device COMn stands for (COM1 is ARV_COM1), for example\n"
       "                        /dev/ttyACM0 or a name from /dev/serial/by-id/\n"
+      "  ARV_TRACE=FILE        every byte and line change on the radio port, into FILE\n"
+      "  XDG_DATA_HOME         images read from radios are also saved in\n"
+      "                        $XDG_DATA_HOME/arv/backups (else ~/.local/share/...)\n"
       "  ARV_COMn=sim[:OPTS]   the built-in simulated radio instead of a device; OPTS,\n"
       "                        separated by commas: paced, keys=C1+C2, key-gap=MS, cts-never,\n"
       "                        cts-stuck, cts-drop=N, bad-checksum=N, short-reply, long-reply,\n"
@@ -102,10 +108,12 @@ std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& dat
     std::snprintf(line, sizeof line, "  %-8s %-19s %s\n", f.name.c_str(), f.what, where.c_str());
     out += line;
   }
-  char terminal[160];
+  char terminal[320];
   std::snprintf(terminal, sizeof terminal,
                 "\nThe terminal must have at least %d columns and %d rows.\n"
-                "Exit status: 0 after Quit, 1 when start-up fails.\n\n",
+                "Exit status: 0 after Quit, 1 when start-up fails.\n"
+                "Without the screen: 0 passed, 1 a radio failed or differed, 2 a wrong command\n"
+                "line.\n\n",
                 kit::kScreenCols, kit::kScreenRows);
   out += terminal;
   return out + version_text(getenv_fn);

@@ -1,6 +1,7 @@
 #include "image/prom.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 #include <unordered_set>
 
@@ -8,10 +9,16 @@ namespace image {
 namespace {
 
 // Live images. A handle counts as valid only while its record is registered here and carries
-// its own tag, so a released or foreign pointer is refused without being read.
+// its own tag, so a released or foreign pointer is refused without being read. The register
+// is the one thing images share: command-line transfers run one thread per radio port, each
+// with images of its own, so every use of it holds the lock.
 std::unordered_set<const Prom*>& live() {
   static std::unordered_set<const Prom*> set;
   return set;
+}
+std::mutex& live_lock() {
+  static std::mutex lock;
+  return lock;
 }
 
 std::uint32_t next_tag() {
@@ -23,13 +30,18 @@ std::uint32_t next_tag() {
 
 void PromDeleter::operator()(Prom* p) const {
   if (!p) return;
-  live().erase(p);
+  {
+    const std::lock_guard hold(live_lock());
+    live().erase(p);
+  }
   p->tag = 0;
   delete p;
 }
 
 bool PROM_valid(const Prom* p) {
-  return p != nullptr && live().count(p) != 0 && p->tag != 0;
+  if (p == nullptr) return false;
+  const std::lock_guard hold(live_lock());
+  return live().count(p) != 0 && p->tag != 0;
 }
 
 PromPtr PROM_creat(std::uint32_t size, std::uint8_t fill, Status& status) {
@@ -42,6 +54,7 @@ PromPtr PROM_creat(std::uint32_t size, std::uint8_t fill, Status& status) {
     p->bytes.assign(size, fill);
     p->size = static_cast<std::uint16_t>(size);
     p->fill = fill;
+    const std::lock_guard hold(live_lock());
     live().insert(p.get());
     p->tag = next_tag();
     status = kOk;

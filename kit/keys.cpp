@@ -27,6 +27,7 @@ namespace {
 
 std::deque<int> g_pushed;   // keys put back, read first
 std::deque<int> g_queue;    // keys read ahead of the screens
+std::size_t g_before = 0;   // how many keys at the front of g_queue came before the last screen
 WINDOW* g_input = nullptr;  // never drawn: reading from it never repaints anything
 KeySource* g_source = nullptr;
 
@@ -93,6 +94,7 @@ void handle_resize() {
     if (p[1].revents & POLLIN) {
       drain();
       g_queue.clear();
+      g_before = 0;
     }
     if (p[0].revents & POLLIN) {
       while (::read(detail::g_winch_pipe[0], buf, sizeof buf) > 0) {
@@ -117,11 +119,18 @@ void keys_start() {
     if (key_defined(k.seq) == 0) define_key(k.seq, k.code);
   g_queue.clear();
   g_pushed.clear();
+  g_before = 0;
 }
 void keys_stop() {
   if (g_input) delwin(g_input);
   g_input = nullptr;
   g_queue.clear();
+  g_before = 0;
+}
+void keys_screen_changing() {
+  if (!g_input) return;
+  drain();
+  g_before = g_queue.size();
 }
 }  // namespace detail
 
@@ -236,6 +245,7 @@ int read_key_for(int ms) {
     if (!g_queue.empty()) {
       const int k = g_queue.front();
       g_queue.pop_front();
+      if (g_before > 0) --g_before;
       return k;
     }
     if (g_source) return g_source->next(ms < 0 ? -1 : ms);
@@ -287,6 +297,12 @@ void flush_keys() {
   if (g_input) flushinp();
   g_pushed.clear();
   g_queue.clear();
+  g_before = 0;
+}
+
+void flush_typeahead() {
+  g_queue.erase(g_queue.begin(), g_queue.begin() + static_cast<std::ptrdiff_t>(g_before));
+  g_before = 0;
 }
 
 }  // namespace kit

@@ -52,6 +52,11 @@ bool key_waiting();
 void push_key(int code);
 // Drops every key typed ahead or pushed back.
 void flush_keys();
+// Drops the keys typed before the screen last changed: a key typed while the screen still
+// showed something else (a transfer's progress, the box before) answers nothing on the
+// screen now. Keys typed since the last change, and keys pushed back, stay. Every message box
+// and every menu bar a command returns to calls it before it reads a key.
+void flush_typeahead();
 
 // Keys from somewhere other than the terminal: the kit's tests play a script through it.
 // Keys pushed back still come first; flush_keys() leaves the source alone.

@@ -129,6 +129,8 @@ int run_shapes(const std::vector<BarShape>& bars, std::size_t first, const RunIt
       continue;
     }
     const int code = run(b, sel[b]);
+    // Keys typed while the command ran were meant for screens that have gone.
+    flush_typeahead();
     view.shown = nullptr;  // the command may have changed the screen: draw the bar anew
     if (code == menu_code::kLeave) return menu_code::kLeave;
     if (code == menu_code::kToTop) {

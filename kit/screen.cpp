@@ -163,7 +163,8 @@ void on_winch(int) {
 }
 void keys_start();
 void keys_stop();
-bool terminal_described();  // terminfo_entry.cpp
+void keys_screen_changing();  // keys.cpp: the keys typed so far came before this screen
+bool terminal_described();    // terminfo_entry.cpp
 }  // namespace detail
 
 Status init_screen(std::string& message) {
@@ -269,11 +270,36 @@ void detail::set_cursor_at(int row, int col) {
   g_cursor_col = col;
 }
 
+namespace {
+// True when the next doupdate() changes what the terminal shows. Curses marks every line a
+// window redraw touched, even with the same text, so the touched lines are compared cell by
+// cell with what the terminal shows now: a screen drawn again unchanged is no change.
+// Reading a cell moves a window's cursor, and curscr's cursor is where curses believes the
+// terminal's cursor is: both are put back before doupdate().
+bool screen_changes() {
+  int new_y = 0, new_x = 0, cur_y = 0, cur_x = 0;
+  getyx(newscr, new_y, new_x);
+  getyx(curscr, cur_y, cur_x);
+  const int cols = getmaxx(newscr);
+  bool changes = false;
+  for (int y = 0; y < getmaxy(newscr) && !changes; ++y) {
+    if (!is_linetouched(newscr, y)) continue;
+    for (int x = 0; x < cols && !changes; ++x) {
+      changes = mvwinch(newscr, y, x) != mvwinch(curscr, y, x);
+    }
+  }
+  wmove(newscr, new_y, new_x);
+  wmove(curscr, cur_y, cur_x);
+  return changes;
+}
+}  // namespace
+
 void refresh() {
   if (!g_screen) return;
   update_panels();
   // The panels leave the cursor where the top window had it; put it where the kit wants it.
   wmove(newscr, g_cursor_row, g_cursor_col);
+  if (screen_changes()) detail::keys_screen_changing();
   doupdate();
 }
 

@@ -28,12 +28,19 @@ int hex_value(int c) {
   return c - 'a' + 10;
 }
 
-void notify(Link* link, LinkEvent e) {
-  if (link->observer) link->observer(e);
-}
-
 Clock& clock_of(Link* link) {
   return link->clock ? *link->clock : port::real_clock();
+}
+
+// Tells the observer. The time it takes (it may put a question to the user) is not the
+// line's: a reply being waited for gets it added to its deadline.
+void notify(Link* link, LinkEvent e) {
+  if (!link->observer) return;
+  Clock& clock = clock_of(link);
+  const Clock::time_point before = clock.now();
+  link->observer(e);
+  if (link->reply_deadline != Clock::time_point::max())
+    link->reply_deadline += clock.now() - before;
 }
 
 // Waits on the port until `deadline`, a second at a time: each second that passes with
@@ -61,7 +68,7 @@ bool wait_for_cts(Link* link, bool level) {
   Clock& clock = clock_of(link);
   const CharTimeout timeout(clock);
   while (link->port->cts() != level) {
-    if (timeout.expired()) return false;
+    if (timeout.expired() || link->stopped) return false;
     wait_port(link, timeout.deadline());
   }
   return true;
@@ -73,6 +80,7 @@ bool wait_until_sent(Link* link) {
   Clock& clock = clock_of(link);
   std::optional<CharTimeout> held;
   for (;;) {
+    if (link->stopped) return false;
     const TxState s = link->port->tx_state();
     if (s == TxState::Empty) return true;
     if (s == TxState::Sending) {
@@ -132,13 +140,17 @@ void LINK_destroy(LinkPtr& link) {
 }
 
 void LINK_open(Link* link, std::uint16_t port_number, std::uint16_t baud, Status& status) {
+  LINK_open_target(link, port::resolve_com(port_number + 1), port_number, baud, status);
+}
+
+void LINK_open_target(Link* link, const port::PortTarget& target, std::uint16_t port_number,
+                      std::uint16_t baud, Status& status) {
   status = kLinkOpenFailed;
   if (!link) return;
   LINK_close(link);
   link->port_number = port_number;
   link->baud = baud;
   link->open_reason.clear();
-  const port::PortTarget target = port::resolve_com(port_number + 1);
   link->device = target.simulated ? "sim" : target.device;
   std::unique_ptr<port::SerialPort> p =
       link->opener ? link->opener(target, clock_of(link)) : nullptr;
@@ -180,6 +192,8 @@ void LINK_begin(Link* link) {
   link->port->take_line_error();
   link->port->set_cts_flow(true);
   link->port->set_dtr(true);
+  link->stopped = false;
+  link->reply_deadline = Clock::time_point::max();
 }
 
 void LINK_end(Link* link) {
@@ -187,7 +201,29 @@ void LINK_end(Link* link) {
   link->port->set_dtr(false);
   link->port->set_rts(false);
   link->port->set_cts_flow(false);
+  link->stopped = false;
   LINK_wait_ticks(link, kEndTicks);
+}
+
+Clock::duration LINK_line_time(const Link* link, int chars) {
+  const long long baud = link && link->baud > 0 ? link->baud : kBaud;
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(
+      static_cast<long long>(std::max(chars, 0)) * 10 * 1'000'000'000LL / baud));
+}
+
+Clock::duration LINK_reply_limit(const Link* link, int chars) {
+  // The character time-out runs out after 3 to 4 seconds: allow the longest.
+  return 4 * LINK_line_time(link, chars) + std::chrono::seconds(CharTimeout::kLimitSeconds + 1);
+}
+
+ReplyDeadline::ReplyDeadline(Link* link, int chars) : link_(link) {
+  if (!link_) return;
+  saved_ = link_->reply_deadline;
+  link_->reply_deadline = clock_of(link_).now() + LINK_reply_limit(link_, chars);
+}
+
+ReplyDeadline::~ReplyDeadline() {
+  if (link_) link_->reply_deadline = saved_;
 }
 
 void LINK_wait_ticks(Link* link, int n) {
@@ -225,8 +261,18 @@ int LINK_getc(Link* link, Status& status) {
     return -1;
   }
   port::SerialPort& p = *link->port;
+  Clock& clock = clock_of(link);
   std::optional<CharTimeout> timeout;
   for (;;) {
+    if (link->stopped) {
+      status = kLinkStopped;
+      return -1;
+    }
+    // However fast characters come, a reply that is not whole by its deadline never will be.
+    if (clock.now() >= link->reply_deadline) {
+      status = kLinkRxTimeout;
+      return -1;
+    }
     const int c = p.take_byte();
     if (p.take_line_error()) {
       p.purge(port::Direction::Rx);
@@ -238,12 +284,12 @@ int LINK_getc(Link* link, Status& status) {
       return c;
     }
     if (!timeout) {
-      timeout.emplace(clock_of(link));
+      timeout.emplace(clock);
     } else if (timeout->expired()) {
       status = kLinkRxTimeout;
       return -1;
     }
-    wait_port(link, timeout->deadline());
+    wait_port(link, std::min(timeout->deadline(), link->reply_deadline));
   }
 }
 
@@ -318,6 +364,11 @@ void LINK_puts(Link* link, const char* text, Status& status) {
   auto rest = std::span(reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
   std::optional<CharTimeout> timeout;
   while (!rest.empty()) {
+    if (link->stopped) {
+      abandon_frame(link);
+      status = kLinkStopped;
+      return;
+    }
     const std::size_t taken = link->port->write_some(rest);
     if (taken > 0) {
       rest = rest.subspan(taken);
@@ -345,10 +396,12 @@ void LINK_send_frame(Link* link, Status& status) {
     return;
   }
   const auto done = [&](Status st) {
+    if (st != kOk && link->stopped) st = kLinkStopped;
     status = st;
     link->frame_status = st;
     notify(link, LinkEvent::FrameSent);
   };
+  if (link->stopped) return done(kLinkStopped);
   LinkFrame& f = *link->frame;
   const int length = std::min<int>(f.length, kMaxData);
 

@@ -27,6 +27,9 @@ constexpr Status kLinkTxTimeout = 0x0104;    // the transmit buffer took no char
 constexpr Status kLinkNoCts = 0x0105;        // CTS did not rise, or held the frame too long
 constexpr Status kLinkCtsStuck = 0x0106;     // CTS did not drop after the frame
 constexpr Status kLinkOpenFailed = 0x0107;   // the serial port could not be opened (or is not)
+// A transfer the user stops ends as one whose radio has gone quiet: every wait of the link
+// gives up at once with this status, and the command reports it as any failure at that point.
+constexpr Status kLinkStopped = kLinkRxTimeout;
 
 constexpr std::uint16_t kBaud = 2400;
 constexpr int kMaxData = 32;                       // data bytes in one frame
@@ -65,8 +68,13 @@ struct Link {
   PortOpener opener;                       // default: default_port_opener
   std::function<void(LinkEvent)> observer;
   Status frame_status = kOk;  // how the frame an observer is told of ended
-  std::string device;         // what the last LINK_open tried to open
-  std::string open_reason;    // why it failed: names the device ("... does not exist")
+  // Set to stop what the link is doing (a transfer the user stops): the frame being sent is
+  // abandoned and every send and receive fails with kLinkStopped until the next LINK_begin.
+  bool stopped = false;
+  // The latest a reply may still be arriving (see ReplyDeadline); max: no limit.
+  port::Clock::time_point reply_deadline = port::Clock::time_point::max();
+  std::string device;       // what the last LINK_open tried to open
+  std::string open_reason;  // why it failed: names the device ("... does not exist")
 };
 using LinkPtr = std::unique_ptr<Link>;
 
@@ -82,6 +90,10 @@ void LINK_destroy(LinkPtr& link);
 // Closes any port still open, records port and baud, and opens COM (port_number + 1) with
 // DTR and RTS off. kLinkOpenFailed on failure, with link->open_reason saying why.
 void LINK_open(Link* link, std::uint16_t port_number, std::uint16_t baud, Status& status);
+// The same for a port target given as it is (a device path, the simulated radio) rather than
+// by COM number; port_number is recorded as given.
+void LINK_open_target(Link* link, const port::PortTarget& target, std::uint16_t port_number,
+                      std::uint16_t baud, Status& status);
 void LINK_close(Link* link);
 bool LINK_is_open(const Link* link);
 
@@ -99,6 +111,28 @@ void LINK_wait_ticks(Link* link, int n);
 // Waits up to `limit` for a received character (or anything else on the port); for polling
 // loops that must also watch the keyboard, such as the key test.
 void LINK_wait_event(Link* link, port::Clock::duration limit);
+
+// The time `chars` characters take on the line at the link's rate (10 bits each).
+port::Clock::duration LINK_line_time(const Link* link, int chars);
+// How long a reply of `chars` characters may take to arrive whole: four times its time on the
+// line, plus the longest character time-out (for the radio to start). A radio that pauses now
+// and then still gets through; one that babbles characters that are no frame, or never ends
+// its reply, is cut off with kLinkRxTimeout instead of holding the program for ever.
+port::Clock::duration LINK_reply_limit(const Link* link, int chars);
+
+// Limits the receiving of one reply, from now, to LINK_reply_limit(chars), for the life of the
+// object. Time an observer of the link spends (a question put to the user) does not count.
+class ReplyDeadline {
+ public:
+  ReplyDeadline(Link* link, int chars);
+  ~ReplyDeadline();
+  ReplyDeadline(const ReplyDeadline&) = delete;
+  ReplyDeadline& operator=(const ReplyDeadline&) = delete;
+
+ private:
+  Link* link_;
+  port::Clock::time_point saved_;
+};
 
 // The building blocks of frames, for the command layer and tests.
 int LINK_getc(Link* link, Status& status);

@@ -13,11 +13,13 @@ using image::PromPtr;
 
 // Counts the image bytes that cross the line while a transfer runs: the data of every T1
 // record sent and of every R1 record received. It sits in front of whatever already watches
-// the link for the life of the transfer, and tells `changed` after every such frame.
+// the link for the life of the transfer, and tells `changed` after every such frame. After
+// every frame and every second of a wait it asks `cancel` whether to stop the link.
 class FrameWatch {
  public:
   using Changed = std::function<void(std::uint32_t written, std::uint32_t read)>;
-  FrameWatch(Link* link, Changed changed) : link_(link), changed_(std::move(changed)) {
+  FrameWatch(Link* link, Changed changed, const TransferCancel& cancel)
+      : link_(link), changed_(std::move(changed)), cancel_(cancel) {
     if (!link_) return;
     saved_ = std::move(link_->observer);
     link_->observer = [this](LinkEvent e) {
@@ -37,6 +39,10 @@ class FrameWatch {
 
  private:
   void on_event(LinkEvent e) {
+    if (e == LinkEvent::FrameSent || e == LinkEvent::FrameReceived ||
+        e == LinkEvent::StillWaiting) {
+      if (cancel_ && !link_->stopped && cancel_()) link_->stopped = true;
+    }
     const LinkFrame* f = link_->frame.get();
     if (!f) return;
     const bool whole = link_->frame_status == kOk;  // a frame that failed moved nothing
@@ -52,6 +58,7 @@ class FrameWatch {
 
   Link* link_;
   Changed changed_;
+  const TransferCancel& cancel_;
   std::function<void(LinkEvent)> saved_;
 };
 
@@ -70,31 +77,34 @@ std::uint16_t radio_address(std::uint32_t image_address) {
 
 }  // namespace
 
-void PR1_download(const Prom* image, Link* link, Status& status, const TransferProgress& progress) {
+void PR1_download(const Prom* image, Link* link, Status& status, const TransferProgress& progress,
+                  const TransferCancel& cancel) {
   if (!image::PROM_valid(image)) {
     status = kNotValid;
     return;
   }
   const std::uint16_t size = image::PROM_size(image);
-  FrameWatch watch(link,
-                   [&](std::uint32_t written, std::uint32_t) { tell(progress, written, size); });
+  FrameWatch watch(
+      link, [&](std::uint32_t written, std::uint32_t) { tell(progress, written, size); }, cancel);
   tell(progress, 0, size);
   PR1_write_radio(image, 0, kRadioBase, size, link, status);
 }
 
-void PR1_upload(Prom* image, Link* link, Status& status, const TransferProgress& progress) {
+void PR1_upload(Prom* image, Link* link, Status& status, const TransferProgress& progress,
+                const TransferCancel& cancel) {
   if (!image::PROM_valid(image)) {
     status = kNotValid;
     return;
   }
   const std::uint16_t size = image::PROM_size(image);
-  FrameWatch watch(link, [&](std::uint32_t, std::uint32_t read) { tell(progress, read, size); });
+  FrameWatch watch(
+      link, [&](std::uint32_t, std::uint32_t read) { tell(progress, read, size); }, cancel);
   tell(progress, 0, size);
   PR1_read_radio(image, 0, kRadioBase, size, link, status);
 }
 
 std::uint16_t PR1_dl_verify(const Prom* image, Link* link, int units, Status& status,
-                            const TransferProgress& progress) {
+                            const TransferProgress& progress, const TransferCancel& cancel) {
   if (!image::PROM_valid(image)) {
     status = kNotValid;
     return 0;
@@ -108,9 +118,12 @@ std::uint16_t PR1_dl_verify(const Prom* image, Link* link, int units, Status& st
   std::uint32_t n = 0;
   // A block counts as done half by its writing and half by its reading back; a new attempt
   // starts the block again.
-  FrameWatch watch(link, [&](std::uint32_t written, std::uint32_t read) {
-    tell(progress, address + std::min(n, (written + read) / 2), size);
-  });
+  FrameWatch watch(
+      link,
+      [&](std::uint32_t written, std::uint32_t read) {
+        tell(progress, address + std::min(n, (written + read) / 2), size);
+      },
+      cancel);
   tell(progress, 0, size);
   for (std::uint32_t remaining = size; remaining > 0; remaining -= n, address += n) {
     n = std::min<std::uint32_t>(remaining, block);
@@ -135,8 +148,8 @@ std::uint16_t PR1_dl_verify(const Prom* image, Link* link, int units, Status& st
 }
 
 std::uint16_t PR1_verify(const Prom* image, Link* link, std::uint16_t start, int units,
-                         std::uint8_t& radio_byte, Status& status,
-                         const TransferProgress& progress) {
+                         std::uint8_t& radio_byte, Status& status, const TransferProgress& progress,
+                         const TransferCancel& cancel) {
   radio_byte = 0;
   if (!image::PROM_valid(image)) {
     status = kNotValid;
@@ -149,9 +162,10 @@ std::uint16_t PR1_verify(const Prom* image, Link* link, std::uint16_t start, int
   const std::uint16_t size = image::PROM_size(image);
   std::uint32_t address = start;
   std::uint32_t n = 0;
-  FrameWatch watch(link, [&](std::uint32_t, std::uint32_t read) {
-    tell(progress, address + std::min(n, read), size);
-  });
+  FrameWatch watch(
+      link,
+      [&](std::uint32_t, std::uint32_t read) { tell(progress, address + std::min(n, read), size); },
+      cancel);
   tell(progress, address, size);
   for (std::uint32_t remaining = start < size ? size - start : 0; remaining > 0;
        remaining -= n, address += n) {

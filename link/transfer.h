@@ -29,21 +29,27 @@ constexpr int kBlockAttempts = 5;             // writes of one block before Down
 // image address 0, so a resumed Verify carries on where the last one stopped.
 using TransferProgress = std::function<void(std::uint32_t done, std::uint32_t total)>;
 
+// Asked after every frame, and every second the line keeps a wait unanswered: true stops the
+// transfer. It then ends as at a line that has gone quiet there, with kLinkStopped: the frame
+// being sent is abandoned and the operation returns what it returns on such a failure.
+using TransferCancel = std::function<bool()>;
+
 // The whole image to radio address 0x8000 on: one run of T1 records, then T9.
 void PR1_download(const image::Prom* image, Link* link, Status& status,
-                  const TransferProgress& progress = {});
+                  const TransferProgress& progress = {}, const TransferCancel& cancel = {});
 
 // The radio's memory from 0x8000 on into the whole image. On failure the image holds whatever
 // arrived before it.
 void PR1_upload(image::Prom* image, Link* link, Status& status,
-                const TransferProgress& progress = {});
+                const TransferProgress& progress = {}, const TransferCancel& cancel = {});
 
 // Writes the image block by block (`units` x 32 bytes, at most 7 units) and reads each block
 // back into a scratch image, writing it again until it reads back equal, up to five times.
 // Returns the image address of the block it stopped at when it fails: kBlockNeverEqual when
 // the block never read back equal, else the link's or the scratch image's status.
 std::uint16_t PR1_dl_verify(const image::Prom* image, Link* link, int units, Status& status,
-                            const TransferProgress& progress = {});
+                            const TransferProgress& progress = {},
+                            const TransferCancel& cancel = {});
 
 // Reads the radio's memory back block by block from image address `start` and compares it
 // with the image. Returns the image address of the first byte that differs, with
@@ -52,6 +58,6 @@ std::uint16_t PR1_dl_verify(const image::Prom* image, Link* link, int units, Sta
 // `radio_byte` is 0 unless a difference was found.
 std::uint16_t PR1_verify(const image::Prom* image, Link* link, std::uint16_t start, int units,
                          std::uint8_t& radio_byte, Status& status,
-                         const TransferProgress& progress = {});
+                         const TransferProgress& progress = {}, const TransferCancel& cancel = {});
 
 }  // namespace comm

@@ -1,9 +1,11 @@
 #include "link/transfer_commands.h"
 
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 #include "base/menu_code.h"
+#include "image/backup.h"
 #include "image/change_flags.h"
 #include "image/file_name.h"
 #include "image/record_file.h"
@@ -23,6 +25,15 @@ using image::FlagEvent;
 // as OK, as it would if it had not been asked.
 struct Talk {
   const TransferUi& ui;
+  bool stopped = false;  // the user stopped the transfer
+
+  // What the transfer asks between its frames: whether the user wants it stopped.
+  TransferCancel cancel() {
+    return [this] {
+      if (!stopped && ui.cancel_requested && ui.cancel_requested()) stopped = true;
+      return stopped;
+    };
+  }
 
   void attention(std::string_view message, std::string_view second = {},
                  std::string_view words = {}) const {
@@ -32,7 +43,8 @@ struct Talk {
   // status means in plain words under that.
   void failure(std::string_view message, const std::string& line, Status status = kOk) const {
     if (ui.trace) ui.trace(line);
-    attention(message, line, plain_words(status));
+    const bool by_user = stopped && status == kLinkStopped;
+    attention(message, line, by_user ? std::string_view(kStoppedWords) : plain_words(status));
   }
   bool ask(std::string_view question) const { return ui.advise ? ui.advise(question) : true; }
   void status_panel() const {
@@ -105,7 +117,7 @@ bool port_ready(const TransferSetup& setup, const Talk& talk) {
 }  // namespace
 
 int download_command(const TransferSetup& setup, const TransferUi& ui) {
-  const Talk talk{ui};
+  Talk talk{ui};
   if (!port_ready(setup, talk)) return base::menu_code::kStay;
   bool go = true;
   if (!image::change_flags().prom_has_data) {
@@ -118,7 +130,7 @@ int download_command(const TransferSetup& setup, const TransferUi& ui) {
     Status status = kOk;
     {
       WaitBox box(ui, kDownloadWait, link);
-      PR1_download(setup.configuration, link, status, box.progress());
+      PR1_download(setup.configuration, link, status, box.progress(), talk.cancel());
     }
     int code = base::menu_code::kToTop;
     if (status == kOk) {
@@ -134,7 +146,7 @@ int download_command(const TransferSetup& setup, const TransferUi& ui) {
 }
 
 int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
-  const Talk talk{ui};
+  Talk talk{ui};
   if (!port_ready(setup, talk)) return base::menu_code::kStay;
   if (!image::change_flags().prom_has_data &&
       !talk.ask("Prom does not contain any data!  Download anyway?")) {
@@ -146,7 +158,8 @@ int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
     std::uint16_t at = 0;
     {
       WaitBox box(ui, kDlVerifyWait, link);
-      at = PR1_dl_verify(setup.configuration, link, kMaxUnits, status, box.progress());
+      at = PR1_dl_verify(setup.configuration, link, kMaxUnits, status, box.progress(),
+                         talk.cancel());
     }
     int code = base::menu_code::kToTop;
     if (status == kOk) {
@@ -169,7 +182,7 @@ int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
 }
 
 int verify_command(const TransferSetup& setup, const TransferUi& ui) {
-  const Talk talk{ui};
+  Talk talk{ui};
   if (!port_ready(setup, talk)) return base::menu_code::kStay;
   if (!image::change_flags().prom_has_data &&
       !talk.ask("Prom does not contain any data!  Verify anyway?")) {
@@ -187,8 +200,8 @@ int verify_command(const TransferSetup& setup, const TransferUi& ui) {
       std::uint16_t start = 0;
       for (;;) {
         std::uint8_t radio_byte = 0;
-        const std::uint16_t at =
-            PR1_verify(configuration, link, start, kMaxUnits, radio_byte, status, box.progress());
+        const std::uint16_t at = PR1_verify(configuration, link, start, kMaxUnits, radio_byte,
+                                            status, box.progress(), talk.cancel());
         if (status != kVerifyDiffers) break;
         differed = true;
         Status peek = kOk;
@@ -225,7 +238,7 @@ int verify_command(const TransferSetup& setup, const TransferUi& ui) {
 }
 
 int upload_command(const TransferSetup& setup, const TransferUi& ui) {
-  const Talk talk{ui};
+  Talk talk{ui};
   if (!port_ready(setup, talk)) return base::menu_code::kStay;
   if (image::unsaved_edits(image::change_flags()) &&
       !talk.ask("Uploading from radio now will overwrite edits.  Upload anyway?")) {
@@ -237,7 +250,7 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
     Status status = kOk;
     {
       WaitBox box(ui, kUploadWait, link);
-      PR1_upload(configuration, link, status, box.progress());
+      PR1_upload(configuration, link, status, box.progress(), talk.cancel());
     }
     int code = base::menu_code::kToTop;
     if (status != kOk) {
@@ -261,6 +274,18 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
       if (refresh_identification(setup, talk) && !radio::RD_valid()) {
         talk.attention("Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
         radio::RD_set_valid();
+      }
+      if (setup.backup_folder) {
+        const image::BackupResult backup =
+            image::write_backup(*setup.backup_folder, configuration, radio::RD_model(),
+                                radio::RD_serial(), std::time(nullptr));
+        if (backup.written) {
+          const std::size_t slash = backup.path.find_last_of('/');
+          talk.attention(kBackupSaved, backup.path.substr(slash + 1),
+                         "in " + backup.path.substr(0, slash));
+        } else {
+          talk.attention(kBackupFailed, backup.error);
+        }
       }
     }
     talk.status_panel();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ struct TransferUi {
   std::function<void()> wait_end;
   std::function<void()> status_panel;  // redraws the status panel
   std::function<void(bool on)> comm_indicator;
+  // Asked between frames and while the line is waited for, as long as a transfer runs: true
+  // when the user wants it stopped (Esc, then OK to kStopQuestion). The transfer then ends as
+  // a link failure at that point ends it: its message, trace line, flags and menu code, with
+  // kStoppedWords in place of what the status means.
+  std::function<bool()> cancel_requested;
 };
 
 struct TransferSetup {
@@ -39,6 +45,9 @@ struct TransferSetup {
   image::Prom* configuration = nullptr;  // the configuration image
   image::ModelTable* models = nullptr;   // for the model number of an uploaded image
   std::string defaults_file;             // where the defaults image is read after a failed Upload
+  // Where Upload also saves the image it read (image/backup.h); none: no backups. An empty
+  // folder (no HOME to put it in) is a backup that fails, and says so.
+  std::optional<std::string> backup_folder;
 };
 
 // The texts of the PLEASE WAIT boxes, with the durations at 2400 baud.
@@ -46,6 +55,14 @@ constexpr const char* kDownloadWait = " Download to radio will take about 85 sec
 constexpr const char* kDlVerifyWait = "Download/Verify will take about 3 minutes, 10 seconds.";
 constexpr const char* kVerifyWait = " Verify will take about 95 seconds. ";
 constexpr const char* kUploadWait = " Upload from radio will take about 95 seconds. ";
+
+constexpr const char* kStopQuestion = "Stop the transfer?";
+constexpr const char* kStoppedWords = "Stopped with Esc before the end.";
+
+// The box that ends a successful Upload with a backup folder: the backup's file name on the
+// second line and its folder on the third, or why none was written.
+constexpr const char* kBackupSaved = "Upload complete.  Backup of the radio saved as";
+constexpr const char* kBackupFailed = "Upload complete.  No backup of the radio was saved:";
 
 // Menu codes: 0 stay on the Radio bar, -1 back to the top bar.
 int download_command(const TransferSetup& setup, const TransferUi& ui);

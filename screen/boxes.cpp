@@ -195,6 +195,7 @@ bool indicator_shown(IndicatorKind kind) {
 }
 
 void UI_attention(std::string_view line1, std::string_view line2, std::string_view line3) {
+  const bool look_was_shown = indicator_shown(IndicatorKind::Look);
   Indicator look(IndicatorKind::Look);
   kit::Window& box = attention_box();
   detail::grow_box(box, kMessageBox);
@@ -212,12 +213,16 @@ void UI_attention(std::string_view line1, std::string_view line2, std::string_vi
   }
   box.write(box.inner_rows() - 2, -1, kContinue, kit::attr::kInverse);
   kit::refresh();
+  // Only a key pressed once the message shows may close it.
+  kit::flush_typeahead();
   kit::read_key();
   box.hide();
-  kit::refresh();
+  // The box and LOOK go in one redraw, so that whoever sees the box gone sees all of it.
+  if (look_was_shown) kit::refresh();
 }
 
 bool UI_advise(std::string_view question) {
+  const bool look_was_shown = indicator_shown(IndicatorKind::Look);
   Indicator look(IndicatorKind::Look);
   kit::Window& box = advise_box();
   detail::grow_box(box, kMessageBox);
@@ -244,9 +249,11 @@ bool UI_advise(std::string_view question) {
   choice.rows = 3;
   choice.cols = 14;
   choice.border = true;
+  // Only keys pressed once the question shows may answer it.
+  kit::flush_typeahead();
   const int chosen = kit::choose_from_bar(choice, 0);
   box.hide();
-  kit::refresh();
+  if (look_was_shown) kit::refresh();
   return chosen == 1;
 }
 

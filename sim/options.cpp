@@ -104,6 +104,10 @@ bool parse_options(std::string_view text, Options& options, std::string& error,
       }
     } else if (name == "garbage" && !has_value) {
       o.faults.garbage = true;
+    } else if (name == "babble" && !has_value) {
+      o.faults.babble = true;
+    } else if (name == "endless-r1" && !has_value) {
+      o.faults.endless_r1 = true;
     } else if (name == "keys" && has_value) {
       codes.clear();
       std::string_view rest = value;

@@ -312,6 +312,11 @@ void Radio::send_raw(std::string_view text) {
 void Radio::reply_to_read(const Frame& request, Clock::time_point at) {
   ++reads_;
   const Faults& f = options_.faults;
+  if (f.endless_r1) {
+    endless_address_ = request.address;
+    endless_at_ = at;
+    return;
+  }
   int n = request.data.empty() ? 0 : request.data[0];
   if (f.reply_fault_request == 0 || f.reply_fault_request == reads_) n += f.reply_bytes_delta;
   n = std::max(n, 0);
@@ -390,7 +395,9 @@ void Radio::process_until(Clock::time_point t) {
       if (pending_) {
         const Frame request = *pending_;
         pending_.reset();
-        if (request.type2 == 'A') {
+        if (options_.faults.babble) {
+          babble_at_ = e;
+        } else if (request.type2 == 'A') {
           reply_to_read(request, e);
         } else {
           ++key_requests_;
@@ -403,6 +410,27 @@ void Radio::process_until(Clock::time_point t) {
           }
         }
       }
+      continue;
+    }
+    if (babble_at_ && *babble_at_ <= e) {
+      ++chars_out_;
+      if (host_rx_.size() >= timing.rx_capacity) {
+        line_error_ = true;
+      } else {
+        host_rx_.push_back(static_cast<std::uint8_t>(kGarbage[chars_out_ % (sizeof kGarbage - 1)]));
+      }
+      babble_at_ = e + std::max(timing.char_time, kBabbleGap);
+      continue;
+    }
+    if (endless_at_ && out_.empty() && *endless_at_ <= e) {
+      std::uint8_t bytes[32];
+      for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        bytes[i] = peek(static_cast<std::uint16_t>(endless_address_ + i));
+      }
+      // Not before the last record has gone out: that may have been after its due time.
+      send('1', endless_address_, bytes, now_);
+      endless_address_ = static_cast<std::uint16_t>(endless_address_ + sizeof bytes);
+      endless_at_ = now_ + kBabbleGap;
       continue;
     }
     if (!key_times_.empty() && key_times_.front() <= e) {
@@ -422,6 +450,8 @@ Clock::time_point Radio::next_event() const {
   if (!out_.empty()) e = std::min(e, out_next_);
   if (reply_at_) e = std::min(e, *reply_at_);
   if (!key_times_.empty()) e = std::min(e, key_times_.front());
+  if (babble_at_) e = std::min(e, *babble_at_);
+  if (endless_at_ && out_.empty()) e = std::min(e, *endless_at_);
   return e;
 }
 
@@ -433,7 +463,11 @@ void Radio::host_set_dtr(bool on) {
   advance();
   if (on != dtr_) end_connection();  // DTR rising starts a connection afresh, falling ends it
   dtr_ = on;
-  if (!on) key_times_.clear();
+  if (!on) {
+    key_times_.clear();
+    babble_at_.reset();
+    endless_at_.reset();
+  }
 }
 
 void Radio::host_set_rts(bool on) {

@@ -75,7 +75,13 @@ struct Faults {
   int cts_drop_frame = 0;  // CTS drops half-way through the n-th frame received (0 none) ...
   int cts_drop_after = 0;  // ... after this many characters of it (0: half-way) ...
   Clock::duration cts_pause = Clock::duration::max();  // ... for this long (max: for good)
+  bool babble = false;      // answers TA and T7 with non-hexadecimal characters without end
+  bool endless_r1 = false;  // answers a TA with valid R1 records without end
 };
+
+// How far apart a babbling radio's characters, or its endless R1 records, at least come (on an
+// unpaced line too, so that the line never fills a moment of time).
+constexpr Clock::duration kBabbleGap = std::chrono::milliseconds(5);
 
 struct Timing {
   Clock::duration char_time{0};  // time of one character on the line; 0 runs unpaced
@@ -141,6 +147,9 @@ bool load_memory(const std::string& path, std::vector<std::uint8_t>& memory, std
 //   silent-after=N       the radio goes silent after N frames
 //   misread=ADDR/K       radio address ADDR (hex, 8000-9FFF) reads back wrong the first K times
 //   garbage              non-hexadecimal characters between the fields of its frames
+//   babble               answers TA and T7 with non-hexadecimal characters, 5 ms apart, until
+//                        DTR drops
+//   endless-r1           answers a TA with R1 records that never end, until DTR drops
 //   keys=C1+C2+...       key codes (hex) reported after T7
 //   key-gap=MS           time between key reports (default 500 ms)
 // The memory is loaded here, so that a file that cannot be used stops the radio from starting:
@@ -284,6 +293,9 @@ class Radio {
   std::optional<Clock::time_point> reply_at_;
   std::deque<Clock::time_point> key_times_;
   std::size_t next_key_ = 0;
+  std::optional<Clock::time_point> babble_at_;   // the next babbled character
+  std::optional<Clock::time_point> endless_at_;  // the next endless R1, once the last is out
+  std::uint16_t endless_address_ = 0;
 
   Clock::time_point now_{};  // simulated up to here
   std::size_t chars_in_ = 0;

@@ -145,13 +145,15 @@ int manual_command(Prom* configuration, ModelTable* models, ManualPosition& posi
       .create = PROM_creat,
       .form =
           [](Prom* copy, std::uint16_t& address) {
-            const screen::Indicator form(screen::IndicatorKind::Form);
             return PR1_doform(copy, screen::form_window1(), address);
           },
       .attention = [](std::string_view line1,
                       std::string_view line2) { screen::UI_attention(line1, line2); },
       .status_panel = screen::UI_status,
   };
+  // FORM stays up until the status panel shows the outcome: MENU back means the command is
+  // done, and keys typed from then on are the next command's.
+  const screen::Indicator form(screen::IndicatorKind::Form);
   return manual_command(configuration, models, position, ui);
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/keys.h"
 #include "link/transfer_commands.h"
 #include "screen/boxes.h"
 #include "screen/status_panel.h"
@@ -15,6 +16,16 @@ namespace {
 constexpr int kBarRow = 4;
 constexpr int kCountRow = 5;
 constexpr int kTimeRow = 6;
+constexpr int kStopRow = 7;  // how to stop it, once the transfer runs
+
+// A look at the keyboard while a transfer runs: Esc asks whether to stop it. Any other key
+// typed meanwhile is dropped, as it would be once the transfer ends.
+bool stop_asked() {
+  while (kit::key_waiting()) {
+    if (kit::read_key() == kit::key::kEsc) return screen::UI_advise(kStopQuestion);
+  }
+  return false;
+}
 
 // The shell's boxes behind the commands' TransferUi, for one command.
 class Screen {
@@ -32,10 +43,12 @@ class Screen {
               wait_->line(kBarRow, lines.bar);
               wait_->line(kCountRow, lines.count);
               wait_->line(kTimeRow, lines.time_left);
+              wait_->line(kStopRow, "Esc stops the transfer.");
             },
         .wait_end = [this] { wait_.reset(); },
         .status_panel = [] { screen::UI_status(); },
         .comm_indicator = [](bool on) { screen::UI_indicator(screen::IndicatorKind::Comm, on); },
+        .cancel_requested = stop_asked,
     };
   }
 

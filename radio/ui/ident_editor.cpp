@@ -16,12 +16,12 @@ int run_ident_editor(image::Prom* configuration, image::ModelTable* models, Iden
     screen::UI_attention(message, trace);
   };
   if (!RD_creat(configuration, store, record, fields, report)) return kit::menu_code::kToTop;
-  {
-    const screen::Indicator indicator(screen::IndicatorKind::Form);
-    if (form(screen::form_window1(), *fields, *record, models)) {
-      RD_encode(*store, *record);
-      image::note(image::FlagEvent::EditorAccepted);
-    }
+  // FORM stays up until the status panel shows the outcome: MENU back means the command is
+  // done, and keys typed from then on are the next command's.
+  const screen::Indicator indicator(screen::IndicatorKind::Form);
+  if (form(screen::form_window1(), *fields, *record, models)) {
+    RD_encode(*store, *record);
+    image::note(image::FlagEvent::EditorAccepted);
   }
   RD_free_fld(fields);
   RD_free_data(record);

@@ -84,7 +84,14 @@ TEST(ManPage, DescribesWhatTheUsageLists) {
                                    "arv.chl",
                                    "arv.clr",
                                    "80 columns and 25 rows",
-                                   "/dev/serial/by-id/"};
+                                   "/dev/serial/by-id/",
+                                   "ARV_TRACE",
+                                   "XDG_DATA_HOME",
+                                   "upload",
+                                   "download",
+                                   "verify",
+                                   "diff",
+                                   "ports"};
   const std::vector<std::string> options = sim_options(usage);
   EXPECT_GE(options.size(), 10u) << "the usage lists the simulated radio's options";
   both.insert(both.end(), options.begin(), options.end());

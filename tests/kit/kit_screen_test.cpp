@@ -132,6 +132,18 @@ TEST(Keys, AWaitingKeyIsSeenWithoutBeingRead) {
   }
 }
 
+// A key typed ahead is one typed before the screen last changed: a redraw that puts the same
+// text back changes nothing and keeps it; one that shows something new drops it.
+TEST(Keys, OnlyAKeyTypedBeforeTheScreenChangedIsTypedAhead) {
+  auto s = demo();
+  s.open("Sub", "Ahead");
+  ASSERT_TRUE(s.wait_for("Type a key."));
+  s.keys("a");
+  ASSERT_TRUE(s.wait_for("Type another."));
+  s.keys("b");
+  EXPECT_TRUE(s.wait_for("kept over a redraw without change, dropped over a change"));
+}
+
 // ---- menus -----------------------------------------------------------------------------
 
 TEST(Menu, ItemsSitAtTheirColumnsWithTheHighlightedDescriptionBelow) {

@@ -409,6 +409,33 @@ int sequence() {
   return kit::menu_code::kStay;
 }
 
+// Keys typed ahead: a key typed while the screen stays as it was survives a redraw that
+// changes nothing and the flush after it; a key typed before the screen changes is dropped.
+int type_ahead() {
+  kit::Window w(kit::WindowSpec{
+      .top = 2, .left = 0, .rows = 5, .cols = 80, .border = true, .title = " AHEAD "});
+  w.show();
+  w.write(0, 0, "Type a key.");
+  kit::refresh();
+  while (!kit::key_waiting()) ::poll(nullptr, 0, 20);
+  w.write(0, 0, "Type a key.");  // the same again: nothing on the terminal changes
+  kit::refresh();
+  kit::flush_typeahead();
+  const bool kept = kit::key_waiting();
+  if (kept) kit::read_key();
+  w.write(1, 0, "Type another.");
+  kit::refresh();
+  while (!kit::key_waiting()) ::poll(nullptr, 0, 20);
+  w.write(2, 0, "The screen has changed.");
+  kit::refresh();
+  kit::flush_typeahead();
+  const bool dropped = !kit::key_waiting();
+  w.hide();
+  result(std::string(kept ? "kept" : "lost") + " over a redraw without change, " +
+         (dropped ? "dropped" : "kept") + " over a change");
+  return kit::menu_code::kStay;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -490,9 +517,10 @@ int main(int argc, char** argv) {
            {.text = "Rows",
             .description = "Rows that exist only sometimes.",
             .command = [&] { return rows_form(form1); }},
-           {.text = "Paging", .description = "Bound keys and a sub-form.", .command = [&] {
-              return paging_form(form1, form2);
-            }}}});
+           {.text = "Paging",
+            .description = "Bound keys and a sub-form.",
+            .command = [&] { return paging_form(form1, form2); }},
+           {.text = "Ahead", .description = "Keys typed ahead.", .command = type_ahead}}});
   tree.bars.push_back(
       {.title = "Deep:",
        .items = {{.text = "Back2", .description = "Returns 2.", .command = [] { return 2; }},

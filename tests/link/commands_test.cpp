@@ -224,6 +224,69 @@ TEST(Transfer, RepliesThroughGarbageAndMisreads) {
   EXPECT_TRUE(std::equal(img->bytes.begin(), img->bytes.end(), r.radio->memory().begin()));
 }
 
+// A reply has to be whole within four times its own time on the line plus the longest
+// character time-out: for 255 bytes (eight R1 records and the ending record, 618 characters at
+// 240 a second) that is 14.3 seconds.
+TEST(Transfer, AReplyMayTakeFourTimesItsLineTimeAndTheCharacterTimeOut) {
+  Rig r;
+  EXPECT_EQ(comm::PR1_reply_chars(255), 618);
+  EXPECT_EQ(comm::PR1_reply_chars(224), 7 * 76 + 12);
+  EXPECT_EQ(comm::PR1_reply_chars(33), 76 + 14 + 12);
+  EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(
+                comm::LINK_reply_limit(r.link.get(), comm::PR1_reply_chars(255))),
+            std::chrono::milliseconds(14300));
+}
+
+// A line that keeps delivering characters that never make up the reply (noise, or R1 records
+// without end) no longer holds the read for ever: it ends with a time-out at the reply's
+// deadline, counted from the request, and not before it. A radio that is merely slow to start
+// gets through.
+TEST(Transfer, AReplyThatNeverEndsIsCutOffAtItsDeadline) {
+  struct Case {
+    const char* name;
+    sim::Options options;
+    std::uint16_t count;
+    Status status;
+  } cases[] = {
+      {"babble, unpaced", with([](auto& o) { o.faults.babble = true; }), 255, comm::kLinkRxTimeout},
+      {"babble, paced", with([](auto& o) {
+         o.faults.babble = true;
+         o.timing = sim::paced_timing();
+       }),
+       32, comm::kLinkRxTimeout},
+      {"endless R1, unpaced", with([](auto& o) { o.faults.endless_r1 = true; }), 255,
+       comm::kLinkRxTimeout},
+      {"endless R1, paced", with([](auto& o) {
+         o.faults.endless_r1 = true;
+         o.timing = sim::paced_timing();
+       }),
+       224, comm::kLinkRxTimeout},
+      {"slow to start, paced", with([](auto& o) {
+         o.timing = sim::paced_timing();
+         o.timing.reply_delay = std::chrono::seconds(3);
+       }),
+       255, kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r(c.options);
+    ASSERT_EQ(r.connect(), kOk);
+    image::PromPtr img = make_image(0x2000, 0x00);
+    const Clock::time_point start = r.clock.now();
+    Status st = 0xFFFF;
+    PR1_read_radio(img.get(), 0, 0x8000, c.count, r.link.get(), st);
+    EXPECT_EQ(st, c.status);
+    if (c.status == kOk) continue;
+    const double limit = std::chrono::duration<double>(
+                             comm::LINK_reply_limit(r.link.get(), comm::PR1_reply_chars(c.count)))
+                             .count();
+    // The request itself takes 14 characters and its handshake before the deadline starts.
+    EXPECT_GE(r.seconds_since(start), limit);
+    EXPECT_LE(r.seconds_since(start), limit + 0.2);
+    EXPECT_EQ(r.link->reply_deadline, Clock::time_point::max()) << "no deadline left behind";
+  }
+}
+
 TEST(Transfer, WriteOutsideTheImageSendsNothing) {
   Rig r;
   image::PromPtr img = make_image(0x20, 0xFF);
@@ -384,6 +447,30 @@ TEST(Keys, OtherRecordsAndFailuresGiveCodeZero) {
     EXPECT_EQ(st, c.status) << c.name;
     EXPECT_EQ(code, c.status == kOk && c.text[1] == '7' ? 0x0E : 0) << c.name;
   }
+}
+
+// The key test reads a key report once characters wait; a line that babbles instead ends
+// that read at the deadline of one R7 record (4 x 14 characters + 4 seconds).
+TEST(Keys, ABabblingLineEndsTheReadAtTheDeadlineOfOneRecord) {
+  Rig r(with([](auto& o) { o.faults.babble = true; }));
+  ASSERT_EQ(r.connect(), kOk);
+  Status st = 0xFFFF;
+  comm::RC1_key_request(r.link.get(), st);
+  ASSERT_EQ(st, kOk);
+  const Clock::time_point give_up = r.clock.now() + std::chrono::seconds(10);
+  while (comm::LINK_rx_empty(r.link.get()) && r.clock.now() < give_up) {
+    comm::LINK_wait_event(r.link.get(), std::chrono::milliseconds(50));
+  }
+  ASSERT_FALSE(comm::LINK_rx_empty(r.link.get())) << "the babble never started";
+  const Clock::time_point start = r.clock.now();
+  EXPECT_EQ(comm::RC1_read_key(r.link.get(), st), 0);
+  EXPECT_EQ(st, comm::kLinkRxTimeout);
+  const double limit =
+      std::chrono::duration<double>(comm::LINK_reply_limit(r.link.get(), comm::kKeyRecordChars))
+          .count();
+  EXPECT_NEAR(limit, 4.233, 0.001);
+  EXPECT_GE(r.seconds_since(start), limit);
+  EXPECT_LE(r.seconds_since(start), limit + 0.05);
 }
 
 TEST(Keys, Names) {

@@ -52,6 +52,27 @@ TEST(CommandLine, HelpAndVersionAskForAText) {
   }
 }
 
+TEST(CommandLine, TraceTakesTheFileAfterIt) {
+  using Args = std::vector<std::string_view>;
+  struct Case {
+    Args args;
+    const char* trace;
+    bool model_table;
+  } cases[] = {
+      {{"--trace", "t.txt"}, "t.txt", false},
+      {{"--trace=t.txt", "-m"}, "t.txt", true},
+      {{"--trace", "-m"}, "-m", false},  // the file, whatever it looks like
+      {{"-m", "--trace", "t.txt", "-m"}, "t.txt", true},
+      {{"--trace"}, "", false},
+      {{"x", "--trace", "t.txt"}, "", false},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = scan_command_line(c.args);
+    EXPECT_EQ(line.trace, c.trace) << c.args[0];
+    EXPECT_EQ(line.model_table, c.model_table) << c.args[0];
+  }
+}
+
 TEST(Startup, ObjectsInOrder) {
   RunState run;
   Creators creators;

@@ -148,6 +148,10 @@ TEST(SimOptions, ParsedFromThePortSetting) {
   EXPECT_TRUE(plain.faults.cts_never);
   EXPECT_EQ(plain.faults.reply_bytes_delta, -1);
   EXPECT_EQ(plain.replies, ReplyRecords::ShortLast);
+  EXPECT_FALSE(plain.faults.babble);
+  ASSERT_TRUE(parse_options("blank,babble,endless-r1", plain, error));
+  EXPECT_TRUE(plain.faults.babble);
+  EXPECT_TRUE(plain.faults.endless_r1);
 }
 
 // Without a memory option the radio holds the demonstration configuration, found the way the

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -44,6 +49,13 @@ struct FakeUi {
   std::deque<bool> answers;
   int progress_draws = 0;
   comm::ProgressLines last_progress;
+  // Whether the user asks to stop: once the transfer has shown `stop_at` bytes done (-1 never).
+  // Each look at the keyboard takes `think` of the clock (a user answering the question).
+  int stop_at = -1;
+  std::uint32_t done = 0;
+  int looks = 0;
+  port::VirtualClock* clock = nullptr;
+  port::Clock::duration think{};
 
   comm::TransferUi ui() {
     return {
@@ -69,10 +81,19 @@ struct FakeUi {
             [this](const comm::ProgressLines& l) {
               ++progress_draws;
               last_progress = l;
+              done = static_cast<std::uint32_t>(std::stoul(l.count));
             },
         .wait_end = [this] { log.push_back("WAIT END"); },
         .status_panel = [this] { log.push_back("PANEL"); },
         .comm_indicator = [this](bool on) { log.push_back(on ? "COMM ON" : "COMM OFF"); },
+        .cancel_requested =
+            [this] {
+              ++looks;
+              if (clock) clock->advance(think);
+              const bool stop = stop_at >= 0 && done >= static_cast<std::uint32_t>(stop_at);
+              if (stop) log.push_back("STOP");
+              return stop;
+            },
     };
   }
   std::vector<std::string> questions() const {
@@ -152,7 +173,8 @@ class Commands : public ::testing::Test {
     return {.link = sim_->get(),
             .configuration = image_.get(),
             .models = models_.get(),
-            .defaults_file = defaults_ == nullptr ? defaults_path() : defaults_};
+            .defaults_file = defaults_ == nullptr ? defaults_path() : defaults_,
+            .backup_folder = backup_folder_};
   }
 
   int run(Cmd cmd) {
@@ -176,6 +198,7 @@ class Commands : public ::testing::Test {
   image::PromPtr image_;
   FakeUi ui_;
   const char* defaults_ = nullptr;
+  std::optional<std::string> backup_folder_;
 };
 
 const Cmd kAll[] = {Cmd::Download, Cmd::DlVerify, Cmd::Verify, Cmd::Upload};
@@ -512,6 +535,83 @@ TEST_F(Commands, UploadOfAnUnknownModelWarnsAndAssumesItValid) {
                                                   "from radio.  Assuming Valid."));
 }
 
+// With a backup folder, a successful Upload saves what it read there and its last box says
+// where; a backup that cannot be written is told and changes nothing else; a failed Upload
+// saves nothing.
+TEST_F(Commands, UploadSavesABackupOfWhatItReadAndSaysWhere) {
+  namespace fs = std::filesystem;
+  const fs::path top = fs::temp_directory_path() / ("arv-backup-" + std::to_string(getpid()));
+  fs::remove_all(top);
+  fs::create_directories(top);
+  std::ofstream(top / "plain-file") << "x";
+  struct Case {
+    const char* name;
+    fs::path folder;
+    bool radio_fails;
+    bool written;
+  };
+  const Case cases[] = {
+      {"a new folder", top / "new" / "backups", false, true},
+      {"under a plain file", top / "plain-file" / "backups", false, false},
+      {"a failed upload", top / "after-failure", true, false},
+      {"no folder (no HOME)", fs::path(), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Options options;
+    if (c.radio_fails) options.faults.reply_bytes_delta = -1;
+    use_radio(options);
+    ui_ = FakeUi{};
+    image::PromPtr in_radio = patterned_image(9);
+    std::memcpy(&in_radio->bytes[0x1880], "47-5101B", 8);
+    std::memcpy(&in_radio->bytes[0x1880 + 0x20], "SN 77/A         ", 16);
+    load_radio(radio(), *in_radio);
+    model_valid(true);
+    image::change_flags() = flags_of("D");
+    backup_folder_ = c.folder.string();
+    ui_.answers = {true};
+    run(Cmd::Upload);
+
+    std::vector<fs::path> files;
+    if (fs::is_directory(c.folder)) {
+      for (const auto& e : fs::directory_iterator(c.folder)) files.push_back(e.path());
+    }
+    const std::vector<std::string> boxes = ui_.attentions();
+    if (c.written) {
+      ASSERT_EQ(files.size(), 1u);
+      const std::string name = files[0].filename().string();
+      EXPECT_TRUE(std::regex_match(name, std::regex(R"(47-5101B-SN_77_A-\d{8}T\d{6}Z\.hex)")))
+          << name;
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_EQ(boxes.back(),
+                std::string(comm::kBackupSaved) + " / " + name + " / in " + c.folder.string());
+      Status st = kOk;
+      image::PromPtr saved = image::PROM_creat(0x2000, 0xFF, st);
+      image::PR1_lff(saved.get(), files[0].c_str(), st);
+      EXPECT_EQ(st, kOk);
+      EXPECT_EQ(saved->bytes, in_radio->bytes);
+    } else {
+      EXPECT_TRUE(files.empty());
+    }
+    if (!c.written && !c.radio_fails) {
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_TRUE(boxes.back().starts_with(std::string(comm::kBackupFailed) + " / "))
+          << boxes.back();
+    }
+    // The backup changes nothing the Upload itself decides.
+    EXPECT_EQ(image::change_flags().radio_current, !c.radio_fails);
+    if (!c.radio_fails) {
+      EXPECT_EQ(image_->bytes, in_radio->bytes);
+    } else {
+      for (const std::string& b : boxes) {
+        EXPECT_FALSE(b.starts_with("Upload complete.")) << b;
+      }
+    }
+  }
+  backup_folder_.reset();
+  fs::remove_all(top);
+}
+
 TEST_F(Commands, AnUploadThatFailsPartWayLeavesTheDefaultsNotAMixture) {
   sim::Options options;
   options.faults.reply_bytes_delta = -1;
@@ -550,6 +650,122 @@ TEST_F(Commands, AnUploadThatFailsWithoutTheDefaultsFileSaysSo) {
   EXPECT_EQ(ui_.attentions(), expected);
   EXPECT_EQ(image_->bytes, std::vector<std::uint8_t>(0x2000, 0xFF));
   EXPECT_EQ(image::change_flags(), flags_of(""));
+}
+
+}  // namespace
+
+namespace {
+
+// Esc and OK part-way through: each command ends as at a link failure there (its message and
+// trace line, flags and menu code; Upload wipes the image and loads the defaults), and
+// nothing more goes to the radio. The line in plain words says it was stopped.
+TEST_F(Commands, StoppingATransferEndsItAsALinkFailureThere) {
+  struct Case {
+    Cmd cmd;
+    const char* attention;
+    const char* flags_after;
+    int code;
+  };
+  const std::string stopped = std::string(" / ") + comm::kStoppedWords;
+  const Case cases[] = {
+      {Cmd::Download, "Unable to communicate with radio. / PR1_download(0102)", "D", 0},
+      {Cmd::DlVerify, "Problem talking to radio. / PR1_dl_verify(0102)", "D", -1},
+      {Cmd::Verify, "Problem talking to Radio. / PR1_verify(0102)", "RrD", 0},
+      {Cmd::Upload, "Unable to communicate with radio. / PR1_upload(0102)", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attention);
+    use_radio({.timing = sim::paced_timing()});
+    load_radio(radio(), *image_);
+    ui_ = FakeUi{};
+    ui_.stop_at = 1000;
+    model_valid(true);
+    image::change_flags() = flags_of("RrD");
+    EXPECT_EQ(run(c.cmd), c.code);
+    EXPECT_EQ(ui_.attentions(), std::vector<std::string>{c.attention + stopped});
+    EXPECT_EQ(image::change_flags(), flags_of(c.flags_after));
+    // Asked once, after the box had moved past 1000 bytes; the message comes after the box.
+    EXPECT_EQ(std::count(ui_.log.begin(), ui_.log.end(), "STOP"), 1);
+    EXPECT_LT(ui_.index("STOP"), ui_.last_index("WAIT END"));
+    EXPECT_LT(ui_.last_index("WAIT END"),
+              ui_.index("ATTENTION " + std::string(c.attention) + stopped));
+    EXPECT_LT(ui_.done, 1500u) << "the transfer stopped soon after";
+    EXPECT_FALSE(radio().dtr());
+    EXPECT_FALSE(radio().rts());
+    // The frames sent went whole; a stopped Download never ends its run of T1 records.
+    for (const sim::Frame& f : radio().frames()) EXPECT_TRUE(f.valid) << f.text;
+    if (c.cmd == Cmd::Download) {
+      EXPECT_TRUE(radio().frames_of("T9").empty());
+    }
+  }
+  // After a stopped Upload the image is the defaults, not a mixture.
+  Status status = kOk;
+  image::PromPtr defaults = image::PROM_creat(0x2000, 0xFF, status);
+  image::PR1_lff(defaults.get(), defaults_path().c_str(), status);
+  ASSERT_EQ(status, kOk);
+  EXPECT_EQ(image_->bytes, defaults->bytes);
+}
+
+// Going on (Cancel to the question) costs the transfer nothing: however long the user takes
+// to answer, the reply being waited for meanwhile is not cut off.
+TEST_F(Commands, ATransferAskedAboutStoppingGoesOnWhenTheAnswerIsNo) {
+  for (Cmd cmd : kAll) {
+    SCOPED_TRACE(static_cast<int>(cmd));
+    use_radio({.timing = sim::paced_timing()});
+    load_radio(radio(), *image_);
+    ui_ = FakeUi{};
+    ui_.clock = &sim_->clock;
+    ui_.think = std::chrono::seconds(20);
+    model_valid(true);
+    image::change_flags() = flags_of("RD");
+    if (cmd == Cmd::Upload) ui_.answers = {true};  // the radio is stale: edits would be lost
+    run(cmd);
+    EXPECT_GT(ui_.looks, 200) << "the keyboard is looked at after every frame";
+    EXPECT_EQ(ui_.index("STOP"), -1);
+    EXPECT_EQ(image::change_flags(), flags_of("RrD"));
+    EXPECT_EQ(ui_.log.back(), "COMM OFF");
+    for (const std::string& a : ui_.attentions()) {
+      EXPECT_EQ(a.find("PR1_"), std::string::npos) << a;
+    }
+  }
+}
+
+// A radio that answers a read with noise, or with R1 records that never end, no longer holds
+// Upload, Verify or Download/Verify for ever: each ends with the time-out of the link at the
+// first reply's deadline, as at a radio gone quiet.
+TEST_F(Commands, ARadioThatNeverEndsItsReplyEndsTheCommandWithATimeOut) {
+  constexpr const char* kQuiet =
+      "The radio stopped answering: check the cable and the radio's power.";
+  struct Case {
+    Cmd cmd;
+    const char* attention;
+    int code;
+  };
+  const Case cases[] = {
+      {Cmd::DlVerify, "Problem talking to radio. / PR1_dl_verify(0102)", -1},
+      {Cmd::Verify, "Problem talking to Radio. / PR1_verify(0102)", 0},
+      {Cmd::Upload, "Unable to communicate with radio. / PR1_upload(0102)", 0},
+  };
+  for (bool endless : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.attention) + (endless ? ", endless R1" : ", babble"));
+      sim::Options options{.timing = sim::paced_timing()};
+      options.faults.babble = !endless;
+      options.faults.endless_r1 = endless;
+      use_radio(options);
+      ui_ = FakeUi{};
+      model_valid(true);
+      image::change_flags() = flags_of("RrD");
+      const double start = sim_->seconds();
+      EXPECT_EQ(run(c.cmd), c.code);
+      EXPECT_EQ(ui_.attentions(),
+                std::vector<std::string>{c.attention + std::string(" / ") + kQuiet});
+      // One read of 224 or 255 bytes: at most 4 x 618 characters at 240 a second and 4 seconds,
+      // after the connection record and (Download/Verify) a block written.
+      EXPECT_LT(sim_->seconds() - start, 14.3 + 2.0);
+      EXPECT_FALSE(radio().dtr());
+    }
+  }
 }
 
 }  // namespace

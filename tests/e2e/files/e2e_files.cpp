@@ -144,9 +144,14 @@ void open_menu(harness::Session& s, std::initializer_list<std::string_view> item
   }
 }
 
+// The bar is back and the command has ended (MENU shows again in the corner): a key typed
+// before that would be thrown away as typed ahead.
 bool on_bar(harness::Session& s, const std::string& title) {
-  return s.wait_until([&](harness::Session& x) { return x.row(0).rfind(title, 0) == 0; },
-                      "row 0 shows the bar " + title);
+  return s.wait_until(
+      [&](harness::Session& x) {
+        return x.row(0).rfind(title, 0) == 0 && x.text(0, 76, 4) == "MENU";
+      },
+      "row 0 shows the bar " + title + " and MENU");
 }
 
 bool stays_on_bar(harness::Session& s, const std::string& title) {

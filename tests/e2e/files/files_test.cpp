@@ -299,6 +299,7 @@ TEST(FileNameForm, LayoutAndTheNameOfAFailedLoad) {
   s.keys(" ");
   ASSERT_TRUE(s.wait_gone("Unable to load file (IH-0205)"));
   EXPECT_TRUE(s.wait_for("No Disk File In Use"));
+  ASSERT_TRUE(s.wait_for_at(0, 76, "MENU")) << "FORM is off: Load has ended";
 
   s.press(Key::Esc);
   open_menu(s, {"File", "Load"});

@@ -244,6 +244,7 @@ TEST(Setup, ColourAndBellApplyAtOnce) {
   ASSERT_TRUE(s.wait_gone(" SETUP FORM "));
   EXPECT_TRUE(s.wait_until([&](Session& x) { return x.cell(kFootRow, 40).fg != 6; },
                            "foot lines no longer cyan"));
+  ASSERT_TRUE(setup_done(s));
 
   open_setup(s);
   bells = s.bell_count();

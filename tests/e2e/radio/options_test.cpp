@@ -93,7 +93,7 @@ TEST(Options, RowsWithAndWithoutNames) {
     }
     EXPECT_EQ(s.text(screen_row(19), screen_col((78 - 40) / 2), 40), kFooter);
     s.press(Key::Esc);
-    ASSERT_TRUE(s.wait_gone(kOptionsTitle));
+    ASSERT_TRUE(form_closed(s, kOptionsTitle));
     EXPECT_TRUE(on_bar(s, "Edit:"));
   }
 }
@@ -129,7 +129,7 @@ TEST(Options, DelaysRoundToTheirStepsAndLimits) {
     s.press(Key::Up);  // back to the field
   }
   s.press(Key::F10);
-  ASSERT_TRUE(s.wait_gone(kOptionsTitle));
+  ASSERT_TRUE(form_closed(s, kOptionsTitle));
   const auto b = save_image(s, "delays.cfg");
   EXPECT_EQ(b[0x18D2], 2) << "noise 10 ms";
   EXPECT_EQ(b[0x18D3], 3) << "CTCSS 15 ms";
@@ -157,7 +157,7 @@ TEST(Options, ChoicesAndAnswersAreWrittenOnF10) {
   ASSERT_TRUE(cursor_at(s, 9, 16));
   s.keys("y");
   s.press(Key::F10);
-  ASSERT_TRUE(s.wait_gone(kOptionsTitle));
+  ASSERT_TRUE(form_closed(s, kOptionsTitle));
   EXPECT_TRUE(on_bar(s, "Edit:")) << "Options returns to its own bar";
   const auto b = save_image(s, "options.cfg");
   EXPECT_EQ(b[0x18D1] >> 6, 0) << "beep A silent";
@@ -180,7 +180,7 @@ TEST(Options, GateLeftWithoutAValidModel) {
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_for("Low Side"));
   s.press(Key::Esc);
-  ASSERT_TRUE(s.wait_gone(kRadioIdTitle));
+  ASSERT_TRUE(form_closed(s, kRadioIdTitle));
   EXPECT_TRUE(on_bar(s, "Command:")) << "-1: back to the top bar";
   s.settle();
   EXPECT_EQ(s.screen().find(kOptionsTitle), std::string::npos);
@@ -208,7 +208,7 @@ TEST(Options, EscOnEitherFormLeavesALoadedImageAlone) {
   s.keys("y");
   ASSERT_TRUE(s.wait_for_at(screen_row(9), screen_col(15), " Y "));
   s.press(Key::Esc);
-  ASSERT_TRUE(s.wait_gone(kOptionsTitle));
+  ASSERT_TRUE(form_closed(s, kOptionsTitle));
 
   open_menu(s, {"Radio-ID"});
   ASSERT_TRUE(s.wait_for(kRadioIdTitle));
@@ -218,7 +218,7 @@ TEST(Options, EscOnEitherFormLeavesALoadedImageAlone) {
   s.keys("changed");
   ASSERT_TRUE(s.wait_for("CHANGED"));
   s.press(Key::Esc);
-  ASSERT_TRUE(s.wait_gone(kRadioIdTitle));
+  ASSERT_TRUE(form_closed(s, kRadioIdTitle));
   EXPECT_TRUE(s.wait_for("File and Local Configuration Data Same")) << "flags untouched";
   EXPECT_TRUE(s.wait_for("47-5102A"));
   const auto b = save_image(s, "again.cfg", {"File is current with PROM data!  Save anyway?"});

@@ -35,6 +35,15 @@ inline bool cursor_at(harness::Session& s, int r, int c) {
       "the cursor at form row " + std::to_string(r) + ", column " + std::to_string(c));
 }
 
+// Waits until the form titled `title` has gone and its command has ended: MENU is back in the
+// corner (the command draws the status panel before that, and keys typed while it still runs
+// are thrown away as typed ahead).
+inline bool form_closed(harness::Session& s, const std::string& title) {
+  return s.wait_gone(title) &&
+         s.wait_until([](harness::Session& x) { return x.text(0, 76, 4) == "MENU"; },
+                      "MENU back after " + title);
+}
+
 // The screen row that shows `text`, or -1.
 inline int row_of(harness::Session& s, const std::string& text) {
   for (int r = 0; r < s.rows(); ++r)

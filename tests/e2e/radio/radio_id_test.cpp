@@ -54,7 +54,7 @@ TEST(RadioId, FormLayout) {
   s.press(Key::Esc);
   ASSERT_TRUE(s.wait_gone("MODEL NUMBER"));
   s.press(Key::Esc);
-  ASSERT_TRUE(s.wait_gone(kRadioIdTitle));
+  ASSERT_TRUE(form_closed(s, kRadioIdTitle));
   EXPECT_TRUE(on_bar(s, "Edit:")) << "Radio-ID returns to its own bar";
 }
 
@@ -87,7 +87,9 @@ TEST(RadioId, KnownModelMakesAClearedImageValid) {
     s.press(Key::Enter);
     ASSERT_TRUE(s.wait_for_at(screen_row(kInjectionRow), screen_col(kInputCol), c.side))
         << s.dump();
-    EXPECT_EQ(field(s, kReferenceRow, kInputCol + 1, 5), c.reference);
+    // The reference is drawn after the side: wait for it rather than read it at once.
+    EXPECT_TRUE(s.wait_for_at(screen_row(kReferenceRow), screen_col(kInputCol + 1), c.reference))
+        << s.dump();
     EXPECT_TRUE(cursor_at(s, kInjectionRow, kInputCol)) << "the side can still be chosen";
     s.press(Key::Enter);
     if (c.reference_editable) {
@@ -99,7 +101,7 @@ TEST(RadioId, KnownModelMakesAClearedImageValid) {
     s.press(Key::Enter);
     s.keys("acme taxi");
     s.press(Key::F10);
-    ASSERT_TRUE(s.wait_gone(kRadioIdTitle));
+    ASSERT_TRUE(form_closed(s, kRadioIdTitle));
     EXPECT_TRUE(s.wait_for(c.model)) << "the status panel shows the model number";
     EXPECT_TRUE(s.wait_for("SN-0001"));
     EXPECT_TRUE(s.wait_for("ACME TAXI"));
@@ -141,7 +143,7 @@ TEST(RadioId, SideChosenAfterTheModelNumber) {
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_for_at(screen_row(kInjectionRow), screen_col(kInputCol), "High Side"));
   s.press(Key::F10);
-  ASSERT_TRUE(s.wait_gone(kRadioIdTitle));
+  ASSERT_TRUE(form_closed(s, kRadioIdTitle));
   const auto b = save_image(s, "high.cfg");
   EXPECT_EQ(static_cast<std::int32_t>(big32(b, 0x1888)), 700000);
   EXPECT_EQ(big16(b, 0x1892), 1024);
@@ -180,7 +182,7 @@ TEST(RadioId, ValidModelAllowsOnlyTheControlHeadType) {
   open_radio_id(s);
   s.keys("5101A");
   s.press(Key::F10);
-  ASSERT_TRUE(s.wait_gone(kRadioIdTitle));
+  ASSERT_TRUE(form_closed(s, kRadioIdTitle));
   ASSERT_TRUE(s.wait_for("47-5101A"));
 
   struct Step {
@@ -210,7 +212,7 @@ TEST(RadioId, ValidModelAllowsOnlyTheControlHeadType) {
   }
   EXPECT_TRUE(cursor_at(s, kSerialRow, kInputCol)) << "side and reference are display-only";
   s.press(Key::F10);
-  ASSERT_TRUE(s.wait_gone(kRadioIdTitle));
+  ASSERT_TRUE(form_closed(s, kRadioIdTitle));
   EXPECT_TRUE(s.wait_for("47-5102A"));
   const auto b = save_image(s, "head.cfg");
   EXPECT_EQ(text_at(b, 0x1880, 8), "47-5102A");
@@ -240,7 +242,7 @@ TEST(RadioId, ReferenceIsTwelveAndAHalfOrFive) {
   s.press(Key::Enter);
   EXPECT_TRUE(cursor_at(s, kSerialRow, kInputCol));
   s.press(Key::F10);
-  ASSERT_TRUE(s.wait_gone(kRadioIdTitle));
+  ASSERT_TRUE(form_closed(s, kRadioIdTitle));
   const auto b = save_image(s, "five.cfg");
   EXPECT_EQ(text_at(b, 0x1880, 8), "47-6101 ");
   EXPECT_EQ(big16(b, 0x1890), 50);
@@ -260,7 +262,7 @@ TEST(RadioId, EscChangesNothing) {
   s.press(Key::Enter, 2);
   s.keys("sn-0001");
   s.press(Key::Esc);
-  ASSERT_TRUE(s.wait_gone(kRadioIdTitle));
+  ASSERT_TRUE(form_closed(s, kRadioIdTitle));
   EXPECT_TRUE(s.wait_for("Local Configuration Data is Clear")) << "flags untouched";
   EXPECT_EQ(s.screen().find("47-5102A"), std::string::npos) << "no identification shown";
   const auto b = save_image(s, "same.cfg",

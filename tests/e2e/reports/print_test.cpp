@@ -25,6 +25,7 @@ StartOptions printing_to(const std::string& printer) {
 
 // Moves the Disposition bar's highlight to Print (its description shows).
 void highlight_print(Session& s) {
+  ASSERT_TRUE(menu_idle(s)) << s.dump();
   s.press(Key::Home);
   s.press(Key::Right);
   ASSERT_TRUE(s.wait_for("Print to printer on prn:")) << s.dump();
@@ -92,7 +93,8 @@ TEST(Print, AKeyPressPausesThePrintout) {
       // Stopped after the three blank lines at the top of the first page: a form feed ends it.
       EXPECT_EQ(out, "\r\n\r\n\r\n\f");
     }
-    EXPECT_EQ(s.screen().find("PRNT"), std::string::npos);
+    EXPECT_TRUE(s.wait_until([](Session& x) { return x.text(0, 76, 4) != "PRNT"; },
+                             "the PRNT indicator gone"));
   }
 }
 
@@ -144,6 +146,7 @@ TEST(Print, PrinterChosenInSetupIsSavedAndUsed) {
   s.press(Key::F10);
   ASSERT_TRUE(s.wait_gone(" SETUP FORM ")) << s.dump();
   ASSERT_TRUE(on_bar(s, "Command:"));
+  ASSERT_TRUE(menu_idle(s)) << s.dump();
   // arv.cfg holds the text from address 0x40, ended by a 0 byte.
   const std::string cfg = s.cwd() + "/arv.cfg";
   ASSERT_TRUE(s.wait_until([&](Session&) { return std::filesystem::exists(cfg); }, "arv.cfg"));

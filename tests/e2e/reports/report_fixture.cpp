@@ -39,21 +39,28 @@ void add_fifteen_channels(std::vector<std::uint8_t>& bytes) {
   }
 }
 
+bool menu_idle(harness::Session& s) {
+  return s.wait_for_at(0, 76, "MENU");
+}
+
 void load_image(harness::Session& s, const std::vector<std::uint8_t>& bytes) {
   write_file(s.cwd() + "/radio.cfg", records_of(bytes));
   open_menu(s, {"File", "Load"});
   enter_file_name(s, "Load from disk using filename:", "radio.cfg");
   ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same")) << s.dump();
   ASSERT_TRUE(on_bar(s, "Command:"));
+  ASSERT_TRUE(menu_idle(s)) << s.dump();
 }
 
 void open_report(harness::Session& s, Report report) {
   open_menu(s, {"Printouts", item_of(report)});
   ASSERT_TRUE(s.wait_for(kReportWindow)) << s.dump();
   ASSERT_TRUE(on_bar(s, "Disposition:")) << s.dump();
+  ASSERT_TRUE(menu_idle(s)) << s.dump();
 }
 
 std::string save_report(harness::Session& s, const std::string& name) {
+  EXPECT_TRUE(menu_idle(s)) << s.dump();
   open_menu(s, {"File"});
   enter_file_name(s, kSaveReportLabel, name);
   const std::string path = s.cwd() + "/" + name;

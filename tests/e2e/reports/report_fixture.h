@@ -25,6 +25,10 @@ std::vector<std::uint8_t> demo_bytes();
 // report then has 61 lines.
 void add_fifteen_channels(std::vector<std::uint8_t>& bytes);
 
+// A command has ended once MENU is back in the indicator corner; keys typed before that are
+// thrown away with the screens they were meant for.
+bool menu_idle(harness::Session& s);
+
 // Writes `bytes` as a configuration file into the run's folder and loads it.
 void load_image(harness::Session& s, const std::vector<std::uint8_t>& bytes);
 // Printouts and the item, then waits for the report window and the Disposition bar.

@@ -97,12 +97,14 @@ TEST(Reports, EachReportBrowsedToItsEndAndSavedToAFile) {
     s.press(Key::Esc);
     ASSERT_TRUE(s.wait_gone("VIEW")) << s.dump();
     EXPECT_TRUE(on_bar(s, "Disposition:"));
+    EXPECT_TRUE(menu_idle(s)) << s.dump();
 
     // File: the whole report as UTF-8 text, a line feed after every line.
     const std::string text = save_report(s, "report.txt");
     EXPECT_EQ(text, file_text(lines));
 
     // Leaving the bar takes the window away; the Printouts bar is where the user was.
+    ASSERT_TRUE(menu_idle(s)) << s.dump();
     s.press(Key::Esc);
     EXPECT_TRUE(s.wait_gone(kReportWindow)) << s.dump();
     EXPECT_TRUE(on_bar(s, "Printouts:")) << s.dump();
@@ -152,6 +154,7 @@ TEST(Reports, SavingWhereNoFileCanBeWrittenSaysSo) {
   EXPECT_TRUE(s.wait_for("nosuch/report.txt"));
   s.press(Key::Enter);
   EXPECT_TRUE(s.wait_gone("Can't save report to file"));
+  EXPECT_TRUE(menu_idle(s)) << s.dump();
   // The report is still there for another try.
   const std::string text = save_report(s, "report.txt");
   EXPECT_EQ(text, file_text(expected_lines(Report::Option, demo_bytes())));

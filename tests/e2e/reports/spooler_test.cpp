@@ -174,6 +174,7 @@ TEST(PrintQueue, TheDumpReachesARealSchedulersQueueAsUtf8) {
     Session& s = arv.session();
     load_image(s, demo_bytes());
     open_report(s, Report::Dump);
+    ASSERT_TRUE(menu_idle(s));
     s.press(Key::Right);
     ASSERT_TRUE(s.wait_for("Print to printer on prn:"));
     s.press(Key::Enter);
@@ -200,6 +201,7 @@ TEST(PrintQueue, ASpoolerThatRefusesSaysWhy) {
     Session& s = arv.session();
     load_image(s, demo_bytes());
     open_report(s, Report::Option);
+    ASSERT_TRUE(menu_idle(s));
     s.press(Key::Right);
     ASSERT_TRUE(s.wait_for("Print to printer on prn:"));
     s.press(Key::Enter);

@@ -96,6 +96,8 @@ TEST(StartupFailure, MessageStatusAndExitOne) {
         "xterm", c.missing_file != nullptr ? Shipped::None : Shipped::Served);
     for (const auto& [message, status] : c.boxes) {
       ASSERT_TRUE(s.wait_for(message));
+      // The whole box, down to its prompt: a busy machine may show it drawn in part at first.
+      ASSERT_TRUE(s.wait_for(" <<  Press ANY KEY to Continue  >> "));
       EXPECT_TRUE(centred(s, 5, 10, 69, " A T T E N T I O N ! "));
       EXPECT_TRUE(centred(s, 8, 11, 68, message));
       EXPECT_TRUE(centred(s, 9, 11, 68, status));

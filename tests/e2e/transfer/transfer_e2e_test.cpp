@@ -67,6 +67,7 @@ struct Start {
   std::string flags;         // change flags after start-up (F f R r D)
   std::string ident;         // a valid identification state after start-up
   std::string defaults;      // text of arv.clr; empty: the shipped one
+  std::string data_home;     // XDG_DATA_HOME; empty: a folder inside the test's own
 };
 
 // arv in a folder of its own holding the shipped data files, with COM1 as asked; the title
@@ -78,6 +79,9 @@ class Arv {
     if (!start.defaults.empty()) write_file(dir_ + "/arv.clr", start.defaults);
     harness::Options options{.cwd = dir_, .timeout = 30s};
     options.env.emplace_back("ARV_COM1", start.com1);
+    // Every Upload saves a backup: into the test's folder, never the user's.
+    options.env.emplace_back("XDG_DATA_HOME",
+                             start.data_home.empty() ? dir_ + "/data-home" : start.data_home);
     if (!start.flags.empty()) options.env.emplace_back("ARV_TEST_FLAGS", start.flags);
     if (!start.ident.empty()) options.env.emplace_back("ARV_TEST_IDENT", start.ident);
     session_ = std::make_unique<Session>(Session::start(options));
@@ -154,11 +158,17 @@ void answer(Session& s, const std::string& question, bool ok) {
 
 // The rows under the second line of the ATTENTION box, above its prompt (screen rows 10 and
 // 11): what the failure means in plain words, over two rows when it needs them, or nothing.
+// Waits for them with the prompt under them: a busy machine may show the box drawn in part.
 constexpr int kWordsRow = 10;
 bool words_show(Session& s, const std::string& words) {
   std::vector<std::string> want = words.empty() ? std::vector<std::string>{""} : rows_of(words);
   if (want.size() == 1) want.push_back("");
-  return box_line(s, kWordsRow) == want[0] && box_line(s, kWordsRow + 1) == want[1];
+  return s.wait_until(
+      [&](Session& x) {
+        return x.screen().find("Press ANY KEY to Continue") != std::string::npos &&
+               box_line(x, kWordsRow) == want[0] && box_line(x, kWordsRow + 1) == want[1];
+      },
+      "under the trace line: \"" + words + "\"");
 }
 
 // Waits for the ATTENTION box with both lines and, under them, `words` (or nothing), then
@@ -174,6 +184,29 @@ void attention(Session& s, const std::string& line1, const std::string& line2,
 
 constexpr const char* kNoAnswer =
     "The radio does not answer: check the cable, the radio's power and the port in Setup.";
+
+constexpr const char* kBackupSaved = "Upload complete.  Backup of the radio saved as";
+
+// Waits for the box that ends a successful Upload, checks that it names a backup file of
+// `model` in the test's backup folder, closes it and returns the file's path.
+std::string backup_box(Session& s, const std::string& dir, const std::string& model) {
+  const std::string folder = dir + "/data-home/arv/backups";
+  std::string name;
+  EXPECT_TRUE(s.wait_until(
+      [&](Session& x) {
+        if (x.text(5, 10, 60).find(" A T T E N T I O N ! ") == std::string::npos) return false;
+        if (box_line(x, kLine1Row) != kBackupSaved) return false;
+        name = box_line(x, kLine2Row);
+        return !name.empty();
+      },
+      "the Upload's completion box"));
+  EXPECT_TRUE(words_show(s, "in " + folder)) << s.dump();
+  const std::regex pattern(model + R"(-[A-Za-z0-9._-]+-\d{8}T\d{6}Z\.hex)");
+  EXPECT_TRUE(std::regex_match(name, pattern)) << name;
+  s.press(Key::Enter);
+  EXPECT_TRUE(s.wait_gone(kBackupSaved));
+  return folder + "/" + name;
+}
 
 // The PLEASE WAIT box's text exactly as written, blanks at either end included: the run of
 // cells on its text row drawn in the message attribute, which differs from the box's own
@@ -204,9 +237,12 @@ bool waiting_with(Session& s, const std::string& text) {
       "the PLEASE WAIT box with \"" + text + "\"");
 }
 
+// The bar is back and the command has ended: COMM has made way for MENU again. Keys typed
+// before that would be thrown away as typed ahead.
 bool on_bar(Session& s, const std::string& title) {
-  return s.wait_until([&](Session& x) { return x.row(0).rfind(title, 0) == 0; },
-                      "row 0 shows the bar " + title);
+  return s.wait_until(
+      [&](Session& x) { return x.row(0).rfind(title, 0) == 0 && x.text(0, 76, 4) == "MENU"; },
+      "row 0 shows the bar " + title + " and MENU");
 }
 
 // Runs an item of the Radio bar from wherever the menus stand.
@@ -455,6 +491,10 @@ TEST(Upload, AsksBeforeOverwritingEditsAndWarnsOfAnUnknownModel) {
   s.open("Radio", "Upload");
   answer(s, kOverwrite, true);
   attention(s, "Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
+  // The backup of a radio without model or serial number: what it held, all erased.
+  const std::string backup = backup_box(s, arv->dir(), "unknown");
+  EXPECT_NE(backup.find("/unknown-unknown-"), std::string::npos) << backup;
+  EXPECT_EQ(image_of(read_file(backup)), std::vector<std::uint8_t>(0x2000, 0xFF));
   EXPECT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, kRadioSame));
   EXPECT_TRUE(panel_shows(s, kHasData));
@@ -475,6 +515,7 @@ void load(Session& s, const std::string& name) {
   ASSERT_TRUE(s.wait_for("Load from disk using filename:"));
   s.keys(name).press(Key::Enter);
   ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same")) << s.dump();
+  ASSERT_TRUE(s.wait_for_at(0, 76, "MENU")) << "the FORM indicator is off: Load has ended";
 }
 
 // Saves under the name the FILE NAME FORM offers (the last one used), after removing that
@@ -517,6 +558,9 @@ TEST(Upload, BringsWhatTheSimulatedRadioHolds) {
     if (c.unknown_model) {
       attention(s, "Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
     }
+    // Then the box naming the backup, which holds the radio's bytes.
+    const std::string backup = backup_box(s, arv->dir(), c.model.empty() ? "unknown" : c.model);
+    EXPECT_EQ(image_of(read_file(backup)), c.bytes);
     ASSERT_TRUE(on_bar(s, "Command:"));
     EXPECT_TRUE(panel_shows(s, kRadioSame));
     EXPECT_TRUE(panel_shows(s, kHasData));
@@ -553,11 +597,15 @@ TEST(Upload, BringsBackWhatWasDownloaded) {
   ASSERT_TRUE(panel_shows(s, kRadioSame));
   s.open("Edit", "Clear");
   attention(s, "PROM Clear Complete.", "");
+  ASSERT_TRUE(panel_shows(s, kClear));  // the last thing Clear does
   s.press(Key::Esc);
   ASSERT_TRUE(on_bar(s, "Command:"));
-  ASSERT_TRUE(panel_shows(s, kClear));
 
   s.open("Radio", "Upload");
+  // No question and no warning: only the box that says where the backup went, which holds
+  // the radio's bytes.
+  const std::string backup = backup_box(s, arv->dir(), "47-3101A");
+  EXPECT_EQ(image_of(read_file(backup)), bytes);
   ASSERT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, kRadioSame));
   EXPECT_TRUE(panel_shows(s, kHasData));
@@ -579,10 +627,39 @@ TEST(Upload, LeavesAFileInUseNoLongerCurrent) {
   s.open("Radio", "Download");
   ASSERT_TRUE(on_bar(s, "Command:"));
   s.open("Radio", "Upload");
+  backup_box(s, arv->dir(), "47-3101A");
   ASSERT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, "File Save Required"));
   EXPECT_TRUE(panel_shows(s, "sent.cfg"));
   EXPECT_TRUE(panel_shows(s, kRadioSame));
+}
+
+// A backup that cannot be written (the data folder is a plain file) is told, and the Upload
+// is still complete: the image and the flags are the radio's.
+TEST(Upload, ABackupThatCannotBeWrittenIsToldAndChangesNothingElse) {
+  const std::string elsewhere = harness::make_temp_dir();
+  write_file(elsewhere + "/not-a-folder", "x");
+  auto arv = started({.data_home = elsewhere + "/not-a-folder"});
+  Session& s = arv->s();
+  write_file(arv->dir() + "/sent.cfg", records_of(distinct_image()));
+  load(s, "sent.cfg");
+  s.open("Radio", "Download");
+  ASSERT_TRUE(on_bar(s, "Command:"));
+  s.open("Radio", "Upload");
+  // The reason names the folder; it may run on over the next row.
+  ASSERT_TRUE(s.wait_until(
+      [](Session& x) {
+        return x.text(5, 10, 60).find(" A T T E N T I O N ! ") != std::string::npos &&
+               box_line(x, kLine1Row) == "Upload complete.  No backup of the radio was saved:" &&
+               box_line(x, kLine2Row).find("/not-a-folder/arv/backups") != std::string::npos;
+      },
+      "the box saying the backup failed"));
+  s.press(Key::Enter);
+  ASSERT_TRUE(on_bar(s, "Command:"));
+  EXPECT_TRUE(panel_shows(s, kRadioSame));
+  EXPECT_TRUE(panel_shows(s, "47-3101A"));
+  EXPECT_EQ(read_file(elsewhere + "/not-a-folder"), "x");
+  harness::remove_tree(elsewhere);
 }
 
 // The radio's replies run one byte short: the Upload fails after the first request has
@@ -643,6 +720,91 @@ TEST(Upload, AFailureWithADamagedDefaultsFileSaysBoth) {
   EXPECT_TRUE(s.wait_for_at(0, 76, "MENU")) << "COMM is off again";
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
   EXPECT_TRUE(panel_shows(s, kClear));
+}
+
+// Keys typed while the radio is waited for answer nothing: the failure's message stays up
+// until a key is pressed once it shows, and no command starts again by itself.
+TEST(TypeAhead, KeysTypedWhileConnectingNeitherCloseTheMessageNorRunAgain) {
+  auto arv = started({.com1 = "sim:cts-never", .flags = "RrD", .ident = kIdent});
+  Session& s = arv->s();
+  s.open("Radio", "Download");
+  ASSERT_TRUE(waiting_with(s, "Connecting to the radio on COM1 (simulated radio)..."));
+  s.send("\r\r\r");
+  ASSERT_TRUE(box_shows(s, " A T T E N T I O N ! ", kNoRadio, "RC1_init(0105)"));
+  s.settle(500ms);
+  EXPECT_TRUE(box_shows(s, " A T T E N T I O N ! ", kNoRadio, "RC1_init(0105)"))
+      << "the message is still up";
+  attention(s, kNoRadio, "RC1_init(0105)", kNoAnswer);
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+  s.settle(500ms);
+  EXPECT_EQ(s.screen().find("Connecting to the radio"), std::string::npos) << s.dump();
+  EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos) << s.dump();
+}
+
+// A question is answered only by keys pressed once it shows, and keys typed with the answer
+// are gone when the bar is back: Enter typed behind the question's own Enter starts nothing.
+TEST(TypeAhead, KeysTypedAheadAnswerNoQuestionAndRunNoCommand) {
+  auto arv = started({});  // no data: Download asks first
+  Session& s = arv->s();
+  s.open("Radio");
+  ASSERT_TRUE(s.wait_for_at(0, 0, "Radio:"));
+  // Down to Download, Enter, then Right and Enter for a question not yet asked, in one go.
+  s.send(harness::key_bytes(s.term(), Key::Right) + harness::key_bytes(s.term(), Key::Right) +
+         "\r" + harness::key_bytes(s.term(), Key::Right) + "\r");
+  ASSERT_TRUE(box_shows(s, " P L E A S E   A D V I S E ", kNoDataDownload, ""));
+  s.settle(500ms);
+  EXPECT_TRUE(box_shows(s, " P L E A S E   A D V I S E ", kNoDataDownload, ""))
+      << "the question is still up";
+  // Cancel, and behind it an Enter that the top bar would take for Help.
+  s.send("\r\r");
+  EXPECT_TRUE(on_bar(s, "Command:"));
+  s.settle(500ms);
+  EXPECT_EQ(s.screen().find(" HELP SCREEN "), std::string::npos) << s.dump();
+  EXPECT_TRUE(panel_shows(s, kRadioUnknown)) << "nothing was sent";
+}
+
+// Esc while a transfer runs asks whether to stop it: Cancel goes on, OK stops it, and the
+// command ends as at a link failure there.
+TEST(Stop, EscAsksAndOkStopsTheDownloadAsALinkFailure) {
+  auto arv = started({.com1 = "sim:paced", .flags = "RrD", .ident = kIdent});
+  Session& s = arv->s();
+  s.open("Radio", "Download");
+  ASSERT_TRUE(waiting_with(s, kDownloadWait));
+  const std::regex count(R"((\d+) of 8192 bytes)");
+  const auto bytes_done = [&](Session& x) {
+    std::smatch m;
+    const std::string screen = x.screen();
+    return std::regex_search(screen, m, count) ? std::stoi(m[1]) : -1;
+  };
+  ASSERT_TRUE(s.wait_until([&](Session& x) { return bytes_done(x) > 0; }, "bytes sent"));
+  EXPECT_TRUE(s.wait_for("Esc stops the transfer.")) << "the box says how to stop";
+
+  s.press(Key::Esc);
+  answer(s, "Stop the transfer?", false);
+  ASSERT_TRUE(waiting_with(s, kDownloadWait)) << "the box is still up";
+  const int before = bytes_done(s);
+  EXPECT_TRUE(s.wait_until([&](Session& x) { return bytes_done(x) > before; }, "it goes on"));
+
+  s.press(Key::Esc);
+  answer(s, "Stop the transfer?", true);
+  attention(s, kNoRadio, "PR1_download(0102)", "Stopped with Esc before the end.");
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+  EXPECT_TRUE(panel_shows(s, kRadioUnknown));
+}
+
+// A radio that answers with noise that never makes a frame: Verify ends at the reply's
+// deadline (four times the line time of 224 bytes and the character time-out, about 13 s)
+// with the link's time-out, not never.
+TEST(Verify, ARadioThatBabblesEndsWithATimeOut) {
+  auto arv = started({.com1 = "sim:babble", .flags = "RrD", .ident = kIdent});
+  Session& s = arv->s();
+  s.open("Radio", "Verify");
+  ASSERT_TRUE(waiting_with(s, kVerifyWait));
+  ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ", 40s));
+  attention(s, "Problem talking to Radio.", "PR1_verify(0102)",
+            "The radio stopped answering: check the cable and the radio's power.");
+  EXPECT_TRUE(on_bar(s, "Radio:"));
+  EXPECT_TRUE(panel_shows(s, kRadioSame)) << "flags untouched";
 }
 
 }  // namespace

@@ -1,0 +1,343 @@
+#include "channels/ui/channel_form.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "image/address_map.h"
+#include "image/change_flags.h"
+#include "kit/form.h"
+#include "kit/help.h"
+#include "kit/keys.h"
+#include "kit/menu.h"
+#include "kit/screen.h"
+#include "radio/ident_state.h"
+#include "screen/boxes.h"
+#include "screen/screen.h"
+#include "screen/status_panel.h"
+
+namespace channels::ui {
+namespace {
+
+constexpr const char* kFormTitle = " CHANNEL DATA FORM ";
+constexpr const char* kPagingKeys = "<PgUp> Prev Channel  <PgDn> Next Channel ";
+constexpr const char* kExitKeys = "<F10> Normal Exit   <Esc> Abort Changes ";
+constexpr const char* kHelpPrompt = "Press <F1> for help.";
+constexpr const char* kSignalingPrompt = "Press <F2> for SIGNALING choices.  Press <F1> for help.";
+constexpr const char* kYesNoPrompt = "Type Y to Enable or N to Disable.  Press <F1> for help.";
+constexpr const char* kPowerPrompt = "Press <F2> for RF POWER choices.  Press <F1> for help.";
+constexpr const char* kAuxPrompt =
+    "Press <F2> for AUX SIGNALING TYPE choices.  Press <F1> for help.";
+
+// Headings and the first two fields sit at column 7, every other label at 10; an input area
+// starts 30 columns after its label unless the row says otherwise.
+constexpr int kOuterCol = 7;
+constexpr int kInnerCol = 10;
+constexpr int kInputGap = 30;
+constexpr int kShownCol = 50;  // the tone or code beside a signaling type
+constexpr int kShownWidth = 7;
+constexpr const char* kFrequencyPicture = "9999.9999";
+constexpr const char* kYesNo = " ! ";
+
+// The small window of the CTCSS and DCS forms.
+kit::WindowSpec sub_form_window() {
+  return {.top = 7, .left = 25, .rows = 7, .cols = 40, .border = true, .attr = kit::attr::kNormal};
+}
+constexpr int kSubFormRow = 2;
+constexpr int kSubFormLabelCol = 4;
+
+constexpr kit::Limits kBurstFrequencyLimits = {
+    .minimum = 6944, .maximum = 31250, .fallback = 7022, .decimals = 1};
+constexpr kit::Limits kBurstDurationLimits = {
+    .minimum = 1, .maximum = 32, .fallback = 32, .decimals = 1};
+constexpr kit::Limits kDcsLimits = {.minimum = -777, .maximum = 777, .fallback = 0};
+
+enum Field {
+  kNumber,
+  kName,
+  kRxFrequency,
+  kRxType,
+  kRxShown,
+  kTxFrequency,
+  kTxType,
+  kTxShown,
+  kBurst,
+  kTranspond,
+  kBurstFrequency,
+  kBurstDuration,
+  kPower,
+  kScrambler,
+  kAux,
+};
+
+// A tone as the display field shows it: "  123.0".
+std::string ctcss_shown(std::int32_t tone) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%5ld.%1.1ld", static_cast<long>(tone / 10),
+                static_cast<long>(tone % 10));
+  return text;
+}
+
+// A code as the display field shows it: "   +023", "   -754".
+std::string dcs_shown(std::int16_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%+7.3d", static_cast<int>(code));
+  return text;
+}
+
+char first_letter(const std::string& text) {
+  return text.empty() ? ' ' : text[0];
+}
+
+// One side's signaling type and the value beside it, with the sub-forms they open.
+struct SignalingSide {
+  ChannelFields::Side* side;
+  Field shown;
+  const char* ctcss_title;
+  const char* dcs_title;
+  char seen = ' ';  // the type the tone or code was last given for (or the channel came with)
+};
+
+// Everything the form's routines work on while it runs.
+class ChannelForm {
+ public:
+  ChannelForm(ChannelFields& fields, ChannelTable& table, int count, CtcssTable* ctcss,
+              const radio::Band& band)
+      : fields_(fields), table_(table), count_(count), ctcss_(ctcss), band_(band) {}
+
+  bool run(kit::Window& window, bool names);
+
+ private:
+  ChannelEntry& entry(int number) { return table_[static_cast<std::size_t>(number - 1)]; }
+  void show_channel(int number);
+  int page(kit::Form& form, int delta);
+  void number_left(kit::Form& form);
+  void edited(kit::Form& form, kit::FieldId field);
+  void signaling_left(kit::Form& form, SignalingSide& s);
+
+  ChannelFields& fields_;
+  ChannelTable& table_;
+  const int count_;
+  CtcssTable* const ctcss_;
+  const radio::Band band_;
+  std::int16_t number_field_ = 1;  // what the Channel Number field holds
+  int shown_ = 1;                  // the channel the fields hold
+  bool switch_request_ = false;
+  SignalingSide rx_{&fields_.rx, kRxShown, " RECEIVE CTCSS FORM ", " RECEIVE DCS FORM "};
+  SignalingSide tx_{&fields_.tx, kTxShown, " TRANSMIT CTCSS FORM ", " TRANSMIT DCS FORM "};
+};
+
+void ChannelForm::show_channel(int number) {
+  shown_ = number;
+  number_field_ = static_cast<std::int16_t>(number);
+  CH_to_fld(fields_, entry(number), ctcss_, band_);
+  rx_.seen = first_letter(fields_.rx.signaling_text);
+  tx_.seen = first_letter(fields_.tx.signaling_text);
+}
+
+// PgUp and PgDn: the next channel's number into the field, and the run ends accepted so that
+// the channel shown is kept and the next one loaded.
+int ChannelForm::page(kit::Form& form, int delta) {
+  const int from = form.has(kNumber) ? static_cast<int>(form.number(kNumber)) : shown_;
+  const int next = step_channel(from, delta, count_);
+  form.set_number(kNumber, next);
+  switch_request_ = true;
+  return kit::form_code::kAccepted;
+}
+
+// A channel number typed (and checked into 1..count) asks for that channel, unless the run is
+// ending accepted anyway (F10, or PgUp / PgDn while the cursor was here).
+void ChannelForm::number_left(kit::Form& form) {
+  if (form.number(kNumber) == shown_ || form.ending() == kit::form_code::kAccepted) return;
+  switch_request_ = true;
+  form.end(kit::form_code::kAccepted);
+}
+
+// An accept that asked for another channel but was refused (a field that is not a number)
+// leaves the user editing this channel: the request lapses with the next edit, and the
+// Channel Number field shows this channel again.
+void ChannelForm::edited(kit::Form& form, kit::FieldId field) {
+  if (!switch_request_) return;
+  switch_request_ = false;
+  if (field != kNumber) form.set_number(kNumber, shown_);
+}
+
+// After a signaling type was left: CTCSS and DCS ask for the tone or code, None clears what
+// is shown beside it. An accept passing over a type that did not change asks nothing.
+void ChannelForm::signaling_left(kit::Form& form, SignalingSide& s) {
+  const char kind = first_letter(s.side->signaling_text);
+  if (form.ending() == kit::form_code::kAccepted && kind == s.seen) return;
+  s.seen = kind;
+  switch (kind) {
+    case 'C':
+      CH_ctcss_form(s.side->ctcss_frequency, s.ctcss_title, ctcss_);
+      s.side->signaling_shown = ctcss_shown(s.side->ctcss_frequency);
+      break;
+    case 'D':
+      CH_dcs_form(s.side->dcs_code, s.dcs_title);
+      s.side->signaling_shown = dcs_shown(s.side->dcs_code);
+      break;
+    case 'N':
+      s.side->signaling_shown = std::string(kShownWidth, ' ');
+      break;
+    default:
+      break;
+  }
+  form.redisplay(s.shown);
+}
+
+bool ChannelForm::run(kit::Window& window, bool names) {
+  show_channel(1);
+  // Read each time the form is built: the band of the model applied last.
+  const kit::Limits frequency_limits = {.minimum = static_cast<std::int32_t>(band_.lower_limit),
+                                        .maximum = static_cast<std::int32_t>(band_.upper_limit),
+                                        .fallback = 0,
+                                        .decimals = 4};
+  const kit::Limits number_limits = {
+      .minimum = 1, .maximum = count_, .fallback = 1, .clamp_low = true, .clamp_high = true};
+  const std::int32_t step = static_cast<std::int32_t>(band_.synthesizer.reference);
+  const auto snap_frequency = [step](kit::Form& form, kit::FieldId id) {
+    form.set_number(id, snap_to_step(static_cast<std::int32_t>(form.number(id)), step));
+  };
+  const auto snap_tone = [](kit::Form& form, kit::FieldId id) {
+    form.set_number(id, snap_to_tone(static_cast<std::int32_t>(form.number(id))));
+  };
+  const auto number_left = [this](kit::Form& form, kit::FieldId) { this->number_left(form); };
+  const auto rx_left = [this](kit::Form& form, kit::FieldId) { signaling_left(form, rx_); };
+  const auto tx_left = [this](kit::Form& form, kit::FieldId) { signaling_left(form, tx_); };
+  const auto edited = [this](kit::Form& form, kit::FieldId id) { this->edited(form, id); };
+  constexpr int in = kInnerCol + kInputGap;
+
+  ChannelFields& f = fields_;
+  // clang-format off
+  const kit::FieldSpec rows[] = {
+    {.id = kNumber, .when = count_ > 1, .at = {0, kOuterCol, kOuterCol + kInputGap}, .label = "Channel Number", .value = kit::number(&number_field_, "999", number_limits), .help = "*CH-NUM", .prompt = kHelpPrompt, .after = number_left, .changed = edited},
+    {.id = kName, .when = names, .at = {1, kOuterCol, kOuterCol + kInputGap}, .label = "Channel Name", .value = kit::text(&f.name, "!!!!!!"), .help = "*CH-NAME", .prompt = kHelpPrompt, .changed = edited},
+    {.at = {2, kOuterCol}, .label = "Receive Parameters"},
+    {.id = kRxFrequency, .at = {3, kInnerCol, in}, .label = "Receive Channel Freq (MHz)", .value = kit::number(&f.rx.frequency, kFrequencyPicture, frequency_limits), .help = "*CH-FREQ", .prompt = kHelpPrompt, .after = snap_frequency, .changed = edited},
+    {.id = kRxType, .at = {4, kInnerCol, in}, .label = "Receive Signaling Type", .value = kit::choice(&f.rx.signaling_text, "AAAAA", "*SIGTYPE"), .help = "*CH-SIGTYPE", .prompt = kSignalingPrompt, .after = rx_left, .changed = edited},
+    {.id = kRxShown, .at = {4, kShownCol, kShownCol}, .value = kit::shown(&f.rx.signaling_shown, kShownWidth)},
+    {.at = {5, kOuterCol}, .label = "Transmit Parameters"},
+    {.id = kTxFrequency, .at = {6, kInnerCol, in}, .label = "Transmit Channel Freq (MHz)", .value = kit::number(&f.tx.frequency, kFrequencyPicture, frequency_limits), .help = "*CH-FREQ", .prompt = kHelpPrompt, .after = snap_frequency, .changed = edited},
+    {.id = kTxType, .at = {7, kInnerCol, in}, .label = "Transmit Signaling Type", .value = kit::choice(&f.tx.signaling_text, "AAAAA", "*SIGTYPE"), .help = "*CH-SIGTYPE", .prompt = kSignalingPrompt, .after = tx_left, .changed = edited},
+    {.id = kTxShown, .at = {7, kShownCol, kShownCol}, .value = kit::shown(&f.tx.signaling_shown, kShownWidth)},
+    {.at = {8, kOuterCol}, .label = "Burst-Tone/Transpond-Tone Parameters"},
+    {.id = kBurst, .at = {9, kInnerCol, in}, .label = "PTT Burst Tone Enable", .value = kit::yes_no(&f.burst_enabled, kYesNo), .help = "*CH-TONE", .prompt = kYesNoPrompt, .changed = edited},
+    {.id = kTranspond, .at = {10, kInnerCol, in}, .label = "Transpond Tone Enable", .value = kit::yes_no(&f.transpond_enabled, kYesNo), .help = "*CH-TONE", .prompt = kYesNoPrompt, .changed = edited},
+    {.id = kBurstFrequency, .at = {11, kInnerCol, 39}, .label = "Burst Frequency (Hz)", .value = kit::number(&f.burst_frequency, "99999.9", kBurstFrequencyLimits), .help = "*CH-BTPARM", .prompt = kHelpPrompt, .after = snap_tone, .changed = edited},
+    {.id = kBurstDuration, .at = {12, kInnerCol, 42}, .label = "Burst Duration (sec)", .value = kit::number(&f.burst_duration, "99.9", kBurstDurationLimits), .help = "*CH-BTPARM", .prompt = kHelpPrompt, .changed = edited},
+    {.at = {13, kOuterCol}, .label = "Miscellaneous Parameters"},
+    {.id = kPower, .at = {14, kInnerCol, in}, .label = "RF Power Selection", .value = kit::choice(&f.power_text, "AAAAAA", "*RFPOW"), .help = "*CH-RFPOW", .prompt = kPowerPrompt, .changed = edited},
+    {.id = kScrambler, .at = {15, kInnerCol, in}, .label = "Scrambler", .value = kit::yes_no(&f.scrambler, kYesNo), .help = "*CH-SCROK", .prompt = kYesNoPrompt, .changed = edited},
+    {.id = kAux, .at = {16, kInnerCol, in}, .label = "Auxiliary Signaling Type", .value = kit::choice(&f.aux_text, "AAAAAA", "*SUBSIG"), .help = "*CH-SUBSIG", .prompt = kAuxPrompt, .changed = edited},
+  };
+  // clang-format on
+
+  kit::Form form(window, rows, kFormTitle);
+  const int h = window.layout().rows;
+  form.text(h - 4, -1, kPagingKeys);
+  form.text(h - 3, -1, kExitKeys);
+  const auto paging = form.bind({{kit::key::kPgUp, [this](kit::Form& x) { return page(x, -1); }},
+                                 {kit::key::kPgDn, [this](kit::Form& x) { return page(x, +1); }}});
+
+  for (;;) {
+    switch_request_ = false;
+    const int old = shown_;
+    if (form.run() != kit::form_code::kAccepted) return false;
+    CH_from_fld(entry(old), fields_, ctcss_, band_);
+    if (!switch_request_) return true;
+    show_channel(number_field_);
+    form.redisplay_all();
+  }
+}
+
+// The one-field form of a tone or a code in the small window, on a copy of the value.
+template <typename T, typename MakeValue>
+bool one_field_form(T& value, std::string_view title, kit::FieldSpec row, MakeValue make) {
+  T copy = value;
+  kit::Window window(sub_form_window());
+  window.accept_past_last = true;  // Enter in the one field accepts like F10
+  row.at = {kSubFormRow, kSubFormLabelCol, -1};
+  row.prompt = kHelpPrompt;
+  row.value = make(&copy);
+  const kit::FieldSpec fields[] = {row};
+  kit::Form form(window, fields, title);
+  if (form.run() != kit::form_code::kAccepted) return false;
+  value = copy;
+  return true;
+}
+
+}  // namespace
+
+bool CH_doform(ChannelFields& fields, ChannelTable& table, int count, CtcssTable* ctcss,
+               const radio::Band& band, bool names, kit::Window& window) {
+  if (count < 1 || static_cast<int>(table.size()) < count) return false;
+  try {
+    ChannelForm form(fields, table, count, ctcss, band);
+    return form.run(window, names);
+  } catch (const std::bad_alloc&) {
+    return false;  // a field that cannot be made: nothing is taken
+  }
+}
+
+bool CH_ctcss_form(std::int32_t& frequency, std::string_view title, CtcssTable* ctcss) {
+  // Only the tones of the table: anything else becomes 0 and the user is told. 0 itself is
+  // no tone, what a refused tone becomes: taken without a word, so that Enter after a refusal
+  // (and the second look an accept takes at the field) does not complain about it again.
+  const auto tone_check = [ctcss](kit::Form& form, kit::FieldId id) {
+    const auto tone = static_cast<std::int32_t>(form.number(id));
+    if (tone == 0) return kit::Check::Accept;
+    Status st = kOk;
+    CT_by_freq(ctcss, tone, st);
+    if (st == kCtFound) return kit::Check::Accept;
+    form.replace_number(id, 0);
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  "Sorry, %ld.%1.1ld is NOT a valid CTCSS frequency.  Press <F1> for help.",
+                  static_cast<long>(tone / 10), static_cast<long>(tone % 10));
+    kit::message(text);
+    return kit::Check::Stay;
+  };
+  return one_field_form(
+      frequency, title,
+      {.id = 0, .label = "CTCSS Frequency", .help = "*CH-CTCSS", .check = tone_check},
+      [](std::int32_t* tone) { return kit::number(tone, "9999.9"); });
+}
+
+bool CH_dcs_form(std::int16_t& code, std::string_view title) {
+  // Octal digits, and a minus sign in front for an inverted code.
+  return one_field_form(code, title, {.id = 0, .label = "DCS Code", .help = "*CH-DCS"},
+                        [](std::int16_t* c) { return kit::number(c, "\\\\\\\\", kDcsLimits); });
+}
+
+int channels_command(image::Prom* configuration, CtcssTable* ctcss,
+                     const std::function<bool()>& model_gate) {
+  if (!model_gate()) return kit::menu_code::kToTop;
+  // The band of the model number in force now (the gate may just have applied one).
+  const radio::Band band = radio::RD_band();
+  ChannelStorePtr store;
+  ChannelTablePtr table;
+  ChannelFieldsPtr fields;
+  const auto report = [](std::string_view message, std::string_view trace) {
+    screen::UI_attention(message, trace);
+  };
+  if (!CH_creat(configuration, image::kChannelBase, image::kCheckBase, image::kChannelCount, ctcss,
+                band, store, table, fields, report))
+    return kit::menu_code::kToTop;
+  // FORM stays up until the status panel shows the outcome: MENU back means the command is
+  // done, and keys typed from then on are the next command's.
+  const screen::Indicator form(screen::IndicatorKind::Form);
+  const bool accepted = CH_doform(*fields, *table, image::kChannelCount, ctcss, band,
+                                  radio::RD_names(), screen::form_window1());
+  if (accepted) {
+    CH_encode(*store, *table, image::kChannelCount);
+    image::note(image::FlagEvent::EditorAccepted);
+  }
+  CH_free_fld(fields);
+  CH_free_data(table);
+  CH_free(store);
+  screen::UI_status();
+  return kit::menu_code::kStay;
+}
+
+}  // namespace channels::ui

@@ -1,0 +1,25 @@
+// The command line of a subcommand: its options, in any order, and its file arguments.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+struct Args {
+  std::string command;
+  std::vector<std::string> ports;  // the items of every -p, in order
+  std::vector<std::string> files;  // the arguments that are not options
+  std::string output;              // -o
+  std::string trace;               // --trace
+  bool verify = false;             // --verify
+  bool quiet = false;
+  bool json = false;
+  bool help = false;
+};
+
+// False with `error` set for an unknown option or one without its value.
+bool parse_args(const std::vector<std::string_view>& args, Args& out, std::string& error);
+
+}  // namespace cli

@@ -1,0 +1,50 @@
+// The program without its screen, for scripts and for programming a fleet of radios:
+//
+//   arv upload   -p PORTS -o FILE            read each radio into a configuration file
+//   arv download -p PORTS FILE [--verify]    write a file to each radio (--verify: block by
+//                                            block, each block read back)
+//   arv verify   -p PORTS FILE               compare each radio with a file, every difference
+//   arv diff     A [B]                       the fields in which two files differ (one file:
+//                                            against the defaults file arv.clr)
+//   arv ports                                COM1 to COM8, their devices, whether they open
+//
+// Transfers take --quiet (no progress, no table), --json (one object per port on standard
+// output instead of the table) and --trace FILE (as ARV_TRACE=FILE: every byte and line
+// change, one file per port). Without -p the port is the one the setup (arv.cfg) names.
+// Exit status: 0 all passed, 1 a radio failed or differed (diff: the files differ), 2 the
+// command line or a file named on it was wrong.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+constexpr int kExitPassed = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct Environment {
+  std::function<const char*(const char*)> getenv;
+  // Where a shipped data file is read from (arv.clr): the current directory's copy, else the
+  // installed one.
+  std::function<std::string(const std::string&)> data_path;
+  // The setup's port, 0 = COM1, for commands without -p.
+  std::function<int()> default_port;
+  std::function<std::time_t()> wall_clock;  // for the backups' names
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+  bool err_is_terminal = false;
+};
+
+// True when `first` (the program's first argument) names a subcommand.
+bool is_subcommand(std::string_view first);
+
+// Runs the subcommand `args[0]` with the arguments after it; the exit status.
+int run(const std::vector<std::string_view>& args, const Environment& env);
+
+}  // namespace cli

@@ -1,0 +1,210 @@
+#include "cli/fleet.h"
+
+#include <sys/ioctl.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "cli/traced_opener.h"
+#include "link/commands.h"
+#include "link/connection.h"
+#include "link/plain_words.h"
+#include "link/progress.h"
+#include "port/trace_port.h"
+#include "sim/sim_port.h"
+
+namespace cli {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr auto kRedraw = std::chrono::milliseconds(250);
+constexpr int kBarCells = 20;
+
+// What the ports' threads tell the main thread: how far each is and whether it has ended.
+class Board {
+ public:
+  Board(const std::vector<PortSpec>& ports) {
+    rows_.reserve(ports.size());
+    for (const PortSpec& p : ports)
+      rows_.push_back(Row{p.label, comm::ProgressMeter(port::real_clock())});
+  }
+
+  void update(std::size_t i, std::uint32_t done, std::uint32_t total) {
+    const std::lock_guard hold(lock_);
+    rows_[i].meter.update(done, total);
+    rows_[i].done = done;
+    rows_[i].total = total;
+  }
+  void finish(std::size_t i, std::string result) {
+    {
+      const std::lock_guard hold(lock_);
+      rows_[i].ended = true;
+      rows_[i].result = std::move(result);
+    }
+    changed_.notify_all();
+  }
+  // Waits until every port has ended or `limit` has passed; true when all have ended.
+  bool wait(std::chrono::milliseconds limit) {
+    std::unique_lock hold(lock_);
+    changed_.wait_for(hold, limit, [this] { return all_ended(); });
+    return all_ended();
+  }
+
+  void draw_terminal(std::FILE* out, bool first) {
+    const std::lock_guard hold(lock_);
+    // A line longer than the terminal would wrap, and the next redraw would start too low.
+    winsize size{};
+    const std::size_t width =
+        ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col - 1 : 79;
+    if (!first) std::fprintf(out, "\033[%zuA", rows_.size());
+    for (const Row& r : rows_) {
+      std::fprintf(out, "\r\033[K%s\n", terminal_line(r).substr(0, width).c_str());
+    }
+    std::fflush(out);
+  }
+  void draw_plain(std::FILE* out) {
+    const std::lock_guard hold(lock_);
+    for (Row& r : rows_) {
+      const int quarter = r.total == 0 ? 0 : static_cast<int>(std::uint64_t{r.done} * 4 / r.total);
+      for (; r.quarters_told < quarter && r.quarters_told < 3; ++r.quarters_told) {
+        std::fprintf(out, "%s: %u of %u bytes\n", r.label.c_str(),
+                     static_cast<unsigned>(r.total / 4 * (r.quarters_told + 1)),
+                     static_cast<unsigned>(r.total));
+      }
+      if (r.ended && !r.end_told) {
+        std::fprintf(out, "%s: %s\n", r.label.c_str(), r.result.c_str());
+        r.end_told = true;
+      }
+    }
+    std::fflush(out);
+  }
+
+ private:
+  struct Row {
+    std::string label;
+    comm::ProgressMeter meter;
+    std::uint32_t done = 0;
+    std::uint32_t total = 0;
+    bool ended = false;
+    std::string result;
+    int quarters_told = 0;
+    bool end_told = false;
+  };
+
+  bool all_ended() const {
+    for (const Row& r : rows_) {
+      if (!r.ended) return false;
+    }
+    return true;
+  }
+
+  static std::string terminal_line(const Row& r) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%-14.14s ", r.label.c_str());
+    std::string line = head;
+    if (r.ended) return line + r.result;
+    const std::uint32_t cells =
+        r.total == 0 ? 0 : static_cast<std::uint32_t>(std::uint64_t{r.done} * kBarCells / r.total);
+    line += "[" + std::string(cells, '#') + std::string(kBarCells - cells, '.') + "] ";
+    char count[48];
+    std::snprintf(count, sizeof count, "%4u of %u bytes  ", static_cast<unsigned>(r.done),
+                  static_cast<unsigned>(r.total));
+    line += count;
+    const std::int64_t left = r.meter.seconds_left();
+    if (r.total == 0) {
+      line += "connecting";
+    } else if (left < 0) {
+      line += "measuring the rate";
+    } else {
+      line += "about " + comm::duration_text(left) + " left";
+    }
+    return line;
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<Row> rows_;
+};
+
+std::string result_text(const PortResult& r) {
+  std::string text = r.message;
+  if (!r.second.empty()) text += "  " + r.second;
+  return text;
+}
+
+// One port's whole run, on its own thread.
+void run_port(const FleetRun& run, std::size_t i, std::shared_ptr<port::TraceSink> sink,
+              Board& board, PortResult& result) {
+  const SteadyClock::time_point start = SteadyClock::now();
+  const PortSpec& spec = run.ports[i];
+  result.device = spec.target.simulated ? "simulated radio" : spec.target.device;
+  Status status = kOk;
+  comm::LinkPtr link = comm::LINK_create(status);
+  if (!link) {
+    result.message = "No memory to open comm port.";
+    result.second = trace_line("LINK_create", status);
+  } else {
+    link->opener = traced_opener(sim::with_simulated_radio(comm::default_port_opener), sink);
+    comm::LINK_open_target(link.get(), spec.target, spec.port_number, comm::kBaud, status);
+    if (status != kOk) {
+      result.message = "Unable to open comm port.";
+      result.second = trace_line("LINK_open", status);
+      result.words = link->open_reason;
+    } else {
+      RC1_init(link.get(), run.identification, status);
+      if (status != kOk) {
+        result.message = comm::kNoRadioMessage;
+        result.second = trace_line("RC1_init", status);
+        result.words = std::string(comm::plain_words(status));
+      } else {
+        run.work(
+            link.get(),
+            [&board, i](std::uint32_t done, std::uint32_t total) { board.update(i, done, total); },
+            result);
+      }
+      Status term = kOk;
+      comm::RC1_term(link.get(), term);
+    }
+    comm::LINK_destroy(link);
+  }
+  result.seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+  board.finish(i, result_text(result));
+}
+
+}  // namespace
+
+std::vector<PortResult> run_fleet(const FleetRun& run, std::string& trace_error) {
+  std::vector<PortResult> results(run.ports.size());
+  std::vector<std::shared_ptr<port::TraceSink>> sinks(run.ports.size());
+  if (!run.trace_path.empty()) {
+    for (std::size_t i = 0; i < run.ports.size(); ++i) {
+      const std::string path =
+          per_port_path(run.trace_path, run.ports[i].tag, run.ports.size() > 1);
+      sinks[i] = port::TraceSink::open(path, trace_error);
+      if (!sinks[i]) return {};
+    }
+  }
+  Board board(run.ports);
+  std::vector<std::thread> threads;
+  threads.reserve(run.ports.size());
+  for (std::size_t i = 0; i < run.ports.size(); ++i) {
+    threads.emplace_back(run_port, std::cref(run), i, sinks[i], std::ref(board),
+                         std::ref(results[i]));
+  }
+  bool first = true;
+  for (;;) {
+    const bool ended = board.wait(kRedraw);
+    if (run.display == Display::Terminal) board.draw_terminal(run.progress_out, first);
+    if (run.display == Display::Plain) board.draw_plain(run.progress_out);
+    first = false;
+    if (ended) break;
+  }
+  for (std::thread& t : threads) t.join();
+  return results;
+}
+
+}  // namespace cli

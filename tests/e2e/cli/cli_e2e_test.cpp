@@ -1,0 +1,480 @@
+// The subcommands end to end: the real arv binary in a folder of its own, with the simulated
+// radio on its ports, its output and exit status read through pipes. What reached a radio is
+// read from the serial trace the program writes, byte by byte, not from its own account.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/cli/edits.h"
+#include "tests/e2e/cli/child.h"
+#include "tests/e2e/record_text.h"
+#include "tests/harness/session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::image_of;
+using e2e::records_of;
+using namespace std::chrono_literals;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A configuration unlike the erased radio everywhere, with a model number the table knows.
+std::vector<std::uint8_t> distinct_image() {
+  std::vector<std::uint8_t> bytes(0x2000);
+  for (std::size_t a = 0; a < bytes.size(); ++a) bytes[a] = static_cast<std::uint8_t>(a * 5 + 1);
+  const std::string model = "47-3101A";
+  for (std::size_t i = 0; i < 8; ++i) bytes[0x1880 + i] = static_cast<std::uint8_t>(model[i]);
+  return bytes;
+}
+
+// A folder of the test's own with the shipped data files; HOME and XDG_DATA_HOME inside it.
+class Folder {
+ public:
+  Folder() : dir_(harness::make_temp_dir()) { harness::copy_data_files(dir_); }
+  ~Folder() { harness::remove_tree(dir_); }
+  const std::string& dir() const { return dir_; }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string backups() const { return dir_ + "/data-home/arv/backups"; }
+
+  e2e::Run arv(std::vector<std::string> args, std::map<std::string, std::string> env = {}) const {
+    e2e::Child c;
+    c.args = std::move(args);
+    c.cwd = dir_;
+    c.env = std::move(env);
+    c.env.emplace("HOME", dir_);
+    c.env.emplace("XDG_DATA_HOME", dir_ + "/data-home");
+    return e2e::run_child(harness::arv_binary(), c);
+  }
+
+ private:
+  std::string dir_;
+};
+
+std::string explain(const e2e::Run& r) {
+  return "exit " + std::to_string(r.status) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
+}
+
+// The table's row for a port: its columns split at runs of blanks.
+std::vector<std::string> row_of(const std::string& out, const std::string& port) {
+  for (const std::string& line : lines_of(out)) {
+    if (line.rfind(port + " ", 0) != 0) continue;
+    std::vector<std::string> cols;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) cols.push_back(w);
+    return cols;
+  }
+  return {};
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+  for (const std::string& l : lines_of(text)) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
+// The frames the program sent, rebuilt from a trace's "tx" lines.
+std::vector<std::string> sent_frames(const std::string& trace) {
+  std::vector<std::string> frames;
+  std::string current;
+  const std::regex tx(R"(\d+\.\d{3} tx ([0-9A-F]{2})\b.*)");
+  for (const std::string& line : lines_of(trace)) {
+    std::smatch m;
+    if (!std::regex_match(line, m, tx)) continue;
+    current += static_cast<char>(std::stoi(m[1], nullptr, 16));
+    if (current.ends_with("\r\n")) {
+      frames.push_back(current);
+      current.clear();
+    }
+  }
+  return frames;
+}
+
+unsigned hex_at(const std::string& s, std::size_t i) {
+  return static_cast<unsigned>(std::stoul(s.substr(i, 2), nullptr, 16));
+}
+
+// The radio memory the T1 records of the frames wrote, image addresses 0 to 0x1FFF.
+std::vector<std::uint8_t> written_by(const std::vector<std::string>& frames) {
+  std::vector<std::uint8_t> memory(0x2000, 0xEE);
+  for (const std::string& f : frames) {
+    if (f.rfind("T1", 0) != 0) continue;
+    const unsigned length = hex_at(f, 2) - 3;
+    const unsigned address = (hex_at(f, 4) << 8 | hex_at(f, 6)) - 0x8000;
+    for (unsigned i = 0; i < length; ++i) memory[address + i] = hex_at(f, 8 + 2 * i);
+  }
+  return memory;
+}
+
+std::vector<std::uint8_t> demo_bytes() {
+  return image_of(read_file(std::string(ARV_TEST_SOURCE_DIR) + "/data/demo.hex"));
+}
+
+// The simulated radio holds the demonstration configuration, or is erased.
+TEST(CliUpload, WritesTheFileAndABackupOfTheSameBytes) {
+  struct Case {
+    const char* port;
+    std::vector<std::uint8_t> bytes;
+    const char* model;  // in the table ("-": none) and in the backup's name
+    const char* backup_model;
+    bool warning;
+  };
+  const Case cases[] = {
+      {"sim", demo_bytes(), "47-5102B", "47-5102B", false},
+      {"sim:blank", std::vector<std::uint8_t>(0x2000, 0xFF), "-", "unknown", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    Folder f;
+    const e2e::Run r = f.arv({"upload", "-p", c.port, "-o", "radio.hex"});
+    ASSERT_EQ(r.status, 0) << explain(r);
+    EXPECT_EQ(image_of(read_file(f.path("radio.hex"))), c.bytes);
+    EXPECT_TRUE(read_file(f.path("radio.hex")).ends_with(":00000001FF\r\n"));
+
+    std::vector<fs::path> backups;
+    for (const auto& e : fs::directory_iterator(f.backups())) backups.push_back(e.path());
+    ASSERT_EQ(backups.size(), 1u);
+    const std::string name = backups[0].filename().string();
+    EXPECT_TRUE(std::regex_match(
+        name, std::regex(std::string(c.backup_model) + R"(-[A-Za-z0-9._-]+-\d{8}T\d{6}Z\.hex)")))
+        << name;
+    EXPECT_EQ(read_file(backups[0].string()), read_file(f.path("radio.hex")));
+
+    const std::vector<std::string> cols = row_of(r.out, c.port);
+    ASSERT_GE(cols.size(), 6u) << r.out;
+    EXPECT_EQ(cols[1], c.model);
+    EXPECT_EQ(cols[cols.size() - 2] + " " + cols.back(), "Upload complete.");
+    EXPECT_EQ(has_line(r.err, std::string(c.port) +
+                                  ": Warning:  Unknown Model Number  from radio.  Assuming Valid."),
+              c.warning)
+        << r.err;
+    EXPECT_TRUE(has_line(r.err, std::string(c.port) + ": backup saved as " + backups[0].string()))
+        << r.err;
+  }
+}
+
+TEST(CliDownload, TheRadioReceivesTheFileInsideOneConnection) {
+  Folder f;
+  const std::vector<std::uint8_t> bytes = distinct_image();
+  write_file(f.path("config.hex"), records_of(bytes));
+  const e2e::Run r = f.arv({"download", "-p", "sim", "--trace", "wire.txt", "config.hex"});
+  ASSERT_EQ(r.status, 0) << explain(r);
+  const std::vector<std::string> cols = row_of(r.out, "sim");
+  ASSERT_GE(cols.size(), 6u) << r.out;
+  EXPECT_EQ(cols[1], "47-3101A");
+  EXPECT_EQ(cols[4] + " " + cols[5], "Download complete.");
+
+  const std::string trace = read_file(f.path("wire.txt"));
+  const std::vector<std::string> frames = sent_frames(trace);
+  ASSERT_FALSE(frames.empty()) << trace.substr(0, 2000);
+  // The connection record carries the file's identification block, then the image in T1
+  // records and one T9.
+  std::string ident;
+  char hex[3];
+  for (int i = 0; i < 32; ++i) {
+    std::snprintf(hex, sizeof hex, "%02X", bytes[0x1880 + i]);
+    ident += hex;
+  }
+  EXPECT_EQ(frames.front().substr(0, 8 + 64), "T0230000" + ident);
+  EXPECT_EQ(frames.back(), "T9030000FC\r\n");
+  EXPECT_EQ(frames.size(), 1u + 256u + 1u);
+  EXPECT_EQ(written_by(frames), bytes);
+  const std::vector<std::string> lines = lines_of(trace);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "0.000 DTR on");
+}
+
+TEST(CliDownload, VerifyWritesBlockByBlockAndSaysWhereItGaveUp) {
+  struct Case {
+    const char* port;
+    int status;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"sim", 0, "Download/Verify complete."},
+      // The radio byte at 0x8010 reads back wrong more often than a block is tried.
+      {"sim:misread=8010/9", 1,
+       "Partial Download!  Unable to write to radio near address 0000 (PR1-0503)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    Folder f;
+    write_file(f.path("config.hex"), records_of(distinct_image()));
+    const e2e::Run r = f.arv({"download", "--verify", "-p", c.port, "config.hex"});
+    EXPECT_EQ(r.status, c.status) << explain(r);
+    EXPECT_NE(r.out.find(c.result), std::string::npos) << explain(r);
+  }
+}
+
+TEST(CliVerify, ListsEveryDifferenceNotOnlyTheFirst) {
+  Folder f;
+  // The simulated radio holds the demonstration configuration: its own file passes.
+  write_file(f.path("demo.hex"), records_of(demo_bytes()));
+  const e2e::Run same = f.arv({"verify", "-p", "sim", "demo.hex"});
+  EXPECT_EQ(same.status, 0) << explain(same);
+  EXPECT_NE(same.out.find("Local configuration same as in Radio.  Verify PASS!"), std::string::npos)
+      << same.out;
+
+  // Two bytes differ: a spare one and the last one of the image.
+  std::vector<std::uint8_t> two = demo_bytes();
+  const std::uint8_t spare = two[0x1900];
+  const std::uint8_t last = two[0x1FFF];
+  two[0x1900] = static_cast<std::uint8_t>(spare ^ 0x5A);
+  two[0x1FFF] = static_cast<std::uint8_t>(last ^ 0x0F);
+  write_file(f.path("two.hex"), records_of(two));
+  const e2e::Run r = f.arv({"verify", "-p", "sim", "two.hex"});
+  EXPECT_EQ(r.status, 1) << explain(r);
+  char want[2][32];
+  std::snprintf(want[0], sizeof want[0], "byte 1900: %02X -> %02X", two[0x1900], spare);
+  std::snprintf(want[1], sizeof want[1], "byte 1FFF: %02X -> %02X", two[0x1FFF], last);
+  EXPECT_TRUE(has_line(r.out, want[0])) << r.out;
+  EXPECT_TRUE(has_line(r.out, want[1])) << r.out;
+  EXPECT_NE(r.out.find("Local configuration is NOT same as Radio.  2 differences"),
+            std::string::npos)
+      << r.out;
+
+  // Against an erased radio the fields show: the model number, for one.
+  const e2e::Run blank = f.arv({"verify", "-p", "sim:blank", "demo.hex"});
+  EXPECT_EQ(blank.status, 1) << explain(blank);
+  EXPECT_TRUE(has_line(blank.out, "identification Model Number: \"47-5102B\" -> \"\""))
+      << blank.out;
+}
+
+TEST(CliFleet, ThreeRadiosOneFailingTheOthersFinish) {
+  Folder f;
+  write_file(f.path("config.hex"), records_of(distinct_image()));
+  const e2e::Run r =
+      f.arv({"download", "-p", "sim,sim:cts-never,sim", "--trace", "t.txt", "config.hex"});
+  EXPECT_EQ(r.status, 1) << explain(r);
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_EQ(lines[0].substr(0, 4), "PORT");
+  EXPECT_NE(lines[1].find("Download complete."), std::string::npos) << r.out;
+  EXPECT_NE(lines[2].find("Unable to communicate with radio.  RC1_init(0105)"), std::string::npos)
+      << r.out;
+  EXPECT_NE(lines[3].find("Download complete."), std::string::npos) << r.out;
+  // Each port its own link and its own trace; both good radios received the whole file.
+  for (const char* tag : {"sim1", "sim3"}) {
+    SCOPED_TRACE(tag);
+    EXPECT_EQ(written_by(sent_frames(read_file(f.path(std::string("t-") + tag + ".txt")))),
+              distinct_image());
+  }
+  const std::vector<std::string> failed = sent_frames(read_file(f.path("t-sim2.txt")));
+  EXPECT_TRUE(failed.empty()) << "CTS never rose: not a character left";
+}
+
+TEST(CliFleet, JsonGivesOneObjectPerPort) {
+  Folder f;
+  const e2e::Run r =
+      f.arv({"upload", "-p", "sim,sim:silent-after=2,sim", "--json", "--quiet", "-o", "r.hex"});
+  EXPECT_EQ(r.status, 1) << explain(r);
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  const std::regex object(R"re(\{"port":"([^"]*)",.*"result":"(\w+)",.*\})re");
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"sim", "passed"}, {"sim:silent-after=2", "failed"}, {"sim", "passed"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[i], m, object)) << lines[i];
+    EXPECT_EQ(m[1], want[i].first);
+    EXPECT_EQ(m[2], want[i].second);
+  }
+  EXPECT_NE(lines[1].find("\"detail\":\"PR1_upload(0105)\""), std::string::npos) << lines[1];
+  EXPECT_TRUE(fs::exists(f.path("r-sim1.hex")));
+  EXPECT_FALSE(fs::exists(f.path("r-sim2.hex")));
+  EXPECT_TRUE(fs::exists(f.path("r-sim3.hex")));
+}
+
+TEST(CliDiff, NamesTheFieldThatDiffersForEachKind) {
+  struct Case {
+    const char* name;
+    edits::Edit common;
+    edits::Edit change;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"channel",
+       edits::rx_frequency(12, 1514000),
+       edits::rx_frequency(12, 1514125),
+       {"channel 12 receive frequency: 151.4000 -> 151.4125"}},
+      {"group list",
+       edits::group_list(3, {1, 2, 5}),
+       edits::group_list(3, {1, 2, 6}),
+       {"group 3 channel list: 1 2 5 -> 1 2 6"}},
+      {"option",
+       edits::ident_edit([](radio::IdentRecord& r) { r.beep[0] = radio::kBeepHigh; }),
+       edits::ident_edit([](radio::IdentRecord& r) { r.beep[0] = radio::kBeepSilent; }),
+       {"option Beep Volume Message Detected: High Volume -> Silent"}},
+      {"unexplained byte", {}, edits::poke(0x1FFD, 0x00), {"byte 1FFD: FF -> 00"}},
+  };
+  edits::Tables t;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder f;
+    image::PromPtr a = edits::base_image();
+    if (c.common) c.common(a.get(), t);
+    image::PromPtr b = edits::copy_of(a.get());
+    c.change(b.get(), t);
+    write_file(f.path("a.hex"), records_of(a->bytes));
+    write_file(f.path("b.hex"), records_of(b->bytes));
+    const e2e::Run r = f.arv({"diff", "a.hex", "b.hex"});
+    EXPECT_EQ(r.status, 1) << explain(r);
+    EXPECT_EQ(lines_of(r.out), c.lines) << explain(r);
+    const e2e::Run same = f.arv({"diff", "a.hex", "a.hex"});
+    EXPECT_EQ(same.status, 0) << explain(same);
+    EXPECT_EQ(same.out, "");
+  }
+}
+
+TEST(CliDiff, AFileThatDoesNotLoadSaysSoAsLoadDoes) {
+  Folder f;
+  write_file(f.path("a.hex"), records_of(distinct_image()));
+  const e2e::Run r = f.arv({"diff", "a.hex", "missing.hex"});
+  EXPECT_EQ(r.status, 2) << explain(r);
+  EXPECT_TRUE(has_line(r.err, "Unable to load file (IH-0205)  missing.hex")) << r.err;
+  // One file: against the defaults file.
+  write_file(f.path("defaults-too.hex"), read_file(f.path("arv.clr")));
+  const e2e::Run one = f.arv({"diff", "defaults-too.hex"});
+  EXPECT_EQ(one.status, 0) << explain(one);
+}
+
+TEST(CliPorts, ListsEachComPortItsDeviceAndWhetherItOpens) {
+  Folder f;
+  const e2e::Run r =
+      f.arv({"ports"},
+            {{"ARV_COM1", "sim"}, {"ARV_COM2", "/nonexistent/ttyQ"}, {"ARV_COM3", "sim:bogus"}});
+  ASSERT_EQ(r.status, 0) << explain(r);
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 8u) << r.out;
+  const std::regex line1(R"(COM1 +sim \(ARV_COM1\) +can be opened)");
+  EXPECT_TRUE(std::regex_match(lines[0], line1)) << lines[0];
+  EXPECT_NE(lines[1].find("/nonexistent/ttyQ (ARV_COM2)"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("cannot be opened: /nonexistent/ttyQ"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("cannot be opened: simulated radio: unknown option \"bogus\""),
+            std::string::npos)
+      << lines[2];
+  EXPECT_EQ(lines[7].substr(0, 4), "COM8");
+}
+
+TEST(CliUsage, AWrongCommandLineExitsWithTwoAndSaysHow) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"upload", "-p", "sim"}, "name the file to write with -o FILE"},
+      {{"download", "-p", "sim"}, "one configuration file, please"},
+      {{"download", "--bogus", "x.hex"}, "unknown option --bogus"},
+      {{"verify", "-p"}, "option -p needs a value"},
+      {{"download", "-p", "COM0", "x.hex"}, "no such port: COM0"},
+      {{"diff"}, "one or two files, please"},
+      {{"report"}, "not available yet"},
+  };
+  Folder f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.says);
+    const e2e::Run r = f.arv(c.args);
+    EXPECT_EQ(r.status, 2) << explain(r);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Usage: arv upload"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(CliPorts, WithoutDashPTheSetupsPortServes) {
+  Folder f;
+  std::vector<std::uint8_t> settings(0x100, 0x00);
+  settings[5] = 1;  // COM2
+  write_file(f.path("arv.cfg"), records_of(settings));
+  const e2e::Run r = f.arv({"upload", "-o", "r.hex", "--quiet"},
+                           {{"ARV_COM1", "/nonexistent/ttyQ"}, {"ARV_COM2", "sim"}});
+  EXPECT_EQ(r.status, 0) << explain(r);
+  EXPECT_TRUE(fs::exists(f.path("r.hex")));
+  EXPECT_EQ(r.out, "") << "--quiet: no table";
+  EXPECT_EQ(r.err.find("of 8192 bytes"), std::string::npos) << "--quiet: no progress";
+}
+
+TEST(CliProgress, PlainLinesWhenStandardErrorIsNoTerminal) {
+  Folder f;
+  write_file(f.path("config.hex"), records_of(distinct_image()));
+  const e2e::Run r = f.arv({"download", "-p", "sim", "config.hex"});
+  ASSERT_EQ(r.status, 0) << explain(r);
+  const std::vector<std::string> want = {"sim: 2048 of 8192 bytes", "sim: 4096 of 8192 bytes",
+                                         "sim: 6144 of 8192 bytes", "sim: Download complete."};
+  EXPECT_EQ(lines_of(r.err), want) << r.err;
+}
+
+// On a terminal each port has one line, redrawn in place, that ends with the port's result.
+TEST(CliProgress, OneLinePerPortOnATerminal) {
+  Folder f;
+  write_file(f.path("config.hex"), records_of(distinct_image()));
+  harness::Options o{.args = {"download", "-p", "sim,sim:cts-never", "config.hex"}, .cwd = f.dir()};
+  o.env = {{"XDG_DATA_HOME", f.dir() + "/data-home"}, {"HOME", f.dir()}};
+  harness::Session s = harness::Session::start(o);
+  EXPECT_TRUE(s.wait_until(
+      [](harness::Session& x) {
+        return x.row(0).rfind("sim ", 0) == 0 &&
+               x.row(0).find("Download complete.") != std::string::npos &&
+               x.row(1).rfind("sim:cts-never ", 0) == 0 &&
+               x.row(1).find("Unable to communicate with radio.") != std::string::npos;
+      },
+      "a finished line for each port"));
+  EXPECT_TRUE(s.wait_for("PORT"));
+  EXPECT_EQ(s.wait_exit(), 1);
+  EXPECT_EQ(s.screen().find("of 8192 bytes\n"), std::string::npos);
+}
+
+// The screen program traces its port too: an Upload from the menu, in the file ARV_TRACE or
+// --trace names.
+TEST(ScreenTrace, TheScreensTransfersAreTraced) {
+  for (const bool by_switch : {false, true}) {
+    SCOPED_TRACE(by_switch ? "--trace" : "ARV_TRACE");
+    Folder f;
+    harness::Options o{.cwd = f.dir(), .timeout = 30s};
+    o.env = {{"ARV_COM1", "sim:blank"}, {"XDG_DATA_HOME", f.dir() + "/data-home"}};
+    if (by_switch) {
+      o.args = {"--trace", f.path("screen-trace.txt")};
+    } else {
+      o.env.emplace_back("ARV_TRACE", f.path("screen-trace.txt"));
+    }
+    harness::Session s = harness::Session::start(o);
+    s.dismiss_title();
+    s.open("Radio", "Upload");
+    ASSERT_TRUE(s.wait_for("Warning:  Unknown Model Number"));  // the erased radio
+    s.keys(" ");
+    ASSERT_TRUE(s.wait_for("Upload complete."));
+    s.keys(" ");
+    ASSERT_TRUE(s.wait_gone("Upload complete."));
+    const std::string trace = read_file(f.path("screen-trace.txt"));
+    const std::vector<std::string> frames = sent_frames(trace);
+    ASSERT_GE(frames.size(), 2u) << trace.substr(0, 2000);
+    EXPECT_EQ(frames[0].substr(0, 2), "T0");
+    EXPECT_EQ(frames[1].substr(0, 2), "TA");
+    EXPECT_NE(trace.find(" rx 52 R\n"), std::string::npos);
+    EXPECT_NE(trace.find(" DTR on\n"), std::string::npos);
+    EXPECT_NE(trace.find(" CTS off\n"), std::string::npos);
+  }
+}
+
+}  // namespace
