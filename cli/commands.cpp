@@ -9,6 +9,8 @@
 #include "cli/field_diff.h"
 #include "cli/fleet.h"
 #include "cli/port_list.h"
+#include "groups/group_codec.h"
+#include "groups/list_codec.h"
 #include "image/address_map.h"
 #include "image/backup.h"
 #include "image/file_name.h"
@@ -20,6 +22,9 @@
 #include "link/transfer.h"
 #include "port/trace_port.h"
 #include "radio/ident_codec.h"
+#include "radio/ident_state.h"
+#include "reports/printer.h"
+#include "reports/report_text.h"
 #include "sim/sim_port.h"
 
 namespace cli {
@@ -32,6 +37,7 @@ constexpr const char* kUsage =
     "       arv download -p PORTS FILE [--verify] [--quiet] [--json] [--trace FILE]\n"
     "       arv verify   -p PORTS FILE [--quiet] [--json] [--trace FILE]\n"
     "       arv diff     FILE_A [FILE_B]\n"
+    "       arv report   channel|group|option|dump FILE\n"
     "       arv ports\n"
     "PORTS: COMn, a device path or sim[:options], several separated by commas; without -p,\n"
     "the port of the setup (arv.cfg). Exit status: 0 passed, 1 a radio failed or differed\n"
@@ -487,6 +493,78 @@ int diff(const Context& c) {
   return lines.empty() ? kExitPassed : kExitFailed;
 }
 
+// A report of a configuration file on standard output, as File writes it (UTF-8): the file is
+// read as Load reads it, its model number applied as Load applies it (an unknown one assumed
+// valid, with Load's warning), and the report built from its records.
+int report(const Context& c) {
+  if (c.args.files.size() != 2)
+    return c.usage("a report (channel, group, option or dump) and a file");
+  if (!c.args.ports.empty() || !c.args.output.empty()) return c.usage("report reads a file only");
+  const std::string& which = c.args.files[0];
+  if (which != "channel" && which != "group" && which != "option" && which != "dump")
+    return c.usage("no report called \"" + which + "\"");
+  Tables tables;
+  if (!tables.make()) return kExitFailed;
+  image::PromPtr p = load_file(c, c.args.files[1]);
+  if (!p) return kExitUsage;
+  bool failed = false;
+  const base::Reporter tell = [&](std::string_view message, std::string_view trace) {
+    c.err(std::string(message) + "  " + std::string(trace));
+    failed = true;
+  };
+  const reports::ReportSink out = [&c](std::string_view piece) {
+    reports::for_each_report_line(piece, [&c](std::string_view line) {
+      const std::string text = reports::output_text(line, false);
+      std::fprintf(c.env.out, "%s\n", text.c_str());
+    });
+  };
+  if (which == "dump") {
+    reports::dump_report(out, p.get());
+    std::fflush(c.env.out);
+    return kExitPassed;
+  }
+  if (!radio::RD_refresh(p.get(), tables.models.get(), true, tell)) return kExitFailed;
+  if (!radio::RD_valid()) {
+    c.err("Warning:  Unknown Model Number  from file.  Assuming Valid.");
+    radio::RD_set_valid();
+  }
+  radio::IdentStorePtr ident_store;
+  radio::IdentRecordPtr record;
+  radio::IdentFieldsPtr ident_fields;
+  if (!radio::RD_creat(p.get(), ident_store, record, ident_fields, tell)) return kExitFailed;
+  const reports::IdentTexts texts = reports::ident_texts_now();
+  if (which == "option") {
+    reports::option_report(out, *record, *ident_fields, texts);
+  } else {
+    const radio::Band band = radio::RD_band();
+    channels::ChannelStorePtr channel_store;
+    channels::ChannelTablePtr channel_table;
+    channels::ChannelFieldsPtr channel_fields;
+    if (!channels::CH_creat(p.get(), image::kChannelBase, image::kCheckBase, image::kChannelCount,
+                            tables.ctcss.get(), band, channel_store, channel_table, channel_fields,
+                            tell))
+      return kExitFailed;
+    const reports::ChannelSource source{
+        .table = channel_table.get(), .ctcss = tables.ctcss.get(), .band = &band};
+    if (which == "channel") {
+      reports::channel_report(out, *record, texts, source);
+    } else {
+      groups::GroupStorePtr group_store;
+      groups::GroupTablePtr group_table;
+      groups::GroupFieldsPtr group_fields;
+      groups::ListStorePtr list_store;
+      groups::PoolTablePtr pool;
+      groups::GroupListsPtr lists;
+      if (!groups::GR_creat(p.get(), group_store, group_table, group_fields, tell) ||
+          !groups::GS_creat(p.get(), list_store, pool, lists, tell))
+        return kExitFailed;
+      reports::group_report(out, *record, *ident_fields, texts, source, *group_table, *lists);
+    }
+  }
+  std::fflush(c.env.out);
+  return failed ? kExitFailed : kExitPassed;
+}
+
 int ports(const Context& c) {
   if (!c.args.files.empty() || !c.args.ports.empty()) return c.usage("ports takes no arguments");
   const auto opener = sim::with_simulated_radio(comm::default_port_opener);
@@ -533,7 +611,8 @@ int run(const std::vector<std::string_view>& args, const Environment& env) {
   if (c.args.command == "verify") return download_or_verify(c, true);
   if (c.args.command == "diff") return diff(c);
   if (c.args.command == "ports") return ports(c);
-  return c.usage("not available yet");
+  if (c.args.command == "report") return report(c);
+  return c.usage("not a subcommand");
 }
 
 }  // namespace cli

@@ -11,6 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "channels/channel_codec.h"
+#include "channels/ctcss.h"
+#include "groups/group_codec.h"
+#include "groups/list_codec.h"
+#include "image/address_map.h"
+#include "image/model_table.h"
+#include "image/prom.h"
+#include "radio/ident_codec.h"
+#include "radio/ident_state.h"
+#include "reports/printer.h"
+#include "reports/report_text.h"
 #include "tests/cli/edits.h"
 #include "tests/e2e/cli/child.h"
 #include "tests/e2e/record_text.h"
@@ -389,7 +400,9 @@ TEST(CliUsage, AWrongCommandLineExitsWithTwoAndSaysHow) {
       {{"verify", "-p"}, "option -p needs a value"},
       {{"download", "-p", "COM0", "x.hex"}, "no such port: COM0"},
       {{"diff"}, "one or two files, please"},
-      {{"report"}, "not available yet"},
+      {{"report"}, "a report (channel, group, option or dump) and a file"},
+      {{"report", "totals", "x.hex"}, "no report called \"totals\""},
+      {{"report", "dump", "-p", "sim", "x.hex"}, "report reads a file only"},
   };
   Folder f;
   for (const Case& c : cases) {
@@ -400,6 +413,96 @@ TEST(CliUsage, AWrongCommandLineExitsWithTwoAndSaysHow) {
     EXPECT_NE(r.err.find("Usage: arv upload"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
+}
+
+// A report of a file on standard output: exactly what the report builders make of the file's
+// records after its model number is applied, in UTF-8 (the dump's marker as U+00B7).
+TEST(CliReport, PrintsEachReportOfAFileAsTheBuildersMakeIt) {
+  Folder f;
+  write_file(f.path("demo.hex"), read_file(std::string(ARV_TEST_SOURCE_DIR) + "/data/demo.hex"));
+  const std::vector<std::uint8_t> bytes = demo_bytes();
+  Status st = kOk;
+  image::PromPtr p = image::PROM_creat(image::kImageSize, image::kImageFill, st);
+  ASSERT_TRUE(p);
+  image::PROM_write(p.get(), bytes.data(), 0, image::kImageSize, st);
+  ASSERT_EQ(st, kOk);
+  image::ModelTablePtr models = image::MTAB_init(st);
+  channels::CtcssTablePtr ctcss = channels::CT_init(st);
+  ASSERT_TRUE(models && ctcss);
+  radio::RD_reset();
+  ASSERT_TRUE(radio::RD_refresh(p.get(), models.get(), true, nullptr));
+  ASSERT_TRUE(radio::RD_valid()) << "the demo's model is in the table";
+  radio::IdentStorePtr ident_store;
+  radio::IdentRecordPtr record;
+  radio::IdentFieldsPtr ident_fields;
+  ASSERT_TRUE(radio::RD_creat(p.get(), ident_store, record, ident_fields, nullptr));
+  const radio::Band band = radio::RD_band();
+  channels::ChannelStorePtr channel_store;
+  channels::ChannelTablePtr channel_table;
+  channels::ChannelFieldsPtr channel_fields;
+  ASSERT_TRUE(channels::CH_creat(p.get(), image::kChannelBase, image::kCheckBase,
+                                 image::kChannelCount, ctcss.get(), band, channel_store,
+                                 channel_table, channel_fields, nullptr));
+  groups::GroupStorePtr group_store;
+  groups::GroupTablePtr group_table;
+  groups::GroupFieldsPtr group_fields;
+  groups::ListStorePtr list_store;
+  groups::PoolTablePtr pool;
+  groups::GroupListsPtr lists;
+  ASSERT_TRUE(groups::GR_creat(p.get(), group_store, group_table, group_fields, nullptr));
+  ASSERT_TRUE(groups::GS_creat(p.get(), list_store, pool, lists, nullptr));
+  const reports::IdentTexts texts = reports::ident_texts_now();
+  const reports::ChannelSource source{
+      .table = channel_table.get(), .ctcss = ctcss.get(), .band = &band};
+
+  const auto text_of = [](const std::function<void(const reports::ReportSink&)>& build) {
+    std::string out;
+    build([&out](std::string_view piece) {
+      reports::for_each_report_line(piece, [&out](std::string_view line) {
+        out += reports::output_text(line, false) + "\n";
+      });
+    });
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const reports::ReportSink&)> build;
+  } cases[] = {
+      {"channel", [&](const auto& sink) { reports::channel_report(sink, *record, texts, source); }},
+      {"group",
+       [&](const auto& sink) {
+         reports::group_report(sink, *record, *ident_fields, texts, source, *group_table, *lists);
+       }},
+      {"option",
+       [&](const auto& sink) { reports::option_report(sink, *record, *ident_fields, texts); }},
+      {"dump", [&](const auto& sink) { reports::dump_report(sink, p.get()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const e2e::Run r = f.arv({"report", c.name, "demo.hex"});
+    ASSERT_EQ(r.status, 0) << explain(r);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, text_of(c.build));
+  }
+  const e2e::Run dump = f.arv({"report", "dump", "demo.hex"});
+  EXPECT_EQ(lines_of(dump.out).front().substr(0, 6), "0000  ");
+  EXPECT_NE(dump.out.find("\xC2\xB7"), std::string::npos) << "the marker in UTF-8";
+  EXPECT_EQ(dump.out.find('\xFA'), std::string::npos) << "no PC byte";
+  const e2e::Run channels = f.arv({"report", "channel", "demo.hex"});
+  EXPECT_TRUE(has_line(channels.out, "MODEL NO 47-5102B")) << channels.out;
+
+  // A file whose model the table does not know is assumed valid, as Load assumes it.
+  std::vector<std::uint8_t> unknown = bytes;
+  for (std::size_t i = 0; i < 8; ++i)
+    unknown[0x1880 + i] = static_cast<std::uint8_t>("47-0000Z"[i]);
+  write_file(f.path("unknown.hex"), records_of(unknown));
+  const e2e::Run assumed = f.arv({"report", "option", "unknown.hex"});
+  EXPECT_EQ(assumed.status, 0) << explain(assumed);
+  EXPECT_TRUE(has_line(assumed.err, "Warning:  Unknown Model Number  from file.  Assuming Valid."))
+      << assumed.err;
+  const e2e::Run missing = f.arv({"report", "group", "missing.hex"});
+  EXPECT_EQ(missing.status, 2) << explain(missing);
+  EXPECT_TRUE(has_line(missing.err, "Unable to load file (IH-0205)  missing.hex")) << missing.err;
 }
 
 TEST(CliPorts, WithoutDashPTheSetupsPortServes) {
