@@ -134,6 +134,7 @@ class RxTxTest : public ::testing::Test {
   image::PromPtr configuration_;
   image::PromPtr rxtx_;
   channels::CtcssTablePtr ctcss_;
+  Status status_ = kOk;
   std::vector<std::string> log_;
   std::vector<std::int32_t> shown_;  // the receive frequency the form was shown each time
   FormStep form_;
@@ -157,7 +158,7 @@ TEST_F(RxTxTest, TheAcceptedChannelIsSentByTxAndRxAndTheRadioIsLeftReceiving) {
   EXPECT_EQ(shown.tx.frequency, kTx);
   // The check byte is the one the codec gives the record; nothing past it is touched.
   {
-    image::PromPtr copy = image::PROM_creat(0x20, 0xFF, *std::make_unique<Status>());
+    image::PromPtr copy = image::PROM_creat(0x20, 0xFF, status_);
     std::copy(rxtx_->bytes.begin(), rxtx_->bytes.begin() + 16, copy->bytes.begin());
     channels::ChannelStorePtr store;
     channels::ChannelTablePtr table;
@@ -215,7 +216,7 @@ TEST_F(RxTxTest, TheChannelKeptInTheRunDecidesWhetherTheBarIsReached) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     use_radio({});
-    rxtx_ = image::PROM_creat(0x20, 0xFF, *std::make_unique<Status>());
+    rxtx_ = image::PROM_creat(0x20, 0xFF, status_);
     defined_ = false;
     if (c.earlier) {
       form_ = {true, kOtherRx, kTx};
@@ -315,7 +316,7 @@ TEST_F(RxTxTest, LinkFailuresAreToldByTheItemThatMetThem) {
 // A test image too small for the channel and its check byte: the creator's message, and the
 // test ends there.
 TEST_F(RxTxTest, ATestImageThatCannotHoldTheChannelIsReported) {
-  rxtx_ = image::PROM_creat(0x10, 0xFF, *std::make_unique<Status>());
+  rxtx_ = image::PROM_creat(0x10, 0xFF, status_);
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(log_,
             (std::vector<std::string>{"GATE", "TRACE CH_creat(0303)",

@@ -111,6 +111,19 @@ TEST(RxTxMenu, TheTestChannelDrivesRxAndTxAndTheRadioIsLeftReceiving) {
   EXPECT_LT(row_of(s, "Channel Number"), 0) << s.dump();
   EXPECT_EQ(s.screen().find("<PgUp> Prev Channel"), std::string::npos);
   EXPECT_TRUE(r.run().wait_field(kRxFreq, "   0.0000"));
+  // With one channel PgUp and PgDn move between fields, as in any form.
+  r.run().go_to(kTxFreq);
+  s.press(Key::PgUp);
+  const int type_row = row_of(s, "Receive Signaling Type");
+  EXPECT_TRUE(s.wait_until([&](Session& x) { return x.cursor() == std::make_pair(type_row, 41); },
+                           "the cursor in the receive signaling type"))
+      << s.dump();
+  s.press(Key::PgDn);
+  EXPECT_TRUE(
+      s.wait_until([&](Session& x) { return x.cursor() == std::make_pair(row_of(x, kTxFreq), 41); },
+                   "the cursor back in the transmit frequency"))
+      << s.dump();
+  EXPECT_TRUE(s.wait_for(kForm));
   r.run().enter(kRxFreq, "151.4125");
   ASSERT_TRUE(r.run().wait_field(kRxFreq, " 151.4125"));
   r.run().enter(kTxFreq, "155.625");
