@@ -8,8 +8,10 @@
 
 #include "app/menu.h"
 #include "app/quit.h"
+#include "app/settings.h"
 #include "app/setup.h"
 #include "channels/ui/channel_form.h"
+#include "groups/ui/group_form.h"
 #include "image/backup.h"
 #include "image/file_name.h"
 #include "image/ui/file_commands.h"
@@ -20,6 +22,7 @@
 #include "link/ui/transfer_menu.h"
 #include "radio/ui/options.h"
 #include "radio/ui/radio_id.h"
+#include "reports/ui/report_commands.h"
 
 namespace app {
 
@@ -37,6 +40,11 @@ HandlerTable command_handlers(RunState& run) {
   // Commands that need a valid model number ask for one first (ATTENTION box, then Radio-ID).
   const std::function<bool()> model_gate = [=] {
     return radio::ui::require_valid_model(configuration, models);
+  };
+  const reports::ui::ReportSetup reports{
+      .configuration = configuration,
+      .ctcss = run.ctcss.get(),
+      .printer = [] { return printer_setting(SET_current()); },
   };
   return {
       // Command:
@@ -58,17 +66,23 @@ HandlerTable command_handlers(RunState& run) {
        [=, &run] {
          return channels::ui::channels_command(configuration, run.ctcss.get(), model_gate);
        }},
-      {Command::Groups, todo},
+      {Command::Groups,
+       [=, &run] {
+         return groups::ui::groups_command(configuration, run.ctcss.get(), run.groups, model_gate);
+       }},
       {Command::Options,
        [=] { return radio::ui::options_command(configuration, models, model_gate); }},
       {Command::Manual,
        [=, &run] { return image::ui::manual_command(configuration, models, run.manual); }},
       {Command::Clear, [=] { return image::ui::clear_command(configuration, models); }},
       // Printouts:
-      {Command::ChannelReport, todo},
-      {Command::GroupReport, todo},
-      {Command::OptionReport, todo},
-      {Command::DumpReport, todo},
+      {Command::ChannelReport,
+       [=] { return reports::ui::channel_report_command(reports, model_gate); }},
+      {Command::GroupReport,
+       [=] { return reports::ui::group_report_command(reports, model_gate); }},
+      {Command::OptionReport,
+       [=] { return reports::ui::option_report_command(reports, model_gate); }},
+      {Command::DumpReport, [=] { return reports::ui::dump_report_command(reports); }},
       // Radio Test: and Mute Test:
       {Command::RxTxTest,
        [&run, model_gate] {

@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "channels/ctcss.h"
+#include "groups/ui/group_form.h"
 #include "image/model_table.h"
 #include "image/prom.h"
 #include "image/ui/manual_form.h"
@@ -29,6 +30,7 @@ struct RunState {
   bool rxtx_defined = false;
   comm::LinkPtr link;  // the serial link; comm::comm_ready() tells whether its port is open
   image::ui::ManualPosition manual;  // where the Manual command opens next
+  groups::ui::GroupPosition groups;  // the group the Groups command opens on
 };
 
 // The run's objects, for the menu handlers (which take nothing). Built by main at start-up.

@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "image/address_map.h"
@@ -74,6 +75,29 @@ int SET_port(const Settings* settings) {
 bool SET_colour(const Settings* settings) {
   return byte_at(settings, kSetColourAddress) != 0;
 }
+std::string SET_printer(const Settings* settings) {
+  std::string text;
+  for (std::uint16_t a = kSetPrinterAddress; a < kSetPrinterAddress + kSetPrinterSize - 1; ++a) {
+    const std::uint8_t b = byte_at(settings, a);
+    if (b == 0) break;
+    text += static_cast<char>(b);
+  }
+  return text;
+}
+
+void SET_set_printer(Settings* settings, std::string_view printer) {
+  printer = printer.substr(0, kSetPrinterSize - 1);
+  for (std::uint16_t i = 0; i < kSetPrinterSize; ++i) {
+    const auto b = i < printer.size() ? static_cast<std::uint8_t>(printer[i]) : std::uint8_t{0};
+    put(settings, static_cast<std::uint16_t>(kSetPrinterAddress + i), b);
+  }
+}
+
+std::string printer_setting(const Settings* settings) {
+  if (const char* env = std::getenv("ARV_PRINTER")) return env;
+  return settings ? SET_printer(settings) : std::string();
+}
+
 bool SET_save_on_exit(const Settings* settings) {
   return settings && settings->save_on_exit;
 }

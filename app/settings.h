@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "base/status.h"
 #include "image/prom.h"
@@ -17,6 +19,10 @@ constexpr const char* kSetupFileName = "arv.cfg";
 constexpr std::uint16_t kSetBellAddress = 4;    // 0 no, other yes
 constexpr std::uint16_t kSetPortAddress = 5;    // 0 = COM1, 1 = COM2, ...
 constexpr std::uint16_t kSetColourAddress = 6;  // 0 no, other yes
+// The printer reports are printed on (reports/printer.h), a text ended by a 0 byte; all zero
+// (as in a file written before the printer could be chosen) is the default printer.
+constexpr std::uint16_t kSetPrinterAddress = 0x40;
+constexpr std::uint16_t kSetPrinterSize = 64;  // the text and its 0 byte
 constexpr std::uint8_t kSettingsFill = 0x00;
 
 struct Settings {
@@ -38,6 +44,11 @@ bool SET_bell(const Settings* settings);
 int SET_port(const Settings* settings);  // 0 = COM1
 bool SET_colour(const Settings* settings);
 bool SET_save_on_exit(const Settings* settings);
+std::string SET_printer(const Settings* settings);
+// Cut at kSetPrinterSize - 1 characters.
+void SET_set_printer(Settings* settings, std::string_view printer);
+// The printer to print on: ARV_PRINTER when it is set, else the setting.
+std::string printer_setting(const Settings* settings);
 
 // What the setup form stores when accepted.
 void SET_store(Settings* settings, bool bell, int port, bool colour, bool save_on_exit);

@@ -21,7 +21,10 @@ constexpr int kInputCol = 52;
 constexpr int kDeviceCol = kInputCol + 7;  // two columns after the port's five
 constexpr const char* kYesNo = "  !  ";
 
-enum Field { kBell, kPort, kDevice, kColour, kSave };
+enum Field { kBell, kPort, kDevice, kColour, kSave, kPrinter };
+
+constexpr int kPrinterCol = 32;
+constexpr int kPrinterWidth = 44;
 
 // The port index of a port text: its fourth character minus "1" ("COM2:" is 1).
 int port_index_of(const std::string& text) {
@@ -91,6 +94,7 @@ bool setup_form(Settings* settings, kit::Window& window) {
   std::string device = port_device_text(SET_port(settings), static_cast<std::size_t>(device_width));
   bool colour = SET_colour(settings);
   bool save = SET_save_on_exit(settings);
+  std::string printer = SET_printer(settings);
   const bool colour_display = kit::terminal_has_colour();
 
   // Beside the port, the device it stands for, following the port as it changes.
@@ -116,6 +120,9 @@ bool setup_form(Settings* settings, kit::Window& window) {
     {.id = kSave, .at = {5, kLabelCol, kInputCol}, .label = "Save SETUP to file on Exit? [Y,N]",
      .value = kit::yes_no(&save, kYesNo), .help = "*SET-SAVE",
      .prompt = "Y = Make changes permanent,  N = Changes affect this session only"},
+    {.id = kPrinter, .at = {6, kLabelCol, kPrinterCol}, .label = "Printer for reports:",
+     .value = kit::text(&printer, std::string(kPrinterWidth, 'X')), .help = "*SET-PRINTER",
+     .prompt = "/dev/lp0, lp:QUEUE or file:NAME; blank for the default.  Press <F1> for help."},
   };
   // clang-format on
 
@@ -123,6 +130,8 @@ bool setup_form(Settings* settings, kit::Window& window) {
   form.text(window.inner_rows() - 2, -1, kFooter);
   if (form.run() != kit::form_code::kAccepted) return false;
   SET_store(settings, bell, port_index_of(port), colour, save);
+  const auto end = printer.find_last_not_of(' ');
+  SET_set_printer(settings, end == std::string::npos ? std::string() : printer.substr(0, end + 1));
   return true;
 }
 

@@ -76,6 +76,8 @@ std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& dat
       "  --trace FILE  write the serial trace to FILE (as ARV_TRACE does)\n"
       "\n"
       "Environment:\n"
+      "  ARV_PRINTER=PRINTER   where reports are printed, instead of the Setup form's\n"
+      "                        printer: /dev/lp0 or /dev/usb/lp0, lp:QUEUE, file:NAME\n"
       "  ARV_COMn=DEVICE       the device COMn stands for (COM1 is ARV_COM1), for example\n"
       "                        /dev/ttyACM0 or a name from /dev/serial/by-id/\n"
       "  ARV_TRACE=FILE        every byte and line change on the radio port, into FILE\n"

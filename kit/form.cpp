@@ -302,9 +302,22 @@ void Form::show() {
 
 // ---- values --------------------------------------------------------------------------------
 
+void Form::show_number(State& s, std::int64_t value) {
+  s.buf = picture::format_number(value, s.layout, s.decimals, s.base);
+  std::int64_t shown = 0;
+  s.unfit = !picture::parse_number(s.buf, s.layout, s.decimals, s.base, shown);
+  s.unfit_value = value;
+  s.unfit_buf = s.unfit ? s.buf : std::string();
+}
+
+bool Form::shows_unfit(int index) const {
+  const State& s = at(index).state;
+  return s.unfit && s.buf == s.unfit_buf;
+}
+
 bool Form::parses(int index) const {
   const Field& f = at(index);
-  if (!is_number(f.spec.value.kind)) return true;
+  if (!is_number(f.spec.value.kind) || shows_unfit(index)) return true;
   std::int64_t v = 0;
   return picture::parse_number(f.state.buf, f.state.layout, f.state.decimals, f.state.base, v);
 }
@@ -329,7 +342,11 @@ bool Form::store(int index) {
     case Kind::Int16:
     case Kind::Int32: {
       std::int64_t v = 0;
-      if (!picture::parse_number(s.buf, s.layout, s.decimals, s.base, v)) return false;
+      if (shows_unfit(index)) {
+        v = s.unfit_value;
+      } else if (!picture::parse_number(s.buf, s.layout, s.decimals, s.base, v)) {
+        return false;
+      }
       if (auto* p = std::get_if<std::int16_t*>(&b); p && *p) **p = saturate<std::int16_t>(v);
       if (auto* p = std::get_if<std::int32_t*>(&b); p && *p) **p = saturate<std::int32_t>(v);
       return true;
@@ -363,7 +380,7 @@ void Form::load(int index) {
       bool bound = false;
       if (auto* p = std::get_if<std::int16_t*>(&b); p && *p) v = **p, bound = true;
       if (auto* p = std::get_if<std::int32_t*>(&b); p && *p) v = **p, bound = true;
-      if (bound) s.buf = picture::format_number(v, s.layout, s.decimals, s.base);
+      if (bound) show_number(s, v);
       break;
     }
     case Kind::Label:
@@ -413,6 +430,7 @@ std::int64_t Form::number(FieldId field) const {
   const int i = index_of(field);
   if (i < 0) return 0;
   const State& s = at(i).state;
+  if (shows_unfit(i)) return s.unfit_value;
   std::int64_t v = 0;
   picture::parse_number(s.buf, s.layout, s.decimals, s.base, v);
   return v;
@@ -444,7 +462,7 @@ void Form::replace_number(FieldId field, std::int64_t value) {
   const int i = index_of(field);
   if (i < 0) return;
   State& s = at(i).state;
-  s.buf = picture::format_number(value, s.layout, s.decimals, s.base);
+  show_number(s, value);
   if (i == current_) {
     s.fresh = true;
     s.cursor = first_input(s.layout);

@@ -37,6 +37,8 @@
 // when accept_past_last is on) first leaves the current field, then runs every field's checks
 // once more in field order, storing each value that was not refused; a Refuse stops the accept
 // on that field. Esc ends the form at once: no check or after-leaving routine runs.
+// A number too wide for its input area shows as "*" fill; until the user types over it, the
+// field's value (for its checks and for storing) is still the number it was loaded with.
 // A display-only field is skipped unless it has an entry routine: then the cursor stops there
 // and the routine runs (returning false moves on at once, in the direction of travel).
 #pragma once
@@ -196,6 +198,11 @@ class Form {
     int cursor = 0;     // position in buf (buf.size(): just past the last input position)
     bool fresh = true;  // the next character typed replaces the whole value
     Protection protection = Protection::None;
+    // A bound number too wide for the input area shows as "*" fill; until the user changes
+    // that text the field's value is still the bound number, so checks see it.
+    bool unfit = false;
+    std::int64_t unfit_value = 0;
+    std::string unfit_buf;
   };
   struct Field {
     FieldSpec spec;
@@ -214,6 +221,8 @@ class Form {
   bool store(int index);
   void load(int index);
   bool parses(int index) const;
+  bool shows_unfit(int index) const;
+  static void show_number(State& s, std::int64_t value);
   void normalise(int index);
   Check run_checks(int index);
   void changed(int index);

@@ -22,7 +22,12 @@ void put(WINDOW* win, int y, int x, const std::string& text, int logical) {
   if (static_cast<int>(t.size()) > maxx - x) t.resize(static_cast<size_t>(maxx - x));
   const chtype a = static_cast<chtype>(logical_attr(logical));
   wmove(win, y, x);
-  for (unsigned char c : t) waddch(win, (c < 0x20 ? ' ' : c) | a);
+  for (unsigned char c : t) {
+    // 0xFA is the middle dot of the PC character set (the report dump's mark for a byte that
+    // is not printable); the terminal draws it as its own bullet.
+    const chtype ch = c == 0xFA ? ACS_BULLET : (c < 0x20 ? ' ' : c);
+    waddch(win, ch | a);
+  }
 }
 }  // namespace detail
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/lp.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -69,6 +70,9 @@ class PosixSys final : public Sys {
     const int r = ::ppoll(&p, 1, &ts, nullptr);
     revents = r > 0 ? p.revents : 0;
     return r < 0 ? -errno : r;
+  }
+  int printer_status(int fd, int& status) override {
+    return result(::ioctl(fd, LPGETSTATUS, &status));
   }
   int stat(const std::string& path, FileInfo& info) override {
     struct stat st {};

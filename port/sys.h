@@ -6,6 +6,8 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cerrno>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +56,12 @@ class Sys {
   virtual int stat(const std::string& path, FileInfo& info) = 0;
   virtual bool in_group(gid_t group) = 0;  // the effective or a supplementary group
   virtual std::string group_name(gid_t group) = 0;
+  // LPGETSTATUS: the status register of a printer device. A stand-in for a serial driver has
+  // no printer behind it.
+  virtual int printer_status(int /*fd*/, int& status) {
+    status = 0;
+    return -ENOTTY;
+  }
 };
 
 // The operating system itself.

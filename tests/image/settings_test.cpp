@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "image/record_file.h"
@@ -102,6 +103,39 @@ TEST(Settings, SaveWritesTheWholeImage) {
   EXPECT_EQ(st, kOk);
   EXPECT_EQ(values(again.get()), (Values{false, 1, true}));
   EXPECT_TRUE(again->image->bytes == s->image->bytes);
+}
+
+TEST(Settings, PrinterTextKeptInTheImage) {
+  TempDir dir;
+  // A file written before the printer could be chosen: the default printer.
+  const std::string old_file = dir.file("old.cfg");
+  write_text(old_file, ":03000400010100F7\r\n:00000001FF\r\n");
+  SettingsPtr old = make();
+  Status st = 0xFFFF;
+  SET_load(old.get(), old_file.c_str(), st);
+  EXPECT_EQ(st, kOk);
+  EXPECT_EQ(SET_printer(old.get()), "");
+  EXPECT_EQ(values(old.get()), (Values{true, 1, false}));
+
+  const std::string path = dir.file("arv.cfg");
+  SettingsPtr s = make();
+  SET_set_printer(s.get(), "lp:office");
+  SET_set_printer(s.get(), "/dev/usb/lp0");  // a shorter text leaves nothing of the longer one
+  SET_save(s.get(), path.c_str(), st);
+  ASSERT_EQ(st, kOk);
+  SettingsPtr again = make();
+  SET_load(again.get(), path.c_str(), st);
+  EXPECT_EQ(SET_printer(again.get()), "/dev/usb/lp0");
+  EXPECT_EQ(values(again.get()), values(s.get()));
+
+  SET_set_printer(s.get(), std::string(100, 'x'));
+  EXPECT_EQ(SET_printer(s.get()), std::string(kSetPrinterSize - 1, 'x'));
+
+  ::setenv("ARV_PRINTER", "file:out.prn", 1);
+  EXPECT_EQ(printer_setting(s.get()), "file:out.prn");
+  ::unsetenv("ARV_PRINTER");
+  EXPECT_EQ(printer_setting(again.get()), "/dev/usb/lp0");
+  EXPECT_EQ(printer_setting(nullptr), "");
 }
 
 TEST(Settings, CurrentObject) {

@@ -229,6 +229,38 @@ TEST(InProcessForm, TypedTextIsUpperCasedRefusedCharactersRingAndF10Accepts) {
   EXPECT_EQ(count, 42);
 }
 
+// A bound number too wide for its input area shows as "*" fill, yet the checks see the number
+// itself: left untouched it breaks its limits with their message; typed over it is the new one.
+TEST(InProcessForm, ANumberTooWideForItsFieldIsCheckedAsTheNumberItIs) {
+  struct Case {
+    const char* name;
+    const char* typed;  // before F10; "" leaves the field as loaded
+    bool message;
+    std::int16_t stored;
+  } cases[] = {{"untouched", "", true, 0}, {"typed over", "12", false, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    kit::Window w({.top = 4, .left = 10, .rows = 5, .cols = 40, .border = true});
+    std::int16_t delay = 1280;
+    const kit::Limits limits{.minimum = 0, .maximum = 320, .fallback = 0};
+    const kit::FieldSpec fields[] = {
+        {.id = 0, .at = {1, 2, 20}, .label = "Delay", .value = kit::number(&delay, "999", limits)},
+    };
+    kit::Form form(w, fields);
+    bool told = false;
+    s.then([&] { EXPECT_EQ(s.text(6, 31, 3), "***") << s.dump(); }).type(c.typed).keys({key::kF10});
+    if (c.message) {
+      s.then([&] {
+         told = s.row(24).find("Sorry, entered number is greater than 320") != std::string::npos;
+       }).keys({key::kEnter});
+    }
+    EXPECT_EQ(form.run(), kit::form_code::kAccepted) << s.dump();
+    EXPECT_EQ(told, c.message);
+    EXPECT_EQ(delay, c.stored);
+  }
+}
+
 // The screen read back from curses is the screen a terminal shows: the bytes curses sent,
 // played into a terminal emulator, give the same character and attribute in every cell.
 TEST(InProcessScreen, AgreesWithATerminalEmulatorFedItsOutput) {

@@ -1,0 +1,221 @@
+// Print to a print queue through the real program and a real CUPS scheduler: a scheduler of the
+// test's own in a temporary folder, a raw queue whose device is a TCP socket the test listens
+// on; the bytes the queue delivers are the printout's.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/reports/report_fixture.h"
+
+namespace e2e {
+namespace {
+
+using harness::Key;
+using harness::Session;
+using Clock = std::chrono::steady_clock;
+
+// The scheduler's programs, or why they cannot be used here.
+std::string why_no_scheduler() {
+  for (const char* p : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/bin/lp"}) {
+    if (::access(p, X_OK) != 0)
+      return std::string(p) + " is not installed (packages cups, cups-client)";
+  }
+  if (::geteuid() != 0) return "the scheduler runs as root (it changes to the lp user itself)";
+  return {};
+}
+
+// Runs a program to its end; its exit status.
+int run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class Scheduler {
+ public:
+  explicit Scheduler(const std::string& dir) : dir_(dir) {
+    for (const char* sub : {"spool", "cache", "state", "tmp", "log", "ppd", "ssl"}) {
+      std::filesystem::create_directories(dir_ + "/" + sub);
+    }
+    write_file(dir_ + "/cupsd.conf",
+               "Listen " + socket() +
+                   "\n"
+                   "LogLevel warn\n"
+                   "WebInterface No\n"
+                   "Browsing No\n"
+                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                   "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n"
+                   "  </Limit>\n</Policy>\n");
+    write_file(dir_ + "/cups-files.conf",
+               "ServerRoot " + dir_ + "\nRequestRoot " + dir_ + "/spool\nCacheDir " + dir_ +
+                   "/cache\nStateDir " + dir_ + "/state\nTempDir " + dir_ + "/tmp\nErrorLog " +
+                   dir_ + "/log/error_log\nAccessLog " + dir_ + "/log/access_log\nPageLog " + dir_ +
+                   "/log/page_log\nUser lp\nGroup lp\n");
+    run({"/bin/chown", "-R", "lp:lp", dir_});
+    ::chmod(dir_.c_str(), 0755);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (dir_ + "/cupsd.conf").c_str(), "-s",
+              (dir_ + "/cups-files.conf").c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~Scheduler() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  std::string socket() const { return dir_ + "/cups.sock"; }
+  std::string server_env() const { return "CUPS_SERVER=" + socket(); }
+  // Waits (bounded) for the scheduler's socket.
+  bool ready() const {
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < end) {
+      if (std::filesystem::exists(socket())) return true;
+      ::poll(nullptr, 0, 50);
+    }
+    return false;
+  }
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+};
+
+// A TCP listener on a free port of the loopback; collects one connection's bytes.
+class Listener {
+ public:
+  Listener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 1);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~Listener() { ::close(fd_); }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  int port() const { return port_; }
+  // The bytes of the first connection up to its close, within the deadline.
+  std::string receive(std::chrono::seconds deadline) {
+    const auto end = Clock::now() + deadline;
+    std::string bytes;
+    const auto left = [&] {
+      return static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+    };
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, left()) <= 0) return bytes;
+    const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) return bytes;
+    for (;;) {
+      pollfd q{c, POLLIN, 0};
+      const int ms = left();
+      if (ms <= 0 || ::poll(&q, 1, ms) <= 0) break;
+      char buf[4096];
+      const ssize_t n = ::read(c, buf, sizeof buf);
+      if (n <= 0) break;
+      bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(c);
+    return bytes;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST(PrintQueue, TheDumpReachesARealSchedulersQueueAsUtf8) {
+  if (const std::string why = why_no_scheduler(); !why.empty()) GTEST_SKIP() << why;
+  const std::string dir = harness::make_temp_dir();
+  ::chmod(dir.c_str(), 0711);  // the scheduler's jobs run as lp and read the spool below it
+  {
+    Scheduler cups(dir + "/cups");
+    ASSERT_TRUE(cups.ready()) << "the scheduler did not start";
+    Listener far_end;
+    ASSERT_EQ(run({"/usr/sbin/lpadmin", "-p", "arvtest", "-E", "-v",
+                   "socket://127.0.0.1:" + std::to_string(far_end.port())},
+                  {cups.server_env()}),
+              0);
+    StartOptions o;
+    o.env.emplace_back("ARV_PRINTER", "lp:arvtest");
+    o.env.emplace_back("CUPS_SERVER", cups.socket());
+    ArvRun arv(o);
+    Session& s = arv.session();
+    load_image(s, demo_bytes());
+    open_report(s, Report::Dump);
+    ASSERT_TRUE(menu_idle(s));
+    s.press(Key::Right);
+    ASSERT_TRUE(s.wait_for("Print to printer on prn:"));
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.wait_for("Printing complete.", std::chrono::seconds(60))) << s.dump();
+    s.press(Key::Enter);
+    const std::string bytes = far_end.receive(std::chrono::seconds(60));
+    EXPECT_EQ(bytes, printout(expected_lines(Report::Dump, demo_bytes())));
+    EXPECT_NE(bytes.find("\xC2\xB7"), std::string::npos);
+    EXPECT_EQ(bytes.find('\xFA'), std::string::npos);
+  }
+  harness::remove_tree(dir);
+}
+
+TEST(PrintQueue, ASpoolerThatRefusesSaysWhy) {
+  if (const std::string why = why_no_scheduler(); !why.empty()) GTEST_SKIP() << why;
+  const std::string dir = harness::make_temp_dir();
+  {
+    Scheduler cups(dir + "/cups");
+    ASSERT_TRUE(cups.ready()) << "the scheduler did not start";
+    StartOptions o;
+    o.env.emplace_back("ARV_PRINTER", "lp:nosuchqueue");
+    o.env.emplace_back("CUPS_SERVER", cups.socket());
+    ArvRun arv(o);
+    Session& s = arv.session();
+    load_image(s, demo_bytes());
+    open_report(s, Report::Option);
+    ASSERT_TRUE(menu_idle(s));
+    s.press(Key::Right);
+    ASSERT_TRUE(s.wait_for("Print to printer on prn:"));
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.wait_for("The printout could not be handed on.", std::chrono::seconds(60)))
+        << s.dump();
+    // The spooler's own words.
+    EXPECT_TRUE(s.wait_for("lp: Error - The printer or class does not exist.")) << s.dump();
+    s.press(Key::Enter);
+    EXPECT_TRUE(on_bar(s, "Disposition:"));
+    s.settle();
+    EXPECT_EQ(s.screen().find("Printing complete."), std::string::npos);
+  }
+  harness::remove_tree(dir);
+}
+
+}  // namespace
+}  // namespace e2e
