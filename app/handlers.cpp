@@ -84,7 +84,11 @@ HandlerTable command_handlers(RunState& run) {
        [=] { return reports::ui::option_report_command(reports, model_gate); }},
       {Command::DumpReport, [=] { return reports::ui::dump_report_command(reports); }},
       // Radio Test: and Mute Test:
-      {Command::RxTxTest, todo},
+      {Command::RxTxTest,
+       [&run, model_gate] {
+         return comm::ui::rxtx_command(run.link.get(), run.rxtx_prom.get(), run.rxtx_defined,
+                                       run.ctcss.get(), model_gate);
+       }},
       {Command::BeepTest, [&run] { return comm::ui::beep_command(run.link.get()); }},
       {Command::DtmfTest, [&run] { return comm::ui::dtmf_command(run.link.get()); }},
       {Command::LampTest,

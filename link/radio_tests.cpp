@@ -28,23 +28,7 @@ struct Talk {
                  std::string_view words = {}) const {
     if (ui.attention) ui.attention(message, second, words);
   }
-  ConnectionUi connection() const {
-    return {.attention =
-                [this](const std::string& message, const std::string& second,
-                       const std::string& words) {
-                  if (!second.empty() && ui.trace) ui.trace(second);
-                  attention(message, second, words);
-                },
-            .comm_indicator = ui.comm_indicator,
-            .wait_begin =
-                [this](const std::string& text) {
-                  if (ui.wait_begin) ui.wait_begin(text);
-                },
-            .wait_end =
-                [this] {
-                  if (ui.wait_end) ui.wait_end();
-                }};
-  }
+  ConnectionUi connection() const { return connection_ui(ui); }
   AbortCheck abort_check() const {
     return [this] { return RC1_check_abort(ui); };
   }
@@ -102,6 +86,24 @@ int sequence_command(Link* link, bool with_identification, const RadioTestUi& ui
 }
 
 }  // namespace
+
+ConnectionUi connection_ui(const RadioTestUi& ui) {
+  return {
+      .attention =
+          [&ui](const std::string& message, const std::string& second, const std::string& words) {
+            if (!second.empty() && ui.trace) ui.trace(second);
+            if (ui.attention) ui.attention(message, second, words);
+          },
+      .comm_indicator = ui.comm_indicator,
+      .wait_begin =
+          [&ui](const std::string& text) {
+            if (ui.wait_begin) ui.wait_begin(text);
+          },
+      .wait_end =
+          [&ui] {
+            if (ui.wait_end) ui.wait_end();
+          }};
+}
 
 bool RC1_check_abort(const RadioTestUi& ui) {
   if (!ui.key_pressed || !ui.key_pressed()) return true;

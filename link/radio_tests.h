@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/connection.h"
 #include "link/link.h"
 
 namespace comm {
@@ -42,6 +43,10 @@ struct RadioTestUi {
   std::function<void(const std::vector<std::string>& lines)> key_window;
   std::function<void()> key_window_close;
 };
+
+// The connection procedure's side of RadioTestUi: its failures put their trace line into the
+// trace buffer before the ATTENTION box.
+ConnectionUi connection_ui(const RadioTestUi& ui);
 
 // The check between the steps of a sequence: true to go on.
 using AbortCheck = std::function<bool()>;

@@ -235,10 +235,16 @@ bool ChannelForm::run(kit::Window& window, bool names) {
 
   kit::Form form(window, rows, kFormTitle);
   const int h = window.layout().rows;
-  form.text(h - 4, -1, kPagingKeys);
+  // A single channel (the RX/TX test channel) has nowhere to page to: PgUp and PgDn keep their
+  // kit meaning there, and the keys line says nothing about them.
+  const bool paging_keys = count_ > 1;
+  if (paging_keys) form.text(h - 4, -1, kPagingKeys);
   form.text(h - 3, -1, kExitKeys);
-  const auto paging = form.bind({{kit::key::kPgUp, [this](kit::Form& x) { return page(x, -1); }},
-                                 {kit::key::kPgDn, [this](kit::Form& x) { return page(x, +1); }}});
+  kit::KeyBinding paging;
+  if (paging_keys) {
+    paging = form.bind({{kit::key::kPgUp, [this](kit::Form& x) { return page(x, -1); }},
+                        {kit::key::kPgDn, [this](kit::Form& x) { return page(x, +1); }}});
+  }
 
   for (;;) {
     switch_request_ = false;

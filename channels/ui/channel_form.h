@@ -54,7 +54,8 @@ constexpr int step_channel(int number, int delta, int count) {
 // frequency limits and the conversions; `names` says whether the control head shows names
 // (without them the form has no Channel Name row). True when left with F10; the entry of the
 // channel shown then holds its edits too. Esc returns false (the table may hold edits then:
-// the caller drops it).
+// the caller drops it). With a count of 1 the form is that one channel's alone: no Channel
+// Number row, and PgUp and PgDn move between fields instead of channels.
 bool CH_doform(ChannelFields& fields, ChannelTable& table, int count, CtcssTable* ctcss,
                const radio::Band& band, bool names, kit::Window& window);
 

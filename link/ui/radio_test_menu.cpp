@@ -3,11 +3,16 @@
 #include <optional>
 #include <string>
 
+#include "channels/ui/channel_form.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "kit/window.h"
 #include "link/radio_tests.h"
+#include "link/rxtx_test.h"
+#include "radio/ident_state.h"
 #include "screen/boxes.h"
+#include "screen/menu_bars.h"
+#include "screen/screen.h"
 #include "screen/trace.h"
 
 namespace comm::ui {
@@ -95,6 +100,24 @@ int display_command(Link* link, const std::function<bool()>& model_gate) {
 int key_command(Link* link) {
   Screen screen;
   return comm::key_command(link, screen.ui(), kKeyInsideRows);
+}
+
+int rxtx_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
+                 channels::CtcssTable* ctcss, const std::function<bool()>& model_gate) {
+  Screen screen;
+  const RxTxTestUi ui{
+      .talk = screen.ui(),
+      .channel_form =
+          [ctcss](channels::ChannelFields& fields, channels::ChannelTable& table,
+                  const radio::Band& band) {
+            const screen::Indicator form(screen::IndicatorKind::Form);
+            return channels::ui::CH_doform(fields, table, kTestChannelCount, ctcss, band,
+                                           radio::RD_names(), screen::form_window1());
+          },
+      .mode_bar = [](const std::function<int()>& rx,
+                     const std::function<int()>& tx) { screen::run_rxtx_mode_bar(rx, tx); },
+  };
+  return comm::rxtx_test_command(link, rxtx_prom, rxtx_defined, ctcss, ui, model_gate);
 }
 
 }  // namespace comm::ui

@@ -1,12 +1,14 @@
-// The Radio Test menu's Mute and Unmute, Beep, DTMF, Lamp, Display and Key items as menu
-// handlers: the tests of link/radio_tests.h on the run's link, talking to the user through
-// the screen's boxes and the KEY TEST window (rows 2 to 22, the whole width). Each returns a
-// menu code: 0 stay on the bar; Lamp and Display -1 (back to the top bar) when the model gate
-// stays shut.
+// The Radio Test menu's items as menu handlers: the tests of link/radio_tests.h and
+// link/rxtx_test.h on the run's link, talking to the user through the screen's boxes, the KEY
+// TEST window (rows 2 to 22, the whole width), the channel form and the RX/TX Mode bar. Each
+// returns a menu code: 0 stay on the bar; Lamp and Display -1 (back to the top bar) when the
+// model gate stays shut.
 #pragma once
 
 #include <functional>
 
+#include "channels/ctcss.h"
+#include "image/prom.h"
 #include "link/link.h"
 
 namespace comm::ui {
@@ -18,5 +20,9 @@ int dtmf_command(Link* link);
 int lamp_command(Link* link, const std::function<bool()>& model_gate);
 int display_command(Link* link, const std::function<bool()>& model_gate);
 int key_command(Link* link);
+// RX-TX: the test channel in `rxtx_prom` edited in the CHANNEL DATA FORM, then the RX/TX Mode
+// bar; `rxtx_defined` is the run's record of whether that channel has been accepted.
+int rxtx_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
+                 channels::CtcssTable* ctcss, const std::function<bool()>& model_gate);
 
 }  // namespace comm::ui

@@ -108,8 +108,9 @@ int row_of(Session& s, const std::string& label) {
   return -1;
 }
 
-ChannelsRun::ChannelsRun(const Model& model, std::vector<std::uint8_t> image)
-    : run_(StartOptions{}), model_(model), loaded_(image.empty() ? model_image(model) : image) {
+ChannelsRun::ChannelsRun(const Model& model, std::vector<std::uint8_t> image,
+                         const StartOptions& options)
+    : run_(options), model_(model), loaded_(image.empty() ? model_image(model) : image) {
   write_file(run_.dir() + "/radio.cfg", records_of(loaded_));
   open_menu(s(), {"File", "Load"});
   enter_file_name(s(), "Load from disk using filename:", "radio.cfg");

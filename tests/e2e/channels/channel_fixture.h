@@ -39,9 +39,12 @@ int row_of(harness::Session& s, const std::string& label);
 
 class ChannelsRun {
  public:
-  // Starts arv, loads `image` as "radio.cfg" and waits for the status panel to show it.
-  explicit ChannelsRun(const Model& model, std::vector<std::uint8_t> image = {});
+  // Starts arv (with `options`), loads `image` as "radio.cfg" and waits for the status panel
+  // to show it.
+  explicit ChannelsRun(const Model& model, std::vector<std::uint8_t> image = {},
+                       const StartOptions& options = {});
   harness::Session& s() { return run_.session(); }
+  const std::string& dir() const { return run_.dir(); }
   const std::vector<std::uint8_t>& loaded() const { return loaded_; }
   const Model& model() const { return model_; }
 
