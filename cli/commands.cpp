@@ -187,16 +187,16 @@ void print_results(const Context& c, const std::vector<PortSpec>& ports,
 }
 
 // The ports of -p, or the setup's one.
-bool resolve_ports(const Context& c, std::vector<PortSpec>& specs, std::string& error) {
+bool resolve_ports(const Context& c, std::vector<PortSpec>& wanted_ports, std::string& error) {
   std::vector<std::string> items = c.args.ports;
   if (items.empty()) {
     const int index = c.env.default_port ? c.env.default_port() : 0;
     items.push_back("COM" + std::to_string(index + 1));
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
-    PortSpec spec;
-    if (!port_spec(items[i], static_cast<int>(i) + 1, c.env.getenv, spec, error)) return false;
-    specs.push_back(std::move(spec));
+    PortSpec wanted;
+    if (!port_spec(items[i], static_cast<int>(i) + 1, c.env.getenv, wanted, error)) return false;
+    wanted_ports.push_back(std::move(wanted));
   }
   return true;
 }
@@ -285,9 +285,9 @@ struct Tables {
 int download_or_verify(const Context& c, bool verify) {
   if (c.args.files.size() != 1) return c.usage("one configuration file, please");
   if (!c.args.output.empty()) return c.usage("-o is for upload");
-  std::vector<PortSpec> specs;
+  std::vector<PortSpec> wanted_ports;
   std::string error;
-  if (!resolve_ports(c, specs, error)) return c.usage(error);
+  if (!resolve_ports(c, wanted_ports, error)) return c.usage(error);
   Tables tables;
   if (!tables.make()) return kExitFailed;
   const std::string& name = c.args.files[0];
@@ -301,7 +301,7 @@ int download_or_verify(const Context& c, bool verify) {
   }
   const image::Prom* image = file.get();
   FleetRun run;
-  run.ports = specs;
+  run.ports = wanted_ports;
   run.identification = image::PROM_ptr(image, image::kIdentBase);
   run.trace_path = trace_path(c);
   run.display = display_for(c);
@@ -365,7 +365,7 @@ int download_or_verify(const Context& c, bool verify) {
     };
   }
   std::vector<PortResult> results;
-  std::vector<Extra> extras(specs.size());
+  std::vector<Extra> extras(wanted_ports.size());
   if (const int st = transfer(c, run, results); st != kExitPassed) return st;
   for (PortResult& r : results) {
     r.model = trimmed(ident.model);
@@ -378,7 +378,7 @@ int download_or_verify(const Context& c, bool verify) {
     }
   }
   tell_failures(c, run, results);
-  print_results(c, specs, results, extras);
+  print_results(c, wanted_ports, results, extras);
   return exit_status(results);
 }
 
@@ -386,9 +386,9 @@ int upload(const Context& c) {
   if (!c.args.files.empty()) return c.usage("upload takes no file argument; name it with -o");
   if (c.args.output.empty()) return c.usage("name the file to write with -o FILE");
   if (c.args.verify) return c.usage("--verify is for download");
-  std::vector<PortSpec> specs;
+  std::vector<PortSpec> wanted_ports;
   std::string error;
-  if (!resolve_ports(c, specs, error)) return c.usage(error);
+  if (!resolve_ports(c, wanted_ports, error)) return c.usage(error);
   Tables tables;
   if (!tables.make()) return kExitFailed;
   // The connection record carries the identification of the image the program starts with
@@ -405,7 +405,7 @@ int upload(const Context& c) {
     }
   }
   FleetRun run;
-  run.ports = specs;
+  run.ports = wanted_ports;
   if (defaults && model_known(tables.models.get(), identification_of(defaults.get()))) {
     run.identification = image::PROM_ptr(defaults.get(), image::kIdentBase);
   }
@@ -428,7 +428,7 @@ int upload(const Context& c) {
     r.image = std::move(image);
   };
   std::vector<PortResult> results;
-  std::vector<Extra> extras(specs.size());
+  std::vector<Extra> extras(wanted_ports.size());
   if (const int st = transfer(c, run, results); st != kExitPassed) return st;
   const std::string folder = image::backup_folder(c.env.getenv);
   const std::time_t now = c.env.wall_clock ? c.env.wall_clock() : std::time(nullptr);
@@ -449,7 +449,8 @@ int upload(const Context& c) {
     } else {
       r.notes.push_back("no backup saved: " + backup.error);
     }
-    const std::string path = per_port_path(c.args.output, specs[i].tag, specs.size() > 1);
+    const std::string path =
+        per_port_path(c.args.output, wanted_ports[i].tag, wanted_ports.size() > 1);
     Status status = kOk;
     image::PR1_stf(r.image.get(), path.c_str(), status);
     if (status != kOk) {
@@ -464,7 +465,7 @@ int upload(const Context& c) {
     }
   }
   tell_failures(c, run, results);
-  print_results(c, specs, results, extras);
+  print_results(c, wanted_ports, results, extras);
   return exit_status(results);
 }
 

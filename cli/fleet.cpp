@@ -140,8 +140,8 @@ std::string result_text(const PortResult& r) {
 void run_port(const FleetRun& run, std::size_t i, std::shared_ptr<port::TraceSink> sink,
               Board& board, PortResult& result) {
   const SteadyClock::time_point start = SteadyClock::now();
-  const PortSpec& spec = run.ports[i];
-  result.device = spec.target.simulated ? "simulated radio" : spec.target.device;
+  const PortSpec& wanted = run.ports[i];
+  result.device = wanted.target.simulated ? "simulated radio" : wanted.target.device;
   Status status = kOk;
   comm::LinkPtr link = comm::LINK_create(status);
   if (!link) {
@@ -149,7 +149,7 @@ void run_port(const FleetRun& run, std::size_t i, std::shared_ptr<port::TraceSin
     result.second = trace_line("LINK_create", status);
   } else {
     link->opener = traced_opener(sim::with_simulated_radio(comm::default_port_opener), sink);
-    comm::LINK_open_target(link.get(), spec.target, spec.port_number, comm::kBaud, status);
+    comm::LINK_open_target(link.get(), wanted.target, wanted.port_number, comm::kBaud, status);
     if (status != kOk) {
       result.message = "Unable to open comm port.";
       result.second = trace_line("LINK_open", status);

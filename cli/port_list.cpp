@@ -42,37 +42,37 @@ std::vector<std::string> split_port_list(const std::string& text) {
 }
 
 bool port_spec(const std::string& item, int position, const port::EnvLookup& getenv_fn,
-               PortSpec& spec, std::string& error) {
-  spec = PortSpec{};
-  spec.label = item;
+               PortSpec& wanted, std::string& error) {
+  wanted = PortSpec{};
+  wanted.label = item;
   int n = 0;
   if (is_com(item, n)) {
     if (n < 1 || n > 99) {
       error = "no such port: " + item + " (COM1 to COM99)";
       return false;
     }
-    spec.target = port::resolve_com(n, getenv_fn);
-    spec.port_number = static_cast<std::uint16_t>(n - 1);
-    spec.tag = item;
+    wanted.target = port::resolve_com(n, getenv_fn);
+    wanted.port_number = static_cast<std::uint16_t>(n - 1);
+    wanted.tag = item;
     return true;
   }
   if (item == "sim" || item.starts_with("sim:")) {
-    spec.target.simulated = true;
-    spec.target.from_environment = true;
-    spec.target.variable = "-p";
-    if (item.size() > 4) spec.target.sim_options = item.substr(4);
-    spec.tag = "sim" + std::to_string(position);
+    wanted.target.simulated = true;
+    wanted.target.from_environment = true;
+    wanted.target.variable = "-p";
+    if (item.size() > 4) wanted.target.sim_options = item.substr(4);
+    wanted.tag = "sim" + std::to_string(position);
     return true;
   }
   if (item.find('/') == std::string::npos) {
     error = "not a port: " + item + " (COMn, a device path, or sim[:options])";
     return false;
   }
-  spec.target.device = item;
-  spec.target.from_environment = true;
-  spec.target.variable = "-p";
-  spec.tag = item.substr(item.find_last_of('/') + 1);
-  if (spec.tag.empty()) spec.tag = "port" + std::to_string(position);
+  wanted.target.device = item;
+  wanted.target.from_environment = true;
+  wanted.target.variable = "-p";
+  wanted.tag = item.substr(item.find_last_of('/') + 1);
+  if (wanted.tag.empty()) wanted.tag = "port" + std::to_string(position);
   return true;
 }
 

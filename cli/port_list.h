@@ -28,7 +28,7 @@ std::vector<std::string> split_port_list(const std::string& text);
 
 // The port an item names; false with `error` set for a COM number out of 1..99.
 bool port_spec(const std::string& item, int position, const port::EnvLookup& getenv_fn,
-               PortSpec& spec, std::string& error);
+               PortSpec& wanted, std::string& error);
 
 // "out.hex" for one port; "out-COM1.hex", "out-sim2.hex" ... for each of several (before
 // the extension, or at the end when there is none).

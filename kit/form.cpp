@@ -195,12 +195,12 @@ Form::~Form() {
 int Form::index_of(FieldId id) const {
   if (id == kNoField) return -1;
   for (int i = 0; i < count(); ++i)
-    if (at(i).spec.id == id) return i;
+    if (at(i).row_spec.id == id) return i;
   return -1;
 }
 
 FieldId Form::current() const {
-  return current_ >= 0 ? at(current_).spec.id : kNoField;
+  return current_ >= 0 ? at(current_).row_spec.id : kNoField;
 }
 
 int Form::row(FieldId field) const {
@@ -210,8 +210,8 @@ int Form::row(FieldId field) const {
 
 const Limits* Form::limits(FieldId field) const {
   const int i = index_of(field);
-  if (i < 0 || !at(i).spec.value.limits) return nullptr;
-  return &*at(i).spec.value.limits;
+  if (i < 0 || !at(i).row_spec.value.limits) return nullptr;
+  return &*at(i).row_spec.value.limits;
 }
 
 // ---- set-up ------------------------------------------------------------------------------
@@ -252,14 +252,14 @@ void Form::set_protection(FieldId field, Protection protection) {
 // ---- drawing -------------------------------------------------------------------------------
 
 int Form::input_row_of(int index) const {
-  return at(index).row + at(index).spec.at.input_row;
+  return at(index).row + at(index).row_spec.at.input_row;
 }
 
 int Form::input_col_of(int index) const {
-  const Place& p = at(index).spec.at;
+  const Place& p = at(index).row_spec.at;
   if (p.input_col >= 0) return p.input_col;
   return p.input_row != 0 ? p.label_col
-                          : p.label_col + static_cast<int>(at(index).spec.label.size()) + 1;
+                          : p.label_col + static_cast<int>(at(index).row_spec.label.size()) + 1;
 }
 
 int Form::input_screen_row(FieldId field) const {
@@ -274,8 +274,8 @@ int Form::input_screen_col(FieldId field) const {
 
 void Form::draw_field(int index) {
   const Field& f = at(index);
-  if (!f.spec.label.empty()) window_.write(f.row, f.spec.at.label_col, f.spec.label);
-  if (f.spec.value.kind == Kind::Label || f.state.layout.width() == 0) return;
+  if (!f.row_spec.label.empty()) window_.write(f.row, f.row_spec.at.label_col, f.row_spec.label);
+  if (f.row_spec.value.kind == Kind::Label || f.state.layout.width() == 0) return;
   const bool edit_area = f.state.protection != Protection::DisplayOnly;
   window_.write(input_row_of(index), input_col_of(index), f.state.buf,
                 edit_area ? field_attr_ : -1);
@@ -286,7 +286,7 @@ void Form::draw_texts() {
 }
 
 void Form::show_prompt() {
-  prompt_line(current_ >= 0 ? at(current_).spec.prompt : std::string());
+  prompt_line(current_ >= 0 ? at(current_).row_spec.prompt : std::string());
 }
 
 void Form::show() {
@@ -317,7 +317,7 @@ bool Form::shows_unfit(int index) const {
 
 bool Form::parses(int index) const {
   const Field& f = at(index);
-  if (!is_number(f.spec.value.kind) || shows_unfit(index)) return true;
+  if (!is_number(f.row_spec.value.kind) || shows_unfit(index)) return true;
   std::int64_t v = 0;
   return picture::parse_number(f.state.buf, f.state.layout, f.state.decimals, f.state.base, v);
 }
@@ -326,8 +326,8 @@ bool Form::parses(int index) const {
 bool Form::store(int index) {
   Field& f = at(index);
   State& s = f.state;
-  const Binding& b = f.spec.value.binding;
-  switch (f.spec.value.kind) {
+  const Binding& b = f.row_spec.value.binding;
+  switch (f.row_spec.value.kind) {
     case Kind::Text:
       if (auto* p = std::get_if<std::string*>(&b); p && *p) **p = rtrim(s.buf);
       if (auto* p = std::get_if<CharBuffer>(&b); p && p->data && p->size > 0) {
@@ -337,7 +337,7 @@ bool Form::store(int index) {
       }
       return true;
     case Kind::YesNo:
-      if (auto* p = std::get_if<bool*>(&b); p && *p) **p = yes(f.spec.id);
+      if (auto* p = std::get_if<bool*>(&b); p && *p) **p = yes(f.row_spec.id);
       return true;
     case Kind::Int16:
     case Kind::Int32: {
@@ -361,8 +361,8 @@ bool Form::store(int index) {
 void Form::load(int index) {
   Field& f = at(index);
   State& s = f.state;
-  const Binding& b = f.spec.value.binding;
-  switch (f.spec.value.kind) {
+  const Binding& b = f.row_spec.value.binding;
+  switch (f.row_spec.value.kind) {
     case Kind::Text:
       if (auto* p = std::get_if<std::string*>(&b); p && *p) fill_positions(s.layout, s.buf, **p);
       if (auto* p = std::get_if<CharBuffer>(&b); p && p->data && p->size > 0)
@@ -395,7 +395,7 @@ void Form::load(int index) {
 // A number shown as its value formats (what the user typed, laid out as it will be stored).
 void Form::normalise(int index) {
   State& s = at(index).state;
-  if (!is_number(at(index).spec.value.kind)) return;
+  if (!is_number(at(index).row_spec.value.kind)) return;
   std::int64_t v = 0;
   if (picture::parse_number(s.buf, s.layout, s.decimals, s.base, v))
     s.buf = picture::format_number(v, s.layout, s.decimals, s.base);
@@ -448,7 +448,7 @@ void Form::set_input(FieldId field, std::string_view t) {
   const int i = index_of(field);
   if (i < 0) return;
   State& s = at(i).state;
-  if (at(i).spec.value.kind == Kind::YesNo) {
+  if (at(i).row_spec.value.kind == Kind::YesNo) {
     set_yes(field, !t.empty() && (t[0] == 'Y' || t[0] == 'y'));
     return;
   }
@@ -474,7 +474,7 @@ void Form::replace_number(FieldId field, std::int64_t value) {
 void Form::set_number(FieldId field, std::int64_t value) {
   const int i = index_of(field);
   if (i < 0) return;
-  const Binding& b = at(i).spec.value.binding;
+  const Binding& b = at(i).row_spec.value.binding;
   if (auto* p = std::get_if<std::int16_t*>(&b); p && *p) **p = saturate<std::int16_t>(value);
   if (auto* p = std::get_if<std::int32_t*>(&b); p && *p) **p = saturate<std::int32_t>(value);
   replace_number(field, value);
@@ -484,7 +484,7 @@ void Form::set_yes(FieldId field, bool y) {
   const int i = index_of(field);
   if (i < 0) return;
   State& s = at(i).state;
-  if (auto* p = std::get_if<bool*>(&at(i).spec.value.binding); p && *p) **p = y;
+  if (auto* p = std::get_if<bool*>(&at(i).row_spec.value.binding); p && *p) **p = y;
   const int pos = first_input(s.layout);
   if (pos < s.layout.width()) s.buf[static_cast<std::size_t>(pos)] = y ? 'Y' : 'N';
   draw_field(i);
@@ -495,8 +495,8 @@ void Form::set_yes(FieldId field, bool y) {
 
 bool Form::visitable(int index) const {
   const Field& f = at(index);
-  if (f.spec.value.kind == Kind::Label || f.state.layout.width() == 0) return false;
-  return f.state.protection != Protection::DisplayOnly || static_cast<bool>(f.spec.entry);
+  if (f.row_spec.value.kind == Kind::Label || f.state.layout.width() == 0) return false;
+  return f.state.protection != Protection::DisplayOnly || static_cast<bool>(f.row_spec.entry);
 }
 
 int Form::next_field(int from, int direction) const {
@@ -529,7 +529,7 @@ void Form::end(int code) {
 void Form::enter_field(int index, int direction) {
   for (int guard = 0; index >= 0 && guard <= count(); ++guard) {
     go_to(index);
-    const FieldSpec& f = at(index).spec;
+    const FieldSpec& f = at(index).row_spec;
     if (!f.entry) return;
     refresh();
     const EntryRoutine entry = f.entry;
@@ -553,7 +553,7 @@ bool Form::accepts_past_last() const {
 
 // The range check of the value's limits, then the field's own check; the strongest answer.
 Check Form::run_checks(int index) {
-  const FieldSpec& f = at(index).spec;
+  const FieldSpec& f = at(index).row_spec;
   Check c = Check::Accept;
   if (f.value.limits)
     c = f.value.kind == Kind::Int16 ? chk_int_range(*this, f.id) : chk_long_range(*this, f.id);
@@ -584,8 +584,8 @@ Check Form::leave_current() {
   load(index);
   draw_field(index);
   refresh();
-  if (const AfterRoutine after = at(index).spec.after) {
-    after(*this, at(index).spec.id);
+  if (const AfterRoutine after = at(index).row_spec.after) {
+    after(*this, at(index).row_spec.id);
     load(index);
     draw_field(index);
     refresh();
@@ -606,7 +606,7 @@ int Form::finish_accept() {
   }
   if (ending_ != form_code::kAccepted) return ending_;  // the after-leaving routine decided
   for (int i = 0; i < count(); ++i) {
-    const FieldSpec& f = at(i).spec;
+    const FieldSpec& f = at(i).row_spec;
     if (f.value.kind == Kind::Label || (!f.check && !f.value.limits)) continue;
     const int saved = current_;
     current_ = i;  // checks look at "the current field"
@@ -648,8 +648,8 @@ void Form::move(int direction) {
 }
 
 void Form::changed(int index) {
-  if (const ChangeRoutine routine = at(index).spec.changed) {
-    routine(*this, at(index).spec.id);
+  if (const ChangeRoutine routine = at(index).row_spec.changed) {
+    routine(*this, at(index).row_spec.id);
     refresh();
   }
 }
@@ -657,7 +657,7 @@ void Form::changed(int index) {
 void Form::type_char(int ch) {
   Field& f = at(current_);
   State& s = f.state;
-  const Kind kind = f.spec.value.kind;
+  const Kind kind = f.row_spec.value.kind;
   if (s.protection != Protection::None) {
     error_bell();
     message(kProtectedMessage, true);
@@ -781,7 +781,7 @@ void Form::edit_key(int k) {
 void Form::choose() {
   Field& f = at(current_);
   State& s = f.state;
-  const std::string& list = f.spec.value.choices;
+  const std::string& list = f.row_spec.value.choices;
   if (list.empty() || !choice_lists().has(list) || s.protection == Protection::DisplayOnly) {
     error_bell();
     return;
@@ -795,13 +795,13 @@ void Form::choose() {
   if (chosen.empty()) return;
   const std::string before = s.buf;
   // The entry becomes the value typed; it is stored when the field is left.
-  if (f.spec.value.kind == Kind::Text) {
+  if (f.row_spec.value.kind == Kind::Text) {
     // The entry fills the input positions in order.
     std::size_t k = 0;
     for (int i = 0; i < s.layout.width(); ++i)
       if (s.layout.input(i))
         s.buf[static_cast<std::size_t>(i)] = k < chosen.size() ? chosen[k++] : ' ';
-  } else if (f.spec.value.kind == Kind::YesNo) {
+  } else if (f.row_spec.value.kind == Kind::YesNo) {
     const int i = first_input(s.layout);
     if (i < s.layout.width())
       s.buf[static_cast<std::size_t>(i)] = chosen[0] == 'Y' || chosen[0] == 'y' ? 'Y' : 'N';
@@ -864,7 +864,7 @@ int Form::run_loop() {
         end(form_code::kAccepted);
         continue;
       case key::kF1: {
-        const std::string& help = current_ >= 0 ? at(current_).spec.help : std::string();
+        const std::string& help = current_ >= 0 ? at(current_).row_spec.help : std::string();
         show_help(help.empty() ? std::string(kDataHelp) : help);
         continue;
       }

@@ -205,7 +205,7 @@ class Form {
     std::string unfit_buf;
   };
   struct Field {
-    FieldSpec spec;
+    FieldSpec row_spec;
     int row = 0;  // the label's row once absent rows are taken out
     State state;
   };

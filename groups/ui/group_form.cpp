@@ -142,7 +142,7 @@ bool GR_doform(kit::Window& window, GroupTable& table, GroupFields& fields,
   };
 
   // clang-format off
-  const kit::FieldSpec specs[] = {
+  const kit::FieldSpec rows[] = {
     // Left half.
     {.id = kNumber, .at = left(0, kLeftLabel, 31), .label = "Group Number", .value = kit::number(&number, "99", kNumberLimits), .help = "*GR-NUM", .prompt = kHelpPrompt, .after = number_left},
     {.id = kName, .when = names, .at = left(1, kLeftLabel, 31), .label = "Group Name", .value = kit::text(&fields.name, "!!"), .help = "*GR-NAME", .prompt = kHelpPrompt},
@@ -181,7 +181,7 @@ bool GR_doform(kit::Window& window, GroupTable& table, GroupFields& fields,
   };
   // clang-format on
 
-  kit::Form form(window, specs, kFormTitle);
+  kit::Form form(window, rows, kFormTitle);
   form.text(window.inner_rows() - 3, -1, kPagingFooter);
   form.text(window.inner_rows() - 2, -1, kExitFooter);
 

@@ -53,19 +53,19 @@ TEST(PortList, EachItemNamesItsTarget) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
-    cli::PortSpec spec;
+    cli::PortSpec wanted;
     std::string error;
-    ASSERT_EQ(cli::port_spec(c.item, 4, getenv_fn, spec, error), c.ok) << error;
+    ASSERT_EQ(cli::port_spec(c.item, 4, getenv_fn, wanted, error), c.ok) << error;
     if (!c.ok) {
       EXPECT_FALSE(error.empty());
       continue;
     }
-    EXPECT_EQ(spec.label, c.item);
-    EXPECT_EQ(spec.target.device, c.device);
-    EXPECT_EQ(spec.target.simulated, c.simulated);
-    EXPECT_EQ(spec.target.sim_options, c.options);
-    EXPECT_EQ(spec.tag, c.tag);
-    EXPECT_EQ(spec.port_number, c.port_number);
+    EXPECT_EQ(wanted.label, c.item);
+    EXPECT_EQ(wanted.target.device, c.device);
+    EXPECT_EQ(wanted.target.simulated, c.simulated);
+    EXPECT_EQ(wanted.target.sim_options, c.options);
+    EXPECT_EQ(wanted.tag, c.tag);
+    EXPECT_EQ(wanted.port_number, c.port_number);
   }
 }
 
