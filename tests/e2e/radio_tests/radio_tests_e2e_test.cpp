@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/message_boxes.h"
 #include "tests/harness/session.h"
 
 namespace {
 
+using e2e::box_shows;
+using e2e::kLine1Row;
 using harness::Key;
 using harness::Session;
 using namespace std::chrono_literals;
@@ -87,28 +90,6 @@ std::unique_ptr<Arv> started(const Start& start) {
   auto arv = std::make_unique<Arv>(start);
   arv->s().dismiss_title();
   return arv;
-}
-
-// The message boxes: 10 rows by 60 columns at row 5, column 10; inside the border their first
-// message row is screen row 8 and the second row 9, over columns 11 to 68.
-constexpr int kLine1Row = 8;
-constexpr int kLine2Row = 9;
-
-std::string trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-bool box_shows(Session& s, const std::string& title, const std::string& line1,
-               const std::string& line2) {
-  return s.wait_until(
-      [&](Session& x) {
-        return x.text(5, 10, 60).find(title) != std::string::npos &&
-               trimmed(x.text(kLine1Row, 11, 58)) == line1 &&
-               trimmed(x.text(kLine2Row, 11, 58)) == line2;
-      },
-      title + " with \"" + line1 + "\" / \"" + line2 + "\"");
 }
 
 // Waits for the ATTENTION box with both lines and closes it with a key.

@@ -10,6 +10,7 @@
 
 #include "image/address_map.h"
 #include "tests/e2e/channels/channel_fixture.h"
+#include "tests/e2e/message_boxes.h"
 
 namespace e2e {
 namespace {
@@ -29,21 +30,9 @@ StartOptions with_radio(const std::string& sim) {
   return o;
 }
 
-std::string trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The message boxes' two lines are screen rows 8 and 9, columns 11 to 68.
+// Waits for the ATTENTION box with both lines and closes it with a key.
 void attention(Session& s, const std::string& line1, const std::string& line2) {
-  ASSERT_TRUE(s.wait_until(
-      [&](Session& x) {
-        return x.text(5, 10, 60).find(kAttention) != std::string::npos &&
-               trimmed(x.text(8, 11, 58)) == line1 && trimmed(x.text(9, 11, 58)) == line2;
-      },
-      "ATTENTION with \"" + line1 + "\" / \"" + line2 + "\""))
-      << s.dump();
+  ASSERT_TRUE(e2e::box_shows(s, kAttention, line1, line2)) << s.dump();
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_gone(line1)) << s.dump();
 }

@@ -14,13 +14,21 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/message_boxes.h"
 #include "tests/e2e/record_text.h"
 #include "tests/harness/session.h"
 
 namespace {
 
+using e2e::box_line;
+using e2e::box_shows;
 using e2e::image_of;
+using e2e::kInsideCol;
+using e2e::kInsideCols;
+using e2e::kLine1Row;
+using e2e::kLine2Row;
 using e2e::records_of;
+using e2e::rows_of;
 
 using harness::Key;
 using harness::Session;
@@ -103,47 +111,6 @@ std::unique_ptr<Arv> started(const Start& start) {
   auto arv = std::make_unique<Arv>(start);
   arv->s().dismiss_title();
   return arv;
-}
-
-// The message boxes: 10 rows by 60 columns at row 5, column 10. Inside the border their first
-// line is screen row 8 and their second row 9, over columns 11 to 68.
-constexpr int kLine1Row = 8;
-constexpr int kLine2Row = 9;
-constexpr int kInsideCol = 11;
-constexpr int kInsideCols = 58;
-
-std::string trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// A message line of a box as the user reads it: the row inside the border, blanks around it
-// removed.
-std::string box_line(Session& s, int row) {
-  return trimmed(s.text(row, kInsideCol, kInsideCols));
-}
-
-// The rows of a box a message takes (58 columns inside its border): the whole message, or its
-// words up to the last blank within those columns and then the rest.
-std::vector<std::string> rows_of(const std::string& message) {
-  if (message.size() <= kInsideCols) return {message};
-  const std::size_t cut = message.rfind(' ', kInsideCols);
-  return {message.substr(0, cut), message.substr(message.find_first_not_of(' ', cut))};
-}
-
-// True once the box titled `title` shows `line1` on its first message row and `line2` on the
-// second (a line too long for one row goes on over the next, and then nothing else may).
-bool box_shows(Session& s, const std::string& title, const std::string& line1,
-               const std::string& line2) {
-  std::vector<std::string> want = rows_of(line1);
-  if (want.size() == 1) want.push_back(line2);
-  return s.wait_until(
-      [&](Session& x) {
-        return x.text(5, 10, 60).find(title) != std::string::npos &&
-               box_line(x, kLine1Row) == want[0] && box_line(x, kLine2Row) == want[1];
-      },
-      title + " with \"" + line1 + "\" / \"" + line2 + "\"");
 }
 
 // Waits for the PLEASE ADVISE box asking `question` and answers OK or Cancel.
