@@ -30,22 +30,7 @@ bool in_image(const image::Prom* image, std::uint16_t address, std::uint16_t cou
   return std::uint32_t{address} + count <= image->size;
 }
 
-// Characters of a frame with `length` data bytes, CR LF included.
-constexpr int frame_chars(int length) {
-  return 12 + 2 * length;
-}
-
 }  // namespace
-
-int PR1_reply_chars(int wanted) {
-  wanted = std::clamp(wanted, 0, kMaxReadRequest);
-  int chars = frame_chars(0);  // the record that ends the reply
-  for (; wanted > kMaxData; wanted -= kMaxData) chars += frame_chars(kMaxData);
-  if (wanted > 0) chars += frame_chars(wanted);
-  return chars;
-}
-
-namespace {}  // namespace
 
 void RC1_init(Link* link, const std::uint8_t* identification, Status& status) {
   if (!link) {
@@ -95,20 +80,24 @@ void PR1_read_radio(image::Prom* image, std::uint16_t image_address, std::uint16
     const int wanted = std::min<int>(count, kMaxReadRequest);
     send_byte(link, 'A', radio_address, static_cast<std::uint8_t>(wanted), status);
     if (status != kOk) return;
-    // The reply has to be whole within a few times its own time on the line.
-    const ReplyDeadline deadline(link, PR1_reply_chars(wanted));
     int received = 0;
+    int records = 0;
     LINK_recv_frame(link, status);
     while (status == kOk && link->frame->type1 == 'R' && link->frame->type2 == '1') {
       const LinkFrame& f = *link->frame;
-      // Only the bytes asked for reach the image; a reply that runs long fails below.
-      const int take = std::clamp(wanted - received, 0, int{f.length});
+      // Only the bytes asked for reach the image, and a reply that runs long fails as soon as
+      // it does: R1 records without end end here.
+      const int take = std::min(wanted - received, int{f.length});
       if (take > 0) {
         image::PROM_write(image, f.data, static_cast<std::uint16_t>(image_address + received),
                           static_cast<std::uint16_t>(take), status);
         if (status != kOk) return;
       }
       received += f.length;
+      if (received > wanted || ++records > wanted) {
+        status = kReadWrongCount;
+        return;
+      }
       LINK_recv_frame(link, status);
     }
     if (status != kOk) return;
@@ -160,7 +149,6 @@ void RC1_key_request(Link* link, Status& status) {
 }
 
 int RC1_read_key(Link* link, Status& status) {
-  const ReplyDeadline deadline(link, kKeyRecordChars);
   if (LINK_recv_frame(link, status) != 0) return 0;
   const LinkFrame& f = *link->frame;
   if (f.type1 == 'R' && f.type2 == '7' && f.length > 0) return f.data[0];

@@ -39,11 +39,6 @@ constexpr std::uint16_t kLampLatch = 0x000E;
 constexpr std::uint16_t kTonePort = 0x0002;  // + (port select modulo 2)
 constexpr int kKeyRelease = 31;
 constexpr int kKeyPtt = 64;
-constexpr int kKeyRecordChars = 14;  // an R7 with its one key code, CR LF included
-
-// Characters of the radio's reply to a TA for `wanted` bytes: R1 records of up to 32 bytes
-// and the record that ends them. What bounds the time the reply may take (LINK_reply_limit).
-int PR1_reply_chars(int wanted);
 
 // Starts a connection: LINK_begin, then T0 with the 32 identification bytes when given, else
 // with the model prefix.
@@ -57,9 +52,10 @@ void PR1_write_radio(const image::Prom* image, std::uint16_t image_address,
                      std::uint16_t radio_address, std::uint16_t count, Link* link, Status& status);
 // TA requests of up to 255 bytes; the R1 bytes go into the image from `image_address` on,
 // one after another (their address fields are not used). kReadWrongCount when a reply ends
-// with another number of bytes than asked; bytes beyond those asked are never written.
-// kLinkRxTimeout when a reply is not whole within LINK_reply_limit of its size, even while
-// characters keep coming (a line full of noise, R1 records without end).
+// with another number of bytes than asked, and at once when its R1 records bring more bytes
+// than asked, or more records than bytes asked (each carries at least one): bytes beyond
+// those asked are never written, and R1 records without end end the read. A reply may take
+// as long as it takes while each character comes within its time-out.
 void PR1_read_radio(image::Prom* image, std::uint16_t image_address, std::uint16_t radio_address,
                     std::uint16_t count, Link* link, Status& status);
 
@@ -78,8 +74,7 @@ void RC1_lamp(Link* link, std::uint8_t code, std::uint16_t register_address, int
 // > 0, waits that many ticks and sends 0xFF (nothing selected) to the same port.
 void RC1_tone(Link* link, std::uint8_t pattern, int port_select, int hold_ticks, Status& status);
 void RC1_key_request(Link* link, Status& status);  // T7
-// Receives one record: its key code when it is an R7 and the status is 0, else 0. The record
-// has to be whole within LINK_reply_limit of an R7 (kLinkRxTimeout).
+// Receives one record: its key code when it is an R7 and the status is 0, else 0.
 int RC1_read_key(Link* link, Status& status);
 // The key's name as the key test shows it; "UNKNOWN" for codes without one.
 const char* RC1_key_name(int code);

@@ -38,14 +38,12 @@ int RC1_connection(Link* link, bool with_identification, const ConnectionUi& ui,
   RC1_init(link, identification, status);
   if (ui.wait_end) ui.wait_end();
   int code = 0;
-  if (status != kOk) {
-    attention(kNoRadioMessage, trace_line("RC1_init", status), status);
-  } else if (work) {
-    code = work(link);
-  }
+  if (status == kOk && work) code = work(link);
   Status term = kOk;
   RC1_term(link, term);
   indicator(false);
+  // Told once the connection has ended: the radio is not kept connected while the user reads.
+  if (status != kOk) attention(kNoRadioMessage, trace_line("RC1_init", status), status);
   return code;
 }
 

@@ -30,7 +30,8 @@ constexpr const char* kNoRadioMessage = "Unable to communicate with radio.";
 std::string connecting_text(const Link& link);
 
 // Returns the work's menu code, or 0 when the port is not ready or RC1_init failed (both
-// reported through ui.attention, the latter with the trace line "RC1_init(%04X)"). The
+// reported through ui.attention, the latter with the trace line "RC1_init(%04X)" once the
+// connection has ended). The
 // PLEASE WAIT box with connecting_text is up while RC1_init runs, which takes up to the
 // character time-out when the radio does not answer.
 int RC1_connection(Link* link, bool with_identification, const ConnectionUi& ui,

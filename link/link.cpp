@@ -32,15 +32,8 @@ Clock& clock_of(Link* link) {
   return link->clock ? *link->clock : port::real_clock();
 }
 
-// Tells the observer. The time it takes (it may put a question to the user) is not the
-// line's: a reply being waited for gets it added to its deadline.
 void notify(Link* link, LinkEvent e) {
-  if (!link->observer) return;
-  Clock& clock = clock_of(link);
-  const Clock::time_point before = clock.now();
-  link->observer(e);
-  if (link->reply_deadline != Clock::time_point::max())
-    link->reply_deadline += clock.now() - before;
+  if (link->observer) link->observer(e);
 }
 
 // Waits on the port until `deadline`, a second at a time: each second that passes with
@@ -193,7 +186,6 @@ void LINK_begin(Link* link) {
   link->port->set_cts_flow(true);
   link->port->set_dtr(true);
   link->stopped = false;
-  link->reply_deadline = Clock::time_point::max();
 }
 
 void LINK_end(Link* link) {
@@ -209,21 +201,6 @@ Clock::duration LINK_line_time(const Link* link, int chars) {
   const long long baud = link && link->baud > 0 ? link->baud : kBaud;
   return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(
       static_cast<long long>(std::max(chars, 0)) * 10 * 1'000'000'000LL / baud));
-}
-
-Clock::duration LINK_reply_limit(const Link* link, int chars) {
-  // The character time-out runs out after 3 to 4 seconds: allow the longest.
-  return 4 * LINK_line_time(link, chars) + std::chrono::seconds(CharTimeout::kLimitSeconds + 1);
-}
-
-ReplyDeadline::ReplyDeadline(Link* link, int chars) : link_(link) {
-  if (!link_) return;
-  saved_ = link_->reply_deadline;
-  link_->reply_deadline = clock_of(link_).now() + LINK_reply_limit(link_, chars);
-}
-
-ReplyDeadline::~ReplyDeadline() {
-  if (link_) link_->reply_deadline = saved_;
 }
 
 void LINK_wait_ticks(Link* link, int n) {
@@ -268,11 +245,6 @@ int LINK_getc(Link* link, Status& status) {
       status = kLinkStopped;
       return -1;
     }
-    // However fast characters come, a reply that is not whole by its deadline never will be.
-    if (clock.now() >= link->reply_deadline) {
-      status = kLinkRxTimeout;
-      return -1;
-    }
     const int c = p.take_byte();
     if (p.take_line_error()) {
       p.purge(port::Direction::Rx);
@@ -289,7 +261,7 @@ int LINK_getc(Link* link, Status& status) {
       status = kLinkRxTimeout;
       return -1;
     }
-    wait_port(link, std::min(timeout->deadline(), link->reply_deadline));
+    wait_port(link, timeout->deadline());
   }
 }
 
@@ -299,10 +271,16 @@ unsigned LINK_get_hex(Link* link, int n, Status& status) {
   status = kOk;
   for (int i = 0; i < n; ++i) {
     int c = 0;
-    do {
+    for (;;) {
       c = LINK_getc(link, status);
       if (status != kOk) return 0;
-    } while (!is_hex_digit(c));
+      if (is_hex_digit(c)) break;
+      if (link->noise_left == 0) {
+        status = kLinkNoise;
+        return 0;
+      }
+      if (link->noise_left > 0) --link->noise_left;
+    }
     value = value * 16 + static_cast<unsigned>(hex_value(c));
   }
   return value;
@@ -314,7 +292,9 @@ int LINK_recv_frame(Link* link, Status& status) {
     return -1;
   }
   LinkFrame& f = *link->frame;
+  link->noise_left = kNoiseLimit;
   const auto done = [&](Status st) {
+    link->noise_left = -1;
     status = st;
     link->frame_status = st;
     notify(link, LinkEvent::FrameReceived);

@@ -27,6 +27,7 @@ constexpr Status kLinkTxTimeout = 0x0104;    // the transmit buffer took no char
 constexpr Status kLinkNoCts = 0x0105;        // CTS did not rise, or held the frame too long
 constexpr Status kLinkCtsStuck = 0x0106;     // CTS did not drop after the frame
 constexpr Status kLinkOpenFailed = 0x0107;   // the serial port could not be opened (or is not)
+constexpr Status kLinkNoise = 0x0108;        // characters that are no frame kept coming instead
 // A transfer the user stops ends as one whose radio has gone quiet: every wait of the link
 // gives up at once with this status, and the command reports it as any failure at that point.
 constexpr Status kLinkStopped = kLinkRxTimeout;
@@ -35,6 +36,10 @@ constexpr std::uint16_t kBaud = 2400;
 constexpr int kMaxData = 32;                       // data bytes in one frame
 constexpr int kMaxFrameChars = 12 + 2 * kMaxData;  // 76
 constexpr int kEndTicks = 4;                       // LINK_end's wait, about 0.2 s
+// Characters that are no part of a frame (anything but a hexadecimal digit where the digits of
+// a field belong) one received frame may hold: twice the longest frame. A radio may put a
+// blank between fields; a line that babbles instead of answering ends with kLinkNoise.
+constexpr int kNoiseLimit = 2 * kMaxFrameChars;
 
 struct LinkFrame {
   char type1 = 0;
@@ -71,8 +76,9 @@ struct Link {
   // Set to stop what the link is doing (a transfer the user stops): the frame being sent is
   // abandoned and every send and receive fails with kLinkStopped until the next LINK_begin.
   bool stopped = false;
-  // The latest a reply may still be arriving (see ReplyDeadline); max: no limit.
-  port::Clock::time_point reply_deadline = port::Clock::time_point::max();
+  // How many more characters that are no frame LINK_get_hex may skip before it fails with
+  // kLinkNoise: LINK_recv_frame allows kNoiseLimit a frame; negative: no limit.
+  int noise_left = -1;
   std::string device;       // what the last LINK_open tried to open
   std::string open_reason;  // why it failed: names the device ("... does not exist")
 };
@@ -101,7 +107,9 @@ void LINK_begin(Link* link);  // buffers emptied, CTS flow control on, DTR on
 void LINK_end(Link* link);    // DTR off, RTS off, then four ticks
 
 void LINK_send_frame(Link* link, Status& status);
-int LINK_recv_frame(Link* link, Status& status);  // 0, or -1 when the status is not 0
+// 0, or -1 when the status is not 0. Each character has its own time-out, and the frame may
+// skip at most kNoiseLimit characters that are no part of it; nothing else bounds it.
+int LINK_recv_frame(Link* link, Status& status);
 void LINK_send_block(Link* link, bool align, char type1, char type2, std::uint16_t count,
                      std::uint16_t address, const std::uint8_t* data, Status& status);
 bool LINK_rx_empty(Link* link);
@@ -114,26 +122,6 @@ void LINK_wait_event(Link* link, port::Clock::duration limit);
 
 // The time `chars` characters take on the line at the link's rate (10 bits each).
 port::Clock::duration LINK_line_time(const Link* link, int chars);
-// How long a reply of `chars` characters may take to arrive whole: four times its time on the
-// line, plus the longest character time-out (for the radio to start). A radio that pauses now
-// and then still gets through; one that babbles characters that are no frame, or never ends
-// its reply, is cut off with kLinkRxTimeout instead of holding the program for ever.
-port::Clock::duration LINK_reply_limit(const Link* link, int chars);
-
-// Limits the receiving of one reply, from now, to LINK_reply_limit(chars), for the life of the
-// object. Time an observer of the link spends (a question put to the user) does not count.
-class ReplyDeadline {
- public:
-  ReplyDeadline(Link* link, int chars);
-  ~ReplyDeadline();
-  ReplyDeadline(const ReplyDeadline&) = delete;
-  ReplyDeadline& operator=(const ReplyDeadline&) = delete;
-
- private:
-  Link* link_;
-  port::Clock::time_point saved_;
-};
-
 // The building blocks of frames, for the command layer and tests.
 int LINK_getc(Link* link, Status& status);
 unsigned LINK_get_hex(Link* link, int n, Status& status);

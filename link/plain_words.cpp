@@ -20,6 +20,7 @@ constexpr Meaning kMeanings[] = {
     {kLinkNoCts,       "The radio does not answer: check the cable, the radio's power and the port in Setup."},
     {kLinkCtsStuck,    "The radio keeps its CTS line up: check the cable, then switch the radio off and on."},
     {kLinkOpenFailed,  "The serial port is not open: choose one that works in Setup."},
+    {kLinkNoise,       "Noise on the line instead of the radio's reply: check the cable and the port in Setup."},
     {kReadWrongCount,  "The radio sent a reply of the wrong length: try again."},
 };
 // clang-format on

@@ -176,6 +176,10 @@ std::string KeyTestLines::text_of(int code) {
   return text;
 }
 
+void KeyTestLines::noise() {
+  if (lines_.back() == kKeyWaiting) lines_.back() = kKeyNoise;
+}
+
 void KeyTestLines::report(int code) {
   const std::string text = text_of(code);
   std::string& line = lines_.back();
@@ -207,6 +211,14 @@ void RC1_wfd_key_test(Link* link, const RadioTestUi& ui, int window_rows, Status
       continue;
     }
     const int code = RC1_read_key(link, status);
+    if (status == kLinkNoise) {
+      // Characters that are no record are no key report either: the test listens on, and
+      // says what it hears.
+      status = kOk;
+      lines.noise();
+      draw();
+      continue;
+    }
     going = status == kOk;
     if (going) {
       lines.report(code);
@@ -245,8 +257,10 @@ int lamp_command(Link* link, const RadioTestUi& ui, const std::function<bool()>&
   return sequence_command(link, true, ui, kLampWait, [](Link* l, const AbortCheck& go_on) {
     Status status = kOk;
     RC1_lamp_seq(l, 1, 0, kLampRegister, kSequenceHold, go_on, status);
-    // The lamps are left in one known state however the sequence ended.
-    RC1_lamp_seq(l, 0, kLampFinal, kLampRegister, 0, go_on, status);
+    // The lamps are left in one known state however the user ended the sequence; after a
+    // record that failed (the radio no longer answers its handshake) the write would only wait
+    // out another time-out.
+    if (status == kOk) RC1_lamp_seq(l, 0, kLampFinal, kLampRegister, 0, go_on, status);
   });
 }
 
@@ -262,16 +276,18 @@ int display_command(Link* link, const RadioTestUi& ui, const std::function<bool(
 
 int key_command(Link* link, const RadioTestUi& ui, int window_rows) {
   const Talk talk{ui};
-  return RC1_connection(link, false, talk.connection(), [&](Link* l) {
-    Status status = kOk;
+  Status status = kOk;
+  const int code = RC1_connection(link, false, talk.connection(), [&](Link* l) {
     RC1_wfd_key_test(l, ui, window_rows, status);
-    if (status != kOk) {
-      const std::string line = trace_line("RC1_wfd_key_test", status);
-      if (ui.trace) ui.trace(line);
-      talk.attention(kKeyTestProblem, line, plain_words(status));
-    }
     return base::menu_code::kStay;
   });
+  // Told once the connection has ended.
+  if (status != kOk) {
+    const std::string line = trace_line("RC1_wfd_key_test", status);
+    if (ui.trace) ui.trace(line);
+    talk.attention(kKeyTestProblem, line, plain_words(status));
+  }
+  return code;
 }
 
 }  // namespace comm

@@ -58,6 +58,7 @@ constexpr const char* kLampWait = " Lamp Sequence Test in Progress ... ";
 constexpr const char* kDisplayWait = " Display Sequence Test in Progress ... ";
 constexpr const char* kKeyTestProblem = "Problem with key test.";
 constexpr const char* kKeyWaiting = "Waiting ...";
+constexpr const char* kKeyNoise = "Waiting ...  noise on the line, no key report";
 
 constexpr int kSequenceHold = 9;     // ticks each tone or lamp pattern is held (about 0.5 s)
 constexpr int kDisplayPause = 18;    // ticks each display character stays (about 1 s)
@@ -102,6 +103,8 @@ class KeyTestLines {
   // "%02X - %s  ": the code in hexadecimal and its name.
   static std::string text_of(int code);
   void report(int code);
+  // Characters that were no key report arrived: a line still waiting for a key says so.
+  void noise();
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:
@@ -112,7 +115,9 @@ class KeyTestLines {
 
 // The key test: the window with "Waiting ...", T7, then every key the radio reports until a
 // PC key is pressed or the link fails; then one PC key (waited for after a failure) and the
-// window is closed. The status is that of the last record sent or received.
+// window is closed. The status is that of the last record sent or received. Noise on the line
+// (characters that make no record) is no failure: the waiting line says so, and the test
+// listens on until a PC key ends it, as on a quiet line.
 void RC1_wfd_key_test(Link* link, const RadioTestUi& ui, int window_rows, Status& status);
 
 // The tests as commands. Each returns menu code 0, except Lamp and Display when the model

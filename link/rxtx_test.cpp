@@ -12,20 +12,22 @@ namespace comm {
 
 int rxtx_mode_command(Link* link, const image::Prom* rxtx_prom, TestMode mode,
                       const RadioTestUi& ui) {
-  return RC1_connection(link, true, connection_ui(ui), [&](Link* l) {
-    Status status = kOk;
+  Status status = kOk;
+  const int code = RC1_connection(link, true, connection_ui(ui), [&](Link* l) {
     const std::uint8_t* channel = image::PROM_ptr(rxtx_prom, kTestChannelBase);
     if (channel) {
       RC1_test_mode(l, static_cast<int>(mode), channel, status);
     } else {
       status = image::kPromBadAddress;
     }
-    if (status != kOk && ui.attention) {
-      ui.attention(kUnableToSet, mode == TestMode::Receive ? kRxModeFailed : kTxModeFailed,
-                   plain_words(status));
-    }
     return base::menu_code::kStay;
   });
+  // Told once the connection has ended.
+  if (status != kOk && ui.attention) {
+    ui.attention(kUnableToSet, mode == TestMode::Receive ? kRxModeFailed : kTxModeFailed,
+                 plain_words(status));
+  }
+  return code;
 }
 
 int rxtx_test_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,

@@ -12,7 +12,8 @@ using image::Prom;
 using image::PromPtr;
 
 // Counts the image bytes that cross the line while a transfer runs: the data of every T1
-// record sent and of every R1 record received. It sits in front of whatever already watches
+// record sent, and of the R1 records received as many bytes as the TA before them asked for
+// (a reply that runs long brings nothing more). It sits in front of whatever already watches
 // the link for the life of the transfer, and tells `changed` after every such frame. After
 // every frame and every second of a wait it asks `cancel` whether to stop the link.
 class FrameWatch {
@@ -46,10 +47,16 @@ class FrameWatch {
     const LinkFrame* f = link_->frame.get();
     if (!f) return;
     const bool whole = link_->frame_status == kOk;  // a frame that failed moved nothing
+    if (e == LinkEvent::FrameSent && whole && f->type1 == 'T' && f->type2 == 'A' && f->length > 0) {
+      asked_ = f->data[0];
+      return;
+    }
     if (e == LinkEvent::FrameSent && whole && f->type1 == 'T' && f->type2 == '1') {
       written += f->length;
     } else if (e == LinkEvent::FrameReceived && whole && f->type1 == 'R' && f->type2 == '1') {
-      read += f->length;
+      const std::uint32_t take = std::min<std::uint32_t>(f->length, asked_);
+      read += take;
+      asked_ -= take;
     } else if (e != LinkEvent::StillWaiting) {  // a stalled line is shown as it stalls
       return;
     }
@@ -60,6 +67,7 @@ class FrameWatch {
   Changed changed_;
   const TransferCancel& cancel_;
   std::function<void(LinkEvent)> saved_;
+  std::uint32_t asked_ = 0;  // bytes the last TA asked for and no R1 has brought yet
 };
 
 void tell(const TransferProgress& progress, std::uint32_t done, std::uint32_t total) {

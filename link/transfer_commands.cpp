@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/menu_code.h"
 #include "image/backup.h"
@@ -22,10 +25,29 @@ namespace {
 using image::FlagEvent;
 
 // Talking to the user through whatever the caller bound; a question nobody can answer counts
-// as OK, as it would if it had not been asked.
+// as OK, as it would if it had not been asked. While the connection is up, the boxes that wait
+// for a key are held, and shown once it has ended (DTR off): the radio is never kept connected
+// while the user reads. Only the questions that decide how the transfer goes on (Verify's
+// "Continue?", whether to stop) are asked while it is up.
 struct Talk {
   const TransferUi& ui;
   bool stopped = false;  // the user stopped the transfer
+  struct Box {
+    std::string message, second, words;
+  };
+  bool holding = false;
+  mutable std::vector<Box> held;
+
+  // The connection procedure around `work`, with every box it and the work show held until
+  // the connection has ended.
+  int connection(Link* link, const std::function<int(Link*)>& work) {
+    holding = true;
+    const int code = RC1_connection(link, true, connection_ui(), work);
+    holding = false;
+    for (const Box& b : held) attention(b.message, b.second, b.words);
+    held.clear();
+    return code;
+  }
 
   // What the transfer asks between its frames: whether the user wants it stopped.
   TransferCancel cancel() {
@@ -37,7 +59,11 @@ struct Talk {
 
   void attention(std::string_view message, std::string_view second = {},
                  std::string_view words = {}) const {
-    if (ui.attention) ui.attention(message, second, words);
+    if (holding) {
+      held.push_back({std::string(message), std::string(second), std::string(words)});
+    } else if (ui.attention) {
+      ui.attention(message, second, words);
+    }
   }
   // A failure: its trace line goes into the trace buffer and under the message, and what the
   // status means in plain words under that.
@@ -50,7 +76,7 @@ struct Talk {
   void status_panel() const {
     if (ui.status_panel) ui.status_panel();
   }
-  ConnectionUi connection() const {
+  ConnectionUi connection_ui() const {
     return {.attention =
                 [this](const std::string& message, const std::string& second,
                        const std::string& words) {
@@ -126,7 +152,7 @@ int download_command(const TransferSetup& setup, const TransferUi& ui) {
   if (go && !radio::RD_valid()) go = talk.ask("Model Number is not valid!  Download anyway?");
   if (!go) return base::menu_code::kToTop;
 
-  return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
+  return talk.connection(setup.link, [&](Link* link) {
     Status status = kOk;
     {
       WaitBox box(ui, kDownloadWait, link);
@@ -153,7 +179,7 @@ int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
     return base::menu_code::kToTop;
   }
 
-  return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
+  return talk.connection(setup.link, [&](Link* link) {
     Status status = kOk;
     std::uint16_t at = 0;
     {
@@ -189,7 +215,7 @@ int verify_command(const TransferSetup& setup, const TransferUi& ui) {
     return base::menu_code::kToTop;
   }
 
-  return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
+  return talk.connection(setup.link, [&](Link* link) {
     const image::Prom* configuration = setup.configuration;
     Status status = kOk;
     bool differed = false;
@@ -245,7 +271,9 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
     return base::menu_code::kToTop;
   }
 
-  return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
+  // Where the image read from the radio was also saved, under the status panel.
+  std::string backup_note;
+  return talk.connection(setup.link, [&](Link* link) {
     image::Prom* configuration = setup.configuration;
     Status status = kOk;
     {
@@ -281,15 +309,15 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
             image::write_backup(*setup.backup_folder, configuration, radio::RD_model(),
                                 radio::RD_serial(), std::time(nullptr));
         if (backup.written) {
-          const std::size_t slash = backup.path.find_last_of('/');
-          talk.attention(kBackupSaved, backup.path.substr(slash + 1),
-                         "in " + backup.path.substr(0, slash));
+          backup_note = kBackupSaved + backup.path.substr(backup.path.find_last_of('/') + 1);
         } else {
+          // Not what the user relies on: told in a box (once the connection has ended).
           talk.attention(kBackupFailed, backup.error);
         }
       }
     }
     talk.status_panel();
+    if (!backup_note.empty() && ui.panel_note) ui.panel_note(backup_note);
     return code;
   });
 }

@@ -32,6 +32,9 @@ struct TransferUi {
   std::function<void(const ProgressLines& lines)> wait_progress;
   std::function<void()> wait_end;
   std::function<void()> status_panel;  // redraws the status panel
+  // A line on the status panel's last row, until the panel is drawn again: where the
+  // Upload's backup went.
+  std::function<void(std::string_view text)> panel_note;
   std::function<void(bool on)> comm_indicator;
   // Asked between frames and while the line is waited for, as long as a transfer runs: true
   // when the user wants it stopped (Esc, then OK to kStopQuestion). The transfer then ends as
@@ -59,12 +62,13 @@ constexpr const char* kUploadWait = " Upload from radio will take about 95 secon
 constexpr const char* kStopQuestion = "Stop the transfer?";
 constexpr const char* kStoppedWords = "Stopped with Esc before the end.";
 
-// The box that ends a successful Upload with a backup folder: the backup's file name on the
-// second line and its folder on the third, or why none was written.
-constexpr const char* kBackupSaved = "Upload complete.  Backup of the radio saved as";
+// The line a successful Upload with a backup folder leaves on the status panel, the backup's
+// file name after it; the box when no backup could be written, why on its second line.
+constexpr const char* kBackupSaved = "Backup of the radio: ";
 constexpr const char* kBackupFailed = "Upload complete.  No backup of the radio was saved:";
 
-// Menu codes: 0 stay on the Radio bar, -1 back to the top bar.
+// Every box that waits for a key comes after the connection has ended. Menu codes: 0 stay on
+// the Radio bar, -1 back to the top bar.
 int download_command(const TransferSetup& setup, const TransferUi& ui);
 int dl_verify_command(const TransferSetup& setup, const TransferUi& ui);
 int verify_command(const TransferSetup& setup, const TransferUi& ui);

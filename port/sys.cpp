@@ -11,7 +11,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
+
+#include "port/line_watch.h"
 
 namespace port {
 namespace {
@@ -71,6 +76,51 @@ class PosixSys final : public Sys {
     revents = r > 0 ? p.revents : 0;
     return r < 0 ? -errno : r;
   }
+  int watch_cts(int fd) override {
+    auto watch = std::make_unique<LineWatch>([fd] {
+      const int r = ::ioctl(fd, TIOCMIWAIT, TIOCM_CTS);
+      return r < 0 ? -errno : 0;
+    });
+    const int handle = watch->fd();
+    if (handle < 0) return -EMFILE;
+    const std::lock_guard lock(watches_mutex_);
+    watches_[handle] = std::move(watch);
+    return handle;
+  }
+  void unwatch_cts(int watch) override {
+    std::unique_ptr<LineWatch> gone;
+    {
+      const std::lock_guard lock(watches_mutex_);
+      auto it = watches_.find(watch);
+      if (it == watches_.end()) return;
+      gone = std::move(it->second);
+      watches_.erase(it);
+    }
+    // Stopped outside the lock: other ports' polls go on meanwhile.
+  }
+  int poll_watching(int fd, short events, int watch, std::chrono::microseconds timeout,
+                    short& revents, int& news) override {
+    news = 0;
+    LineWatch* w = nullptr;
+    {
+      const std::lock_guard lock(watches_mutex_);
+      auto it = watches_.find(watch);
+      if (it != watches_.end()) w = it->second.get();
+    }
+    if (!w) return poll(fd, events, timeout, revents);
+    pollfd p[2] = {{fd, events, 0}, {w->fd(), POLLIN, 0}};
+    const auto us = timeout.count();
+    const timespec ts{static_cast<time_t>(us / 1'000'000),
+                      static_cast<long>(us % 1'000'000) * 1000};
+    const int r = ::ppoll(p, 2, &ts, nullptr);
+    if (r < 0) {
+      revents = 0;
+      return -errno;
+    }
+    revents = p[0].revents;
+    if (p[1].revents != 0) news = w->take();
+    return (p[0].revents != 0) ? 1 : 0;
+  }
   int printer_status(int fd, int& status) override {
     return result(::ioctl(fd, LPGETSTATUS, &status));
   }
@@ -105,6 +155,12 @@ class PosixSys final : public Sys {
     }
     return std::to_string(group);
   }
+
+ private:
+  // The watches of every port open in the process (the command line drives several ports,
+  // each from a thread of its own).
+  std::mutex watches_mutex_;
+  std::map<int, std::unique_ptr<LineWatch>> watches_;
 };
 
 }  // namespace

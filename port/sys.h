@@ -52,6 +52,19 @@ class Sys {
   virtual long write(int fd, const std::uint8_t* bytes, std::size_t size) = 0;
   // ppoll(2): waits up to `timeout` for the events (none: for the time alone).
   virtual int poll(int fd, short events, std::chrono::microseconds timeout, short& revents) = 0;
+  // CTS edges as they happen (port/line_watch.h): starts a watch of fd's CTS line and returns
+  // a handle for the two calls below, or minus errno where none can run (a stand-in driver
+  // without it, for one). A driver that cannot wait for a line after all ends the watch, which
+  // poll_watching then says.
+  virtual int watch_cts(int /*fd*/) { return -ENOTTY; }
+  virtual void unwatch_cts(int /*watch*/) {}
+  // poll() that also returns when the watch sees CTS change. `news`: 1 when CTS changed since
+  // the last call that said so, minus errno once the watch has ended for good, else 0.
+  virtual int poll_watching(int fd, short events, int /*watch*/, std::chrono::microseconds timeout,
+                            short& revents, int& news) {
+    news = 0;
+    return poll(fd, events, timeout, revents);
+  }
   // For explaining a failed open.
   virtual int stat(const std::string& path, FileInfo& info) = 0;
   virtual bool in_group(gid_t group) = 0;  // the effective or a supplementary group

@@ -137,12 +137,25 @@ bool TermiosPort::open(unsigned baud, std::string& reason) {
   in_flight_ = false;
   start_unconfirmed_ = false;
   drained_at_.reset();
+  queue_asking_ = lsr_asking_ = Asking{};
+  counts_due_ = false;
   line_free_at_ = clock_.now();
+  handed_at_ = line_free_at_;
+  // Without a watch (the driver cannot wait for a line) the lines are read now and then.
+  const int watch = sys_.watch_cts(fd_);
+  watch_ = watch >= 0 ? watch : -1;
   return true;
+}
+
+void TermiosPort::end_watch() {
+  if (watch_ < 0) return;
+  sys_.unwatch_cts(watch_);
+  watch_ = -1;
 }
 
 void TermiosPort::close() {
   if (fd_ < 0) return;
+  end_watch();  // before the descriptor goes: the watch waits on it
   sys_.modem_clear(fd_, TIOCM_DTR | TIOCM_RTS);
   sys_.flush(fd_, TCIOFLUSH);
   sys_.close(fd_);  // also releases the lock
@@ -179,18 +192,41 @@ bool TermiosPort::cts() {
   return cts_seen_high_;
 }
 
+// An answer that came at the second question may have come sooner: the second question is
+// put a little earlier next time. One that took more questions changed within the last
+// kQueuePoll: the second question comes at the start of that time next time, so that the
+// answer is learnt soon after it changes, whatever the wake-ups of this process add.
+void TermiosPort::Asking::answered(Clock::duration late) {
+  if (asks == 1) {
+    lag = std::max<Clock::duration>(Clock::duration::zero(), lag - kQueuePoll / 2);
+  } else if (asks > 1) {
+    lag = std::clamp<Clock::duration>(late - kQueuePoll, Clock::duration::zero(), kMostLag);
+  }
+  asks = 0;
+}
+
+// When the line's pace says the last byte handed over has left the driver's queue (it starts
+// on the line then).
+Clock::time_point TermiosPort::queue_due() const {
+  return line_free_at_ - char_time_;
+}
+
 // Whether the driver holds none of the bytes handed to it (a driver that cannot say leaves
 // the line's pace alone to judge). The first time it is seen so after a hand-over is noted: a
 // byte that found the line idle starts on it no later than that.
 bool TermiosPort::driver_queue_empty(Clock::time_point now) {
+  if (drained_at_) return true;  // nothing has been handed over since
+  if (!queue_asking_.may_ask(now, queue_due())) return false;
   int queued = 0;
-  if (sys_.output_queue(fd_, queued) == 0 && queued > 0) return false;
-  if (!drained_at_) {
-    drained_at_ = now;
-    if (start_unconfirmed_) {
-      line_free_at_ = std::max(line_free_at_, now + char_time_);
-      start_unconfirmed_ = false;
-    }
+  if (sys_.output_queue(fd_, queued) == 0 && queued > 0) {
+    queue_asking_.not_yet();
+    return false;
+  }
+  drained_at_ = now;
+  queue_asking_.answered(now - queue_due());
+  if (start_unconfirmed_) {
+    line_free_at_ = std::max(line_free_at_, now + char_time_);
+    start_unconfirmed_ = false;
   }
   return true;
 }
@@ -198,14 +234,21 @@ bool TermiosPort::driver_queue_empty(Clock::time_point now) {
 // Whether every byte handed over has left the line: the UART's transmitter-empty bit where
 // the driver reports it; otherwise the line's pace, and one character time after the last
 // byte left the driver's queue (an adapter may have got it only then), plus a little slack.
+// Nothing is asked before the line's pace says the answer may be yes.
 bool TermiosPort::line_drained(Clock::time_point now) {
   if (!in_flight_) return true;
   if (!driver_queue_empty(now)) return false;
   if (lsr_ok_) {
+    if (!lsr_asking_.may_ask(now, line_free_at_)) return false;
     bool empty = false;
     if (sys_.transmitter_empty(fd_, empty) == 0) {
-      if (empty) in_flight_ = false;
-      return empty;
+      if (!empty) {
+        lsr_asking_.not_yet();
+        return false;
+      }
+      lsr_asking_.answered(now - line_free_at_);
+      in_flight_ = false;
+      return true;
     }
     lsr_ok_ = false;
   }
@@ -219,7 +262,8 @@ void TermiosPort::pump() {
   while (!tx_.empty()) {
     const Clock::time_point now = clock_.now();
     // The byte before (if any) must be on the line, not waiting behind another.
-    if (now + char_time_ < line_free_at_ || !driver_queue_empty(now)) return;
+    if (now + char_time_ < line_free_at_) return;
+    if (in_flight_ && !driver_queue_empty(now)) return;
     if (flow_ && !cts()) return;
     const long n = sys_.write(fd_, &tx_.front(), 1);
     if (n == 1) {
@@ -227,6 +271,7 @@ void TermiosPort::pump() {
       in_flight_ = true;
       handed_at_ = now;
       drained_at_.reset();
+      queue_asking_.asks = 0;
       start_unconfirmed_ = now >= line_free_at_;
       line_free_at_ = std::max(now, line_free_at_) + char_time_;
       continue;
@@ -237,14 +282,16 @@ void TermiosPort::pump() {
 }
 
 // When the transmit side next needs a look: when the next byte may go (the one before it
-// starting on the line), when the last byte should leave the driver's queue, or when it should
-// have left the line. A driver behind the line's pace is looked at again shortly.
+// starting on the line), when the last byte should have left the driver's queue, or when it
+// should have left the line. A driver behind the line's pace is looked at again shortly.
 Clock::time_point TermiosPort::next_tx_check(Clock::time_point now) const {
   Clock::time_point t;
-  if (!tx_.empty() || !drained_at_) {
+  if (!drained_at_ && in_flight_) {
+    t = queue_asking_.next(queue_due());
+  } else if (!tx_.empty()) {
     t = line_free_at_ - char_time_;
   } else if (lsr_ok_) {
-    t = line_free_at_;
+    t = lsr_asking_.next(line_free_at_);
   } else {
     t = std::max(line_free_at_, *drained_at_ + char_time_) + kLineSlack;
   }
@@ -264,11 +311,11 @@ TxState TermiosPort::tx_state() {
   pump();
   if (lost_) return tx_.empty() ? TxState::Empty : TxState::Held;
   const Clock::time_point now = clock_.now();
-  if (!line_drained(now)) return now - handed_at_ > kStuck ? TxState::Held : TxState::Sending;
-  if (tx_.empty()) return TxState::Empty;
-  // The last byte has left and pump() did not hand over the next: CTS holds it, unless the
-  // driver's queue was momentarily full.
-  return (!flow_ || cts()) ? TxState::Sending : TxState::Held;
+  if (tx_.empty() && line_drained(now)) return TxState::Empty;
+  // pump() read CTS before it stopped handing bytes over, unless the line's pace stopped it.
+  if (!tx_.empty() && flow_ && !cts_seen_high_) return TxState::Held;
+  // Nothing handed over, or nothing leaving, for a second: the transmitter is not moving.
+  return now - handed_at_ > kStuck ? TxState::Held : TxState::Sending;
 }
 
 // With PARMRK a byte received with an error arrives as \377 \0 c, a break as \377 \0 \0, and a
@@ -304,6 +351,7 @@ void TermiosPort::fill_rx() {
   std::uint8_t buffer[256];
   const long n = sys_.read(fd_, buffer, sizeof buffer);
   if (n > 0) {
+    counts_due_ = true;
     decode(buffer, n);
   } else if (n == -EIO || n == -ENXIO || n == -ENODEV) {
     lost_ = true;
@@ -329,6 +377,10 @@ void TermiosPort::purge(Direction d) {
     sys_.flush(fd_, TCIFLUSH);
     rx_.clear();
     mark_state_ = 0;
+    // Errors of the bytes thrown away are theirs: the counters start again from here.
+    counts_due_ = true;
+    take_line_error();
+    marked_error_ = false;
   }
   if (d == Direction::Tx || d == Direction::Both) {
     sys_.flush(fd_, TCOFLUSH);
@@ -337,6 +389,8 @@ void TermiosPort::purge(Direction d) {
     in_flight_ = false;
     start_unconfirmed_ = false;
     drained_at_.reset();
+    queue_asking_.asks = 0;
+    lsr_asking_.asks = 0;
   }
 }
 
@@ -344,7 +398,10 @@ bool TermiosPort::take_line_error() {
   if (fd_ < 0) return false;
   bool error = marked_error_;
   marked_error_ = false;
-  if (icount_ok_) {
+  // An error the driver counts comes with a byte (a framing or parity error, a break or an
+  // overrun is read as one), so the counters change only when bytes have been read.
+  if (icount_ok_ && counts_due_) {
+    counts_due_ = false;
     LineCounts counts;
     if (sys_.error_counts(fd_, counts) == 0) {
       const long total = counts.total();
@@ -385,7 +442,8 @@ void TermiosPort::wait_event(Clock::time_point deadline) {
     if (in_flight_ || (!tx_.empty() && !held)) {
       until = std::min(until, next_tx_check(now));
     } else if (held || rts_ || cts_seen_high_) {
-      until = std::min(until, now + kLinePoll);
+      until = std::min(until, now + (watch_ >= 0 ? Clock::duration(kWatchedLinePoll)
+                                                 : Clock::duration(kLinePoll)));
     }
   }
   until = std::min(until, now + std::chrono::seconds(1));
@@ -398,7 +456,12 @@ void TermiosPort::wait_event(Clock::time_point deadline) {
   const auto wait =
       std::max(kShortestWait, std::chrono::ceil<std::chrono::microseconds>(until - now));
   short revents = 0;
-  const int r = sys_.poll(fd_, data_waiting ? 0 : POLLIN, wait, revents);
+  const short events = data_waiting ? 0 : POLLIN;
+  int news = 0;
+  const int r = watch_ >= 0 ? sys_.poll_watching(fd_, events, watch_, wait, revents, news)
+                            : sys_.poll(fd_, events, wait, revents);
+  // A watch that has ended leaves the lines to be read now and then.
+  if (news < 0) end_watch();
   if (r > 0 && (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (revents & POLLIN) == 0) {
     lost_ = true;
   }

@@ -8,7 +8,15 @@
 // it: the line never idles between the characters of a frame, and when the radio drops CTS
 // at most two characters still go out, whatever the driver does. The line's pace matters
 // because a driver may report its queue empty as soon as bytes reach a UART's FIFO or a USB
-// adapter's own buffer.
+// adapter's own buffer. The driver is asked only when its answer can change what happens
+// next: not while the line's pace says the byte before is still going out, and a driver
+// that answers late (its queue or its transmitter seen empty some time after the line's pace
+// says so) is asked that much later the next time.
+//
+// CTS edges wake a wait at once where the driver can wait for a line (TIOCMIWAIT, in a
+// thread of its own, port/line_watch.h); elsewhere the lines are read every kLinePoll while
+// a handshake step may be waiting on them. Receive errors come from the driver's counters
+// (TIOCGICOUNT), read once after each read that brought bytes, or from its in-band markers.
 //
 // The device is opened exclusively (TIOCEXCL and a flock), and one without modem lines (a
 // pseudo-terminal, a plain file) is refused.
@@ -26,12 +34,18 @@ namespace port {
 class TermiosPort final : public SerialPort {
  public:
   static constexpr std::size_t kTxCapacity = 256;
-  // How often modem lines are read while a handshake step may be waiting on CTS.
+  // How often modem lines are read while a handshake step may be waiting on CTS, without a
+  // watch of the lines ...
   static constexpr std::chrono::milliseconds kLinePoll{2};
+  // ... and with one: a look now and then all the same, for an edge that fell just as the
+  // watch began to wait again.
+  static constexpr std::chrono::milliseconds kWatchedLinePoll{20};
   // The shortest sleep in wait_event.
   static constexpr std::chrono::microseconds kShortestWait{100};
-  // How often the driver's queue is read while it lags behind the line's pace.
-  static constexpr std::chrono::milliseconds kQueuePoll{1};
+  // How often the driver is asked again while it lags behind the line's pace.
+  static constexpr std::chrono::microseconds kQueuePoll{200};
+  // The most a driver's answers are taken to lag behind the line's pace.
+  static constexpr std::chrono::milliseconds kMostLag{5};
   // Without the transmitter's own word, the last byte counts as gone this long after the
   // line's pace says it has left: an adapter's own delay, a baud clock a little slow.
   static constexpr std::chrono::milliseconds kLineSlack{1};
@@ -64,6 +78,7 @@ class TermiosPort final : public SerialPort {
   // What the open found out about the driver (for tests and diagnostics).
   bool has_line_status() const { return lsr_ok_; }
   bool has_error_counts() const { return icount_ok_; }
+  bool has_line_watch() const { return watch_ >= 0; }
   bool lost() const { return lost_; }
 
  private:
@@ -73,7 +88,9 @@ class TermiosPort final : public SerialPort {
   void move_tx();
   bool driver_queue_empty(Clock::time_point now);
   bool line_drained(Clock::time_point now);
+  Clock::time_point queue_due() const;
   Clock::time_point next_tx_check(Clock::time_point now) const;
+  void end_watch();
   void fill_rx();
   void decode(const std::uint8_t* bytes, long n);
 
@@ -87,9 +104,12 @@ class TermiosPort final : public SerialPort {
   bool cts_seen_high_ = false;
   bool lost_ = false;  // the device went away (hang-up, I/O error)
 
+  int watch_ = -1;  // the watch of CTS, when the driver can wait for a line
+
   bool lsr_ok_ = false;
   bool icount_ok_ = false;
   long icount_base_ = 0;
+  bool counts_due_ = false;    // bytes were read since the counters were last looked at
   bool marked_error_ = false;  // a PARMRK error marker was read
   int mark_state_ = 0;         // 0 plain, 1 after \377, 2 after \377 \0
 
@@ -103,6 +123,23 @@ class TermiosPort final : public SerialPort {
   bool start_unconfirmed_ = false;
   // When the driver's queue was first seen empty after the last hand-over.
   std::optional<Clock::time_point> drained_at_;
+  // When to ask the driver about something the line's pace says may have happened by `due`
+  // (a byte gone from its queue, the last one gone from the line): first at `due`; after a
+  // "not yet", once its answers have lately come that long after the pace; after that, every
+  // kQueuePoll.
+  struct Asking {
+    Clock::duration lag{0};
+    int asks = 0;  // questions already put about the present matter
+    bool may_ask(Clock::time_point now, Clock::time_point due) const {
+      return now >= (asks == 0 ? due : asks == 1 ? due + lag : due);
+    }
+    Clock::time_point next(Clock::time_point due) const { return asks == 1 ? due + lag : due; }
+    void not_yet() { ++asks; }
+    // The answer came `late` after `due`.
+    void answered(Clock::duration late);
+  };
+  Asking queue_asking_;
+  Asking lsr_asking_;
 
   std::deque<std::uint8_t> rx_;
 };

@@ -357,7 +357,7 @@ void Radio::act_on(const Frame& f, Clock::time_point at) {
 }
 
 void Radio::send(char type2, std::uint16_t address, std::span<const std::uint8_t> data,
-                 Clock::time_point at) {
+                 Clock::time_point at, Clock::duration gap) {
   ++frames_sent_;
   const Faults& f = options_.faults;
   std::string text = {'R', type2};
@@ -388,16 +388,17 @@ void Radio::send(char type2, std::uint16_t address, std::span<const std::uint8_t
   text += "\r\n";
 
   const bool error_frame = f.line_error_frame == frames_sent_;
-  if (out_.empty()) out_next_ = at + options_.timing.char_time;
+  if (out_.empty()) out_next_ = at + options_.timing.char_time + gap;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    out_.push_back({static_cast<std::uint8_t>(text[i]), error_frame && i == text.size() / 2});
+    out_.push_back({static_cast<std::uint8_t>(text[i]), error_frame && i == text.size() / 2,
+                    i == 0 ? gap : Clock::duration{}});
   }
 }
 
 void Radio::send_raw(std::string_view text) {
   advance();
   if (out_.empty()) out_next_ = now_ + options_.timing.char_time;
-  for (char c : text) out_.push_back({static_cast<std::uint8_t>(c), false});
+  for (char c : text) out_.push_back({static_cast<std::uint8_t>(c), false, {}});
   advance();
 }
 
@@ -422,7 +423,8 @@ void Radio::reply_to_read(const Frame& request, Clock::time_point at) {
   std::size_t pos = 0;
   for (const std::size_t len : reply_sizes(bytes.size())) {
     send('1', static_cast<std::uint16_t>(request.address + pos),
-         std::span<const std::uint8_t>(bytes).subspan(pos, len), at);
+         std::span<const std::uint8_t>(bytes).subspan(pos, len), at,
+         pos > 0 ? options_.timing.record_gap : Clock::duration{});
     pos += len;
   }
   // Any record but R1 ends a reply.
@@ -479,7 +481,7 @@ void Radio::process_until(Clock::time_point t) {
       } else {
         host_rx_.push_back(oc.c);
       }
-      if (!out_.empty()) out_next_ += timing.char_time;
+      if (!out_.empty()) out_next_ += timing.char_time + out_.front().before;
       continue;
     }
     if (reply_at_ && *reply_at_ <= e) {

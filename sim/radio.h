@@ -92,6 +92,7 @@ struct Timing {
   Clock::duration cts_rise_delay{0};
   Clock::duration cts_drop_delay{0};
   Clock::duration reply_delay{0};  // from the CTS drop to the first character of a reply
+  Clock::duration record_gap{0};   // a pause before each R1 record of a reply but the first
   std::size_t tx_capacity = 128;   // the host's transmit buffer
   std::size_t rx_capacity = 4096;  // the host's receive buffer; more is an overrun
 };
@@ -239,7 +240,8 @@ class Radio {
  private:
   struct OutChar {
     std::uint8_t c;
-    bool error;  // arrives as a receive line error instead of a character
+    bool error;                 // arrives as a receive line error instead of a character
+    Clock::duration before{0};  // the line rests this long before it
   };
   bool silent() const;
   void schedule_cts(Clock::time_point at, bool value);
@@ -254,7 +256,7 @@ class Radio {
   std::vector<std::size_t> reply_sizes(std::size_t n);
   void reply_to_read(const Frame& request, Clock::time_point at);
   void send(char type2, std::uint16_t address, std::span<const std::uint8_t> data,
-            Clock::time_point at);
+            Clock::time_point at, Clock::duration gap = {});
   void process_until(Clock::time_point t);
 
   Clock& clock_;

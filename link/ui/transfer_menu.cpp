@@ -4,8 +4,10 @@
 #include <string>
 
 #include "kit/keys.h"
+#include "kit/screen.h"
 #include "link/transfer_commands.h"
 #include "screen/boxes.h"
+#include "screen/screen.h"
 #include "screen/status_panel.h"
 #include "screen/trace.h"
 
@@ -47,6 +49,13 @@ class Screen {
             },
         .wait_end = [this] { wait_.reset(); },
         .status_panel = [] { screen::UI_status(); },
+        .panel_note =
+            [](std::string_view text) {
+              kit::Window& w = screen::main_window();
+              w.clear_row(screen::kPanelBottom);
+              w.write(screen::kPanelBottom, -1, text.substr(0, kit::kScreenCols - 2));
+              kit::refresh();
+            },
         .comm_indicator = [](bool on) { screen::UI_indicator(screen::IndicatorKind::Comm, on); },
         .cancel_requested = stop_asked,
     };

@@ -7,7 +7,9 @@
 
 #include "image/address_map.h"
 #include "image/model_table.h"
+#include "port/termios_port.h"
 #include "tests/link/rig.h"
+#include "tests/port/fake_sys.h"
 
 namespace {
 
@@ -224,67 +226,120 @@ TEST(Transfer, RepliesThroughGarbageAndMisreads) {
   EXPECT_TRUE(std::equal(img->bytes.begin(), img->bytes.end(), r.radio->memory().begin()));
 }
 
-// A reply has to be whole within four times its own time on the line plus the longest
-// character time-out: for 255 bytes (eight R1 records and the ending record, 618 characters at
-// 240 a second) that is 14.3 seconds.
-TEST(Transfer, AReplyMayTakeFourTimesItsLineTimeAndTheCharacterTimeOut) {
-  Rig r;
-  EXPECT_EQ(comm::PR1_reply_chars(255), 618);
-  EXPECT_EQ(comm::PR1_reply_chars(224), 7 * 76 + 12);
-  EXPECT_EQ(comm::PR1_reply_chars(33), 76 + 14 + 12);
-  EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(
-                comm::LINK_reply_limit(r.link.get(), comm::PR1_reply_chars(255))),
-            std::chrono::milliseconds(14300));
-}
-
-// A line that keeps delivering characters that never make up the reply (noise, or R1 records
-// without end) no longer holds the read for ever: it ends with a time-out at the reply's
-// deadline, counted from the request, and not before it. A radio that is merely slow to start
-// gets through.
-TEST(Transfer, AReplyThatNeverEndsIsCutOffAtItsDeadline) {
+// Nothing bounds a whole reply but what arrives: a healthy radio that pauses between the R1
+// records of a 255-byte reply (each pause inside the character time-out), or takes its time
+// before the first, gets through however long the reply takes.
+TEST(Transfer, ASlowRadioGetsThroughHoweverLongItsReplyTakes) {
   struct Case {
     const char* name;
     sim::Options options;
-    std::uint16_t count;
-    Status status;
+    double at_least;  // seconds the reply takes
   } cases[] = {
-      {"babble, unpaced", with([](auto& o) { o.faults.babble = true; }), 255, comm::kLinkRxTimeout},
-      {"babble, paced", with([](auto& o) {
-         o.faults.babble = true;
+      {"2 s between records", with([](auto& o) {
          o.timing = sim::paced_timing();
+         o.timing.record_gap = std::chrono::seconds(2);
        }),
-       32, comm::kLinkRxTimeout},
-      {"endless R1, unpaced", with([](auto& o) { o.faults.endless_r1 = true; }), 255,
-       comm::kLinkRxTimeout},
-      {"endless R1, paced", with([](auto& o) {
-         o.faults.endless_r1 = true;
+       7 * 2.0},
+      {"2.9 s between records", with([](auto& o) {
          o.timing = sim::paced_timing();
+         o.timing.record_gap = std::chrono::milliseconds(2900);
        }),
-       224, comm::kLinkRxTimeout},
-      {"slow to start, paced", with([](auto& o) {
+       7 * 2.9},
+      {"slow to start", with([](auto& o) {
          o.timing = sim::paced_timing();
          o.timing.reply_delay = std::chrono::seconds(3);
        }),
-       255, kOk},
+       3.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig r(c.options);
     ASSERT_EQ(r.connect(), kOk);
+    fill_random(r.radio->memory(), 9);
+    image::PromPtr img = make_image(0x2000, 0x00);
+    const Clock::time_point start = r.clock.now();
+    Status st = 0xFFFF;
+    PR1_read_radio(img.get(), 0, 0x8000, 255, r.link.get(), st);
+    EXPECT_EQ(st, kOk);
+    EXPECT_GE(r.seconds_since(start), c.at_least);
+    EXPECT_TRUE(
+        std::equal(img->bytes.begin(), img->bytes.begin() + 255, r.radio->memory().begin()));
+  }
+}
+
+// A line that never ends its reply ends the read by what arrives, not by a clock: noise
+// (characters that are no frame) once one frame has held more than kNoiseLimit of them, with
+// kLinkNoise; R1 records without end at the first that brings a byte beyond those asked for,
+// with 0x0502, and only the bytes asked for reach the image.
+TEST(Transfer, AReplyThatNeverEndsEndsByWhatArrives) {
+  struct Case {
+    const char* name;
+    sim::Options options;
+    std::uint16_t count;
+    Status status;
+    double at_most;  // seconds from the request
+  } cases[] = {
+      // kNoiseLimit + 3 characters 5 ms apart, after the request's 14 and its handshake.
+      {"babble, unpaced", with([](auto& o) { o.faults.babble = true; }), 255, comm::kLinkNoise,
+       0.80},
+      {"babble, paced", with([](auto& o) {
+         o.faults.babble = true;
+         o.timing = sim::paced_timing();
+       }),
+       32, comm::kLinkNoise, 0.85},
+      // Eight records of 32 bytes for 255, the eighth one too many: 8 x 76 characters.
+      {"endless R1, unpaced", with([](auto& o) { o.faults.endless_r1 = true; }), 255,
+       comm::kReadWrongCount, 0.1},
+      {"endless R1, paced", with([](auto& o) {
+         o.faults.endless_r1 = true;
+         o.timing = sim::paced_timing();
+       }),
+       224, comm::kReadWrongCount, (14 + 8 * 76) / 240.0 + 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r(c.options);
+    ASSERT_EQ(r.connect(), kOk);
+    fill_random(r.radio->memory(), 11);
     image::PromPtr img = make_image(0x2000, 0x00);
     const Clock::time_point start = r.clock.now();
     Status st = 0xFFFF;
     PR1_read_radio(img.get(), 0, 0x8000, c.count, r.link.get(), st);
     EXPECT_EQ(st, c.status);
-    if (c.status == kOk) continue;
-    const double limit = std::chrono::duration<double>(
-                             comm::LINK_reply_limit(r.link.get(), comm::PR1_reply_chars(c.count)))
-                             .count();
-    // The request itself takes 14 characters and its handshake before the deadline starts.
-    EXPECT_GE(r.seconds_since(start), limit);
-    EXPECT_LE(r.seconds_since(start), limit + 0.2);
-    EXPECT_EQ(r.link->reply_deadline, Clock::time_point::max()) << "no deadline left behind";
+    EXPECT_LE(r.seconds_since(start), c.at_most);
+    if (c.status == comm::kReadWrongCount) {
+      EXPECT_TRUE(
+          std::equal(img->bytes.begin(), img->bytes.begin() + c.count, r.radio->memory().begin()));
+      for (std::size_t a = c.count; a < 0x2000; ++a) ASSERT_EQ(img->bytes[a], 0x00) << a;
+    }
   }
+}
+
+// Through a scripted port: R1 records that carry no bytes at all, without end, still end the
+// read, once there are more of them than bytes asked for (every R1 carries at least one).
+TEST(Transfer, EmptyRecordsWithoutEndEndTheRead) {
+  port::VirtualClock clock(linktest::start_time());
+  porttest::FakeSys sys(clock);
+  sys.cts_follows_rts = true;
+  Status st = 0xFFFF;
+  comm::LinkPtr link = comm::LINK_create(st);
+  link->clock = &clock;
+  link->opener = [&sys](const port::PortTarget&, Clock& cl) {
+    return std::make_unique<port::TermiosPort>("/dev/ttyS0", sys, cl);
+  };
+  comm::LINK_open(link.get(), 0, comm::kBaud, st);
+  ASSERT_EQ(st, kOk);
+  comm::LINK_begin(link.get());
+  const std::string empty = linktest::frame_text("R1", 0x8000, {});
+  for (int i = 0; i < 100; ++i) sys.rx.insert(sys.rx.end(), empty.begin(), empty.end());
+  int received = 0;
+  link->observer = [&received](comm::LinkEvent e) {
+    received += e == comm::LinkEvent::FrameReceived;
+  };
+  image::PromPtr img = make_image(0x100, 0x00);
+  PR1_read_radio(img.get(), 0, 0x8000, 5, link.get(), st);
+  EXPECT_EQ(st, comm::kReadWrongCount);
+  EXPECT_EQ(received, 6) << "the sixth empty record for five bytes ends it";
 }
 
 TEST(Transfer, WriteOutsideTheImageSendsNothing) {
@@ -450,8 +505,8 @@ TEST(Keys, OtherRecordsAndFailuresGiveCodeZero) {
 }
 
 // The key test reads a key report once characters wait; a line that babbles instead ends
-// that read at the deadline of one R7 record (4 x 14 characters + 4 seconds).
-TEST(Keys, ABabblingLineEndsTheReadAtTheDeadlineOfOneRecord) {
+// that read as noise once kNoiseLimit characters have come that are no frame.
+TEST(Keys, ABabblingLineEndsTheReadAsNoise) {
   Rig r(with([](auto& o) { o.faults.babble = true; }));
   ASSERT_EQ(r.connect(), kOk);
   Status st = 0xFFFF;
@@ -464,13 +519,9 @@ TEST(Keys, ABabblingLineEndsTheReadAtTheDeadlineOfOneRecord) {
   ASSERT_FALSE(comm::LINK_rx_empty(r.link.get())) << "the babble never started";
   const Clock::time_point start = r.clock.now();
   EXPECT_EQ(comm::RC1_read_key(r.link.get(), st), 0);
-  EXPECT_EQ(st, comm::kLinkRxTimeout);
-  const double limit =
-      std::chrono::duration<double>(comm::LINK_reply_limit(r.link.get(), comm::kKeyRecordChars))
-          .count();
-  EXPECT_NEAR(limit, 4.233, 0.001);
-  EXPECT_GE(r.seconds_since(start), limit);
-  EXPECT_LE(r.seconds_since(start), limit + 0.05);
+  EXPECT_EQ(st, comm::kLinkNoise);
+  const double gap = std::chrono::duration<double>(sim::kBabbleGap).count();
+  EXPECT_LE(r.seconds_since(start), (comm::kNoiseLimit + 3) * gap);
 }
 
 TEST(Keys, Names) {

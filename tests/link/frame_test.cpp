@@ -209,6 +209,46 @@ TEST(ReceiveFrame, ABrokenOffFrameTimesOutWithWhatArrivedKept) {
   EXPECT_EQ(r.link->frame->address, 0x8000);
 }
 
+// One frame may hold kNoiseLimit characters that are no part of it (twice the longest frame)
+// wherever digits belong, as a radio that pads its fields would send them; one more, and the
+// receive ends with kLinkNoise at that character, however fast or slowly they come. The next
+// frame has a limit of its own.
+TEST(ReceiveFrame, NoiseInPlaceOfAFrameEndsTheReceive) {
+  const std::string noise(comm::kNoiseLimit, '.');
+  struct Case {
+    const char* name;
+    std::string text;
+    Status status;
+  } cases[] = {
+      {"as much noise as a frame may hold", "R1" + noise + "058000123434\r\n", kOk},
+      {"spread over the fields",
+       "R105" + noise.substr(100) + "8000" + noise.substr(52) + "12" + "3434\r\n", kOk},
+      {"one character more", "R1" + noise + "-058000123434\r\n", comm::kLinkNoise},
+      {"noise without end", "R1" + noise + noise + noise, comm::kLinkNoise},
+  };
+  for (bool paced : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (paced ? ", paced" : ""));
+      sim::Options o;
+      if (paced) o.timing = sim::paced_timing();
+      Rig r(o);
+      r.radio->send_raw(c.text);
+      r.radio->send_raw("R9030000FC\r\n");
+      const auto t0 = r.clock.now();
+      EXPECT_EQ(r.receive(), c.status);
+      if (c.status == kOk) {
+        EXPECT_EQ(r.link->frame->length, 2);
+        EXPECT_EQ(r.link->frame->data[1], 0x34);
+        EXPECT_EQ(r.receive(), kOk) << "the next frame";
+        EXPECT_EQ(r.link->frame->type2, '9');
+      } else if (paced) {
+        // At the character after the limit: the two type characters and kNoiseLimit + 1 more.
+        EXPECT_NEAR(r.seconds_since(t0), (comm::kNoiseLimit + 3) / 240.0, 0.01);
+      }
+    }
+  }
+}
+
 TEST(GetHex, AtMostFiveDigits) {
   Rig r;
   r.radio->send_raw("1234567");

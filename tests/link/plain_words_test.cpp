@@ -23,9 +23,10 @@ TEST(PlainWords, EveryLinkStatusHasItsLine) {
       {0x0105, "The radio does not answer: check the cable, the radio's power and the port in Setup."},
       {0x0106, "The radio keeps its CTS line up: check the cable, then switch the radio off and on."},
       {0x0107, "The serial port is not open: choose one that works in Setup."},
+      {0x0108, "Noise on the line instead of the radio's reply: check the cable and the port in Setup."},
       {0x0502, "The radio sent a reply of the wrong length: try again."},
       {kOk,    ""},
-      {0x0108, ""},  // no such link status
+      {0x0109, ""},  // no such link status
       {0x0501, ""},  // a difference is asked about, not a failure
       {0x0503, ""},  // "Partial Download!" and the address say it
       {0x0701, ""},  // another layer's

@@ -269,9 +269,9 @@ TEST_F(ConnectionProcedure, RadioThatDoesNotAnswer) {
   EXPECT_EQ(screen.shown,
             (std::vector<std::string>{
                 "COMM on", "WAIT Connecting to the radio on COM1 (/dev/ttyUSB0)...", "WAIT END",
+                "COMM off",
                 "Unable to communicate with radio. | RC1_init(0105) | The radio does not answer: "
-                "check the cable, the radio's power and the port in Setup.",
-                "COMM off"}));
+                "check the cable, the radio's power and the port in Setup."}));
   EXPECT_FALSE(r.radio->dtr()) << "the connection was ended";
 }
 

@@ -6,7 +6,12 @@
 // Two kinds of transmitter: a UART's, whose queue (TIOCOUTQ) holds a byte until it starts on
 // the line; and a USB adapter's (adapter_latency > 0), whose queue empties once the bytes
 // have reached the adapter, that long after the write, while the adapter sends them on at
-// the line's pace.
+// the line's pace. Either may report its queue and its transmitter late (report_lag): what it
+// says then is what was true that long ago.
+//
+// The far end may answer RTS with CTS (cts_follows_rts), at once or after cts_delay. Only a
+// driver that can wait for a line (line_watch, as TIOCMIWAIT) wakes a poll when CTS changes;
+// a plain poll sleeps its whole time-out whatever the lines do.
 #pragma once
 
 #include <fcntl.h>
@@ -39,14 +44,25 @@ class FakeSys : public port::Sys {
   int lines = TIOCM_DTR | TIOCM_RTS;  // opening raises DTR and RTS
   Clock::duration char_time = std::chrono::microseconds(4167);
   std::vector<std::pair<Clock::time_point, std::uint8_t>> wire;  // bytes that left, and when
+  std::vector<Clock::time_point> handed_at;     // when each was handed to the driver
   std::vector<Clock::time_point> queued_until;  // when each left the driver's queue
   std::deque<std::uint8_t> rx;                  // bytes waiting to be read
   port::LineCounts counts;
   Clock::duration queue_hold{0};       // how long a written byte stays in the driver's queue
   Clock::duration adapter_latency{0};  // a USB adapter: bytes reach it this long after the write
-  bool cts_follows_rts = false;        // the far end answers every RTS change at once
-  bool log_calls = true;               // record `calls` (a long benchmark turns it off)
-  short hangup = 0;                    // revents poll reports instead of waiting (POLLHUP ...)
+  bool cts_follows_rts = false;        // the far end answers every RTS change ...
+  Clock::duration cts_delay{0};        // ... this long after it (the first of cts_delays, when
+  std::vector<Clock::duration> cts_delays;  // given: each answer takes the next in turn)
+  Clock::duration report_lag{0};  // TIOCOUTQ and TIOCSERGETLSR tell what was true this long ago
+  bool line_watch = false;        // the driver can wait for a modem line to change
+  std::vector<Clock::time_point> cts_edges;  // when CTS changed
+  std::vector<Clock::time_point> rts_rises;  // when RTS was raised
+  std::vector<Clock::time_point> writes;     // when each write() handed bytes over
+  std::map<std::string, long> tally;         // system calls made, by name (also while !log_calls)
+  bool watching = false;                     // a watch of CTS runs
+  bool watch_breaks = false;                 // the next poll says the watch has ended (EIO)
+  bool log_calls = true;                     // record `calls` (a long benchmark turns it off)
+  short hangup = 0;  // revents poll reports instead of waiting (POLLHUP ...)
   int polls = 0;
   Clock::duration shortest_poll = std::chrono::hours(1);
   bool is_open = false;
@@ -55,7 +71,14 @@ class FakeSys : public port::Sys {
   // CTS changes at given times, applied as the clock passes them.
   std::vector<std::pair<Clock::time_point, bool>> cts_script;
 
-  void set_cts(bool on) { lines = on ? (lines | TIOCM_CTS) : (lines & ~TIOCM_CTS); }
+  void set_cts(bool on) { set_cts(on, clock_.now()); }
+  void set_cts(bool on, Clock::time_point at) {
+    if (on != ((lines & TIOCM_CTS) != 0)) {
+      cts_edges.push_back(at);
+      ++cts_changes_;
+    }
+    lines = on ? (lines | TIOCM_CTS) : (lines & ~TIOCM_CTS);
+  }
   bool dtr() const { return lines & TIOCM_DTR; }
   bool rts() const { return lines & TIOCM_RTS; }
   std::string sent() const {
@@ -105,13 +128,15 @@ class FakeSys : public port::Sys {
       while (!queued_until.empty() && clock_.now() < queued_until.back()) {
         queued_until.pop_back();
         wire.pop_back();
+        handed_at.pop_back();
       }
     }
     return 0;
   }
   int modem_get(int, int& bits) override {
+    ++tally["modem_get"];
     run_script();
-    if (cts_follows_rts) set_cts(rts());
+    if (cts_follows_rts && cts_delay == Clock::duration::zero()) set_cts(rts());
     if (int e = note("modem_get")) return e;
     bits = lines;
     return 0;
@@ -119,30 +144,42 @@ class FakeSys : public port::Sys {
   int modem_set(int, int bits) override {
     log("modem_set " + names(bits));
     if (int e = failure("modem_set")) return e;
+    if ((bits & TIOCM_RTS) && !rts()) rts_rises.push_back(clock_.now());
     lines |= bits;
+    answer_rts(bits);
     return 0;
   }
   int modem_clear(int, int bits) override {
     log("modem_clear " + names(bits));
     if (int e = failure("modem_clear")) return e;
     lines &= ~bits;
+    answer_rts(bits);
     return 0;
   }
   int output_queue(int, int& n) override {
+    ++tally["output_queue"];
     if (int e = failure("output_queue")) return e;
     n = 0;
-    // Bytes leave the queue in order: count from the newest.
-    for (auto it = queued_until.rbegin(); it != queued_until.rend() && clock_.now() < *it; ++it) {
-      ++n;
+    const Clock::time_point seen = clock_.now() - report_lag;
+    // Bytes leave the queue in order: count from the newest. A byte handed over after `seen`
+    // was not there then.
+    for (std::size_t i = queued_until.size(); i-- > 0 && seen < queued_until[i];) {
+      if (handed_at[i] <= seen) ++n;
     }
     return 0;
   }
   int transmitter_empty(int, bool& empty) override {
+    ++tally["transmitter_empty"];
     if (int e = failure("transmitter_empty")) return e;
-    empty = wire.empty() || clock_.now() >= wire.back().first;
+    const Clock::time_point seen = clock_.now() - report_lag;
+    empty = true;
+    for (std::size_t i = wire.size(); i-- > 0 && seen < wire[i].first;) {
+      if (handed_at[i] <= seen) empty = false;
+    }
     return 0;
   }
   int error_counts(int, port::LineCounts& c) override {
+    ++tally["error_counts"];
     if (int e = failure("error_counts")) return e;
     c = counts;
     return 0;
@@ -158,7 +195,9 @@ class FakeSys : public port::Sys {
     return static_cast<long>(n);
   }
   long write(int, const std::uint8_t* bytes, std::size_t size) override {
+    ++tally["write"];
     if (int e = failure("write")) return e;
+    writes.push_back(clock_.now());
     const Clock::time_point arrives = clock_.now() + adapter_latency;
     Clock::time_point t = wire.empty() ? arrives : std::max(arrives, wire.back().first);
     for (std::size_t i = 0; i < size; ++i) {
@@ -166,28 +205,33 @@ class FakeSys : public port::Sys {
       queued_until.push_back(adapter_latency > Clock::duration::zero() ? arrives : t + queue_hold);
       t += char_time;
       wire.emplace_back(t + queue_hold, bytes[i]);
+      handed_at.push_back(clock_.now());
     }
     return static_cast<long>(size);
   }
-  int poll(int, short events, std::chrono::microseconds timeout, short& revents) override {
-    ++polls;
-    shortest_poll = std::min<Clock::duration>(shortest_poll, timeout);
-    revents = 0;
-    if (hangup) {
-      revents = hangup;
-      return 1;
+  int poll(int fd, short events, std::chrono::microseconds timeout, short& revents) override {
+    int news = 0;
+    return wait(fd, events, false, timeout, revents, news);
+  }
+  int watch_cts(int) override {
+    ++tally["watch_cts"];
+    if (int e = failure("watch_cts")) return e;
+    if (!line_watch) return -ENOTTY;
+    watching = true;
+    reported_changes_ = cts_changes_;
+    return 42;
+  }
+  void unwatch_cts(int) override { watching = false; }
+  int poll_watching(int fd, short events, int watch, std::chrono::microseconds timeout,
+                    short& revents, int& news) override {
+    ++tally["poll_watching"];
+    if (watching && watch_breaks) {
+      watching = false;
+      revents = 0;
+      news = -EIO;
+      return 0;
     }
-    if (!rx.empty() && (events & POLLIN)) {
-      revents = POLLIN;
-      return 1;
-    }
-    Clock::time_point until = clock_.now() + timeout;
-    for (const auto& c : cts_script) {
-      if (c.first > clock_.now()) until = std::min(until, c.first);
-    }
-    clock_.sleep_until(until);
-    run_script();
-    return 0;
+    return wait(fd, events, watching && watch == 42, timeout, revents, news);
   }
   int stat(const std::string&, port::FileInfo& out) override {
     if (int e = failure("stat")) return e;
@@ -212,10 +256,62 @@ class FakeSys : public port::Sys {
   void log(std::string call) {
     if (log_calls) calls.push_back(std::move(call));
   }
-  void run_script() {
-    for (const auto& c : cts_script) {
-      if (c.first <= clock_.now()) set_cts(c.second);
+  // A poll: returns at once for data or a hang-up, else sleeps up to `timeout`; a watch of
+  // the lines ends the sleep when CTS changes.
+  int wait(int, short events, bool watched, std::chrono::microseconds timeout, short& revents,
+           int& news) {
+    ++polls;
+    ++tally["poll"];
+    shortest_poll = std::min<Clock::duration>(shortest_poll, timeout);
+    revents = 0;
+    news = 0;
+    const auto changed = [&] {
+      if (!watched || reported_changes_ == cts_changes_) return false;
+      reported_changes_ = cts_changes_;
+      news = 1;
+      return true;
+    };
+    if (hangup) {
+      revents = hangup;
+      return 1;
     }
+    run_script();
+    if (!rx.empty() && (events & POLLIN)) {
+      revents = POLLIN;
+      return 1;
+    }
+    if (changed()) return 0;
+    Clock::time_point until = clock_.now() + timeout;
+    if (watched) {
+      for (const auto& c : cts_script) {
+        if (c.first > clock_.now()) until = std::min(until, c.first);
+      }
+      if (!answers_.empty())
+        until = std::min(until, std::max(clock_.now(), answers_.front().first));
+    }
+    clock_.sleep_until(until);
+    run_script();
+    changed();
+    return 0;
+  }
+  // CTS changes due by now: the script's (its last entry due wins) and the far end's answers
+  // to RTS.
+  void run_script() {
+    const std::pair<Clock::time_point, bool>* due = nullptr;
+    for (const auto& c : cts_script) {
+      if (c.first <= clock_.now()) due = &c;
+    }
+    if (due) set_cts(due->second, due->first);
+    while (!answers_.empty() && answers_.front().first <= clock_.now()) {
+      set_cts(answers_.front().second, answers_.front().first);
+      answers_.pop_front();
+    }
+  }
+  void answer_rts(int bits) {
+    if (!cts_follows_rts || cts_delay == Clock::duration::zero() || (bits & TIOCM_RTS) == 0) return;
+    Clock::duration delay = cts_delay;
+    if (!cts_delays.empty()) delay = cts_delays[answers_made_++ % cts_delays.size()];
+    answers_.emplace_back(clock_.now() + delay, rts());
   }
   static std::string names(int bits) {
     std::string s;
@@ -225,6 +321,10 @@ class FakeSys : public port::Sys {
   }
 
   port::Clock& clock_;
+  std::deque<std::pair<Clock::time_point, bool>> answers_;  // CTS answers to RTS still to come
+  long cts_changes_ = 0;
+  std::size_t answers_made_ = 0;
+  long reported_changes_ = 0;
 };
 
 }  // namespace porttest

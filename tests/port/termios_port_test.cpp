@@ -147,17 +147,28 @@ struct Driver {
   const char* name;
   bool has_lsr;                     // reports the transmitter-empty bit
   Clock::duration adapter_latency;  // a USB adapter: its queue empties this long after a write
+  Clock::duration report_lag;       // what it says of its queue and transmitter is this old
+  // How soon after the last byte has left the port may say so: the driver's lag, and without
+  // the transmitter's word a little slack besides.
+  Clock::duration empty_within;
 };
 const Driver kDrivers[] = {
-    {"UART with transmitter state", true, Clock::duration::zero()},
-    {"UART without it", false, Clock::duration::zero()},
-    {"USB adapter", false, milliseconds(1)},
-    {"USB adapter on a busy bus", false, milliseconds(3)},
+    {"UART with transmitter state", true, {}, {}, milliseconds(1)},
+    {"UART without it", false, {}, {}, milliseconds(2)},
+    {"USB adapter", false, milliseconds(1), {}, milliseconds(2)},
+    {"USB adapter on a busy bus", false, milliseconds(3), {}, milliseconds(2)},
+    {"UART that reports late", true, {}, milliseconds(3), milliseconds(4)},
+    {"UART without transmitter state that reports late",
+     false,
+     {},
+     milliseconds(3),
+     milliseconds(5)},
 };
 
 void fit(Rig& r, const Driver& d) {
   if (!d.has_lsr) r.sys.fail["transmitter_empty"] = -ENOTTY;
   r.sys.adapter_latency = d.adapter_latency;
+  r.sys.report_lag = d.report_lag;
 }
 
 std::span<const std::uint8_t> bytes_of(const std::string& text) {
@@ -213,7 +224,9 @@ TEST(TermiosTransmit, ACtsDropStopsTheFrameWithinTwoCharacters) {
 
 // While CTS stays high the characters of a frame follow each other without a gap, and the
 // transmitter counts as empty once the last one has left the line, not before, and not much
-// later either: every frame of a transfer pays for any delay here.
+// later either: every frame of a transfer pays for any delay here. A driver that reports late
+// costs its lag at the end of the frame (nothing tells the port sooner that the line is
+// done), but never a gap.
 TEST(TermiosTransmit, TheLineStaysBusyAndEmptyComesOnceTheLastByteHasLeft) {
   const std::string full(76, 'A');
   for (const Driver& d : kDrivers) {
@@ -238,7 +251,7 @@ TEST(TermiosTransmit, TheLineStaysBusyAndEmptyComesOnceTheLastByteHasLeft) {
       ASSERT_EQ(r.sys.sent(), text);
       const Clock::time_point last_left = r.sys.wire.back().first;
       EXPECT_GE(r.clock.now(), last_left);
-      EXPECT_LE(r.clock.now(), last_left + milliseconds(2)) << "time lost after the frame";
+      EXPECT_LE(r.clock.now(), last_left + d.empty_within) << "time lost after the frame";
       EXPECT_EQ(last_left - t0,
                 d.adapter_latency + static_cast<long>(text.size()) * r.sys.char_time)
           << "a gap between characters";
@@ -257,6 +270,9 @@ TEST(TermiosTransmit, AByteThatNeverLeavesCountsAsHeld) {
   EXPECT_EQ(r.port.tx_state(), TxState::Held);
 }
 
+// A driver counts a receive error as the byte it spoilt arrives (a framing or parity error, a
+// break or an overrun is read as a byte of its own), so the counters are read after each read
+// that brought bytes, and never while nothing arrives.
 TEST(TermiosReceive, LineErrorsFromTheDriversCounters) {
   Rig r;
   ASSERT_TRUE(r.open());
@@ -264,16 +280,28 @@ TEST(TermiosReceive, LineErrorsFromTheDriversCounters) {
   EXPECT_FALSE(r.sys.attr.c_iflag & PARMRK);
   EXPECT_FALSE(r.port.take_line_error());
   r.sys.counts.frame = 1;
+  r.sys.rx = {0x00};
+  EXPECT_EQ(r.port.take_byte(), 0x00);
   EXPECT_TRUE(r.port.take_line_error());
   EXPECT_FALSE(r.port.take_line_error()) << "reported once";
   r.sys.counts.overrun = 2;
   r.sys.counts.brk = 1;
+  r.sys.rx = {0x00, 0x00, 'B'};
+  EXPECT_EQ(r.port.take_byte(), 0x00);
   EXPECT_TRUE(r.port.take_line_error());
   r.sys.rx = {0xFF, 0x00, 'A'};  // without markers these are plain bytes
+  EXPECT_EQ(r.port.take_byte(), 0x00);
+  EXPECT_EQ(r.port.take_byte(), 'B');
   EXPECT_EQ(r.port.take_byte(), 0xFF);
   EXPECT_EQ(r.port.take_byte(), 0x00);
   EXPECT_EQ(r.port.take_byte(), 'A');
-  EXPECT_EQ(r.port.take_byte(), -1);
+  EXPECT_FALSE(r.port.take_line_error());
+  const long asked = r.sys.tally["error_counts"];
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(r.port.take_byte(), -1);
+    EXPECT_FALSE(r.port.take_line_error());
+  }
+  EXPECT_EQ(r.sys.tally["error_counts"], asked) << "counters read while nothing arrived";
 }
 
 TEST(TermiosReceive, WithoutCountersTheDriversMarkersTellErrors) {
@@ -330,19 +358,64 @@ TEST(TermiosWait, SleepsInPollWithTimeouts) {
     const char* name;
     bool rts;
     int max_polls;  // over three seconds
+    bool watch;     // the driver can wait for a line to change
   } cases[] = {
-      {"handshake: CTS awaited", true, 1600},
-      {"idle: only data awaited", false, 4},
+      {"handshake: CTS awaited", true, 1600, false},
+      {"handshake: CTS awaited with a watch of the lines", true, 160, true},
+      {"idle: only data awaited", false, 4, false},
   };
   for (const Case& c : cases) {
     Rig r;
+    r.sys.line_watch = c.watch;
     ASSERT_TRUE(r.open());
+    EXPECT_EQ(r.port.has_line_watch(), c.watch) << c.name;
     r.port.set_rts(c.rts);
     const Clock::time_point deadline = r.clock.now() + seconds(3);
     r.run_until(deadline);
     EXPECT_LE(r.sys.polls, c.max_polls) << c.name;
     EXPECT_GE(r.sys.shortest_poll, milliseconds(1)) << c.name;
     EXPECT_GE(r.clock.now(), deadline) << c.name;
+  }
+}
+
+// A CTS edge ends a wait at once where the driver can wait for a line, and within kLinePoll
+// where the lines have to be read now and then; a watch that ends (the driver turned out not
+// to have it, the device went away) leaves the port reading them so, and closing the port
+// ends the watch.
+TEST(TermiosWait, ACtsEdgeEndsTheWait) {
+  struct Case {
+    const char* name;
+    bool watch;
+    bool breaks;  // the watch ends before the edges come
+    Clock::duration within;
+  } cases[] = {
+      {"watched", true, false, Clock::duration::zero()},
+      {"read now and then", false, false, TermiosPort::kLinePoll},
+      {"watch ended", true, true, TermiosPort::kLinePoll},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r;
+    r.sys.line_watch = c.watch;
+    r.sys.cts_follows_rts = true;
+    r.sys.cts_delays = {std::chrono::microseconds(1300), std::chrono::microseconds(2700)};
+    r.sys.cts_delay = r.sys.cts_delays.front();
+    ASSERT_TRUE(r.open());
+    if (c.breaks) {
+      r.sys.watch_breaks = true;
+      r.port.wait_event(r.clock.now() + milliseconds(1));
+    }
+    for (bool level : {true, false, true, false}) {
+      r.port.set_rts(level);
+      const Clock::time_point limit = r.clock.now() + seconds(1);
+      while (r.port.cts() != level && r.clock.now() < limit) r.port.wait_event(limit);
+      ASSERT_EQ(r.port.cts(), level);
+      ASSERT_FALSE(r.sys.cts_edges.empty());
+      EXPECT_LE(r.clock.now() - r.sys.cts_edges.back(), c.within) << "CTS " << level;
+    }
+    EXPECT_EQ(r.port.has_line_watch(), c.watch && !c.breaks);
+    r.port.close();
+    EXPECT_FALSE(r.sys.watching) << "closing ends the watch";
   }
 }
 

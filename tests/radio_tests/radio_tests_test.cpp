@@ -449,6 +449,22 @@ TEST_F(RadioTests, AFailedMuteIsNotShown) {
   EXPECT_EQ(radio().audio(), sim::Radio::Audio::Squelch);
 }
 
+// The lamp test's final code is written after a sequence the user stopped or that ran out,
+// but not after a record the radio did not take: that write would only wait out a second
+// time-out.
+TEST_F(RadioTests, TheLampTestSkipsItsFinalCodeAfterALinkFailure) {
+  sim::Options options;
+  options.faults.silent_after = 3;  // the connection record and two lamp records
+  use_radio(options);
+  radio::RD_set_valid();
+  const Clock::time_point start = clock().now();
+  EXPECT_EQ(run(Cmd::Lamp), 0);
+  EXPECT_EQ(radio().rts_rises(), 4) << "T0, two records, and the one not taken; nothing after";
+  // The two records and their hold, one time-out of 3 to 4 seconds and the connection's end.
+  EXPECT_LT(clock().now() - start, 5s);
+  EXPECT_FALSE(radio().dtr());
+}
+
 // The lamp and display tests ask the gate first, before the port is even looked at; a shut
 // gate ends them with -1 and nothing sent. The others never ask.
 TEST_F(RadioTests, TheModelGateComesFirstForLampAndDisplay) {
@@ -500,14 +516,15 @@ TEST_F(RadioTests, AnUnansweredConnectionSkipsTheTest) {
     use_radio(options);
     ui_ = FakeUi{};
     EXPECT_EQ(run(t), 0);
+    // Told once the connection has ended.
     std::vector<std::string> expected = {"COMM ON",
                                          connecting(),
                                          "WAIT END",
+                                         "COMM OFF",
                                          "TRACE RC1_init(0105)",
                                          std::string("ATTENTION ") + kNoRadio +
                                              " / RC1_init(0105) / " +
-                                             std::string(comm::plain_words(comm::kLinkNoCts)),
-                                         "COMM OFF"};
+                                             std::string(comm::plain_words(comm::kLinkNoCts))};
     if (gated(t)) expected.insert(expected.begin(), "GATE");
     EXPECT_EQ(ui_.log, expected);
   }
@@ -607,6 +624,44 @@ TEST_F(RadioTests, ASilentRadioWaitsForThePcKey) {
                                                "WINDOW CLOSE", "COMM OFF"}));
 }
 
+// Noise on the line (characters that make no record, without end) is no key report and no
+// failure: the waiting line says what it hears, key reports between the noise still show, and
+// a PC key ends the test without a word, as on a quiet line, soon after it is pressed.
+TEST_F(RadioTests, ABabblingLineIsToldAndAPcKeyEndsTheTestAsOnAQuietLine) {
+  sim::Options options;
+  options.faults.babble = true;
+  use_radio(options);
+  const Clock::time_point start = clock().now();
+  Clock::time_point pressed{};
+  ui_.pc_keys = {[&] {
+    if (clock().now() < start + 10s) return false;
+    if (pressed == Clock::time_point{}) pressed = clock().now();
+    return true;
+  }};
+  EXPECT_EQ(run(Cmd::Key), 0);
+  ASSERT_GE(ui_.windows.size(), 2u);
+  EXPECT_EQ(ui_.windows.front(), std::vector<std::string>{"Waiting ..."});
+  EXPECT_EQ(ui_.windows.back(), std::vector<std::string>{comm::kKeyNoise});
+  EXPECT_EQ(ui_.log, (std::vector<std::string>{"COMM ON", connecting(), "WAIT END", "WINDOW", "KEY",
+                                               "WINDOW CLOSE", "COMM OFF"}));
+  // Between two reads of one record's worth of noise at most.
+  const double gap = std::chrono::duration<double>(sim::kBabbleGap).count();
+  EXPECT_LE(std::chrono::duration<double>(clock().now() - pressed).count(),
+            (comm::kNoiseLimit + 3) * gap + 0.3);
+  EXPECT_FALSE(radio().dtr());
+}
+
+TEST(KeyTestLines, NoiseShowsOnALineThatWaits) {
+  comm::KeyTestLines lines(3);
+  lines.noise();
+  EXPECT_EQ(lines.lines(), std::vector<std::string>{comm::kKeyNoise});
+  lines.report(0x0E);
+  lines.noise();  // a key shown stays
+  EXPECT_EQ(lines.lines(), std::vector<std::string>{"0E - ONE  "});
+  lines.report(0x1F);
+  EXPECT_EQ(lines.lines(), (std::vector<std::string>{"0E - ONE  1F - RELEASE  ", "Waiting ..."}));
+}
+
 // A record of another kind in place of a key report shows as code 0.
 TEST_F(RadioTests, AnotherRecordShowsAsCodeZero) {
   const Clock::time_point start = clock().now();
@@ -674,12 +729,12 @@ TEST_F(RadioTests, ALinkFailureInTheKeyTestIsToldAfterThePcKey) {
         "WINDOW",
         "KEY",
         "WINDOW CLOSE",
+        "COMM OFF",
         "TRACE " + line,
         std::string("ATTENTION ") + comm::kKeyTestProblem + " / " + line +
             (comm::plain_words(c.status).empty()
                  ? ""
-                 : " / " + std::string(comm::plain_words(c.status))),
-        "COMM OFF"};
+                 : " / " + std::string(comm::plain_words(c.status)))};
     EXPECT_EQ(ui_.log, expected);
     EXPECT_EQ(ui_.windows.size(), c.drawings);
     EXPECT_LT(clock().now() - start, 1h) << "the reading went on after the failure";

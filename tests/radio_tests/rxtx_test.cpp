@@ -283,13 +283,13 @@ TEST_F(RxTxTest, LinkFailuresAreToldByTheItemThatMetThem) {
       {"the connection record not answered",
        true,
        {.cts_never = true},
-       {"COMM ON", "TRACE RC1_init(0105)", no_cts_init, "COMM OFF", "COMM ON",
-        "TRACE RC1_init(0105)", no_cts_init, "COMM OFF"}},
+       {"COMM ON", "COMM OFF", "TRACE RC1_init(0105)", no_cts_init, "COMM ON", "COMM OFF",
+        "TRACE RC1_init(0105)", no_cts_init}},
       {"the test record not taken",
        true,
        {.silent_after = 1},
-       {"COMM ON", tx_failed, "COMM OFF", "COMM ON", "TRACE RC1_init(0105)", no_cts_init,
-        "COMM OFF"}},
+       {"COMM ON", "COMM OFF", tx_failed, "COMM ON", "COMM OFF", "TRACE RC1_init(0105)",
+        no_cts_init}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -56,13 +56,17 @@ struct FakeUi {
   int looks = 0;
   port::VirtualClock* clock = nullptr;
   port::Clock::duration think{};
+  // Whether the radio's DTR is up: a box shown while it is gets " (DTR on)" in the log, which
+  // no expected log holds.
+  std::function<bool()> dtr;
 
   comm::TransferUi ui() {
     return {
         .attention =
             [this](std::string_view m, std::string_view s, std::string_view w) {
               log.push_back("ATTENTION " + std::string(m) + " / " + std::string(s) +
-                            (w.empty() ? "" : " / " + std::string(w)));
+                            (w.empty() ? "" : " / " + std::string(w)) +
+                            (dtr && dtr() ? " (DTR on)" : ""));
             },
         .advise =
             [this](std::string_view q) {
@@ -85,6 +89,7 @@ struct FakeUi {
             },
         .wait_end = [this] { log.push_back("WAIT END"); },
         .status_panel = [this] { log.push_back("PANEL"); },
+        .panel_note = [this](std::string_view text) { log.push_back("NOTE " + std::string(text)); },
         .comm_indicator = [this](bool on) { log.push_back(on ? "COMM ON" : "COMM OFF"); },
         .cancel_requested =
             [this] {
@@ -179,6 +184,7 @@ class Commands : public ::testing::Test {
 
   int run(Cmd cmd) {
     const comm::TransferSetup s = setup();
+    ui_.dtr = [this] { return radio().dtr(); };
     const comm::TransferUi u = ui_.ui();
     switch (cmd) {
       case Cmd::Download:
@@ -233,9 +239,9 @@ TEST_F(Commands, ARadioThatNeverRaisesCtsEndsEachCommandAfterTheConnectionRecord
         "COMM ON",
         connecting(),
         "WAIT END",
+        "COMM OFF",
         "TRACE RC1_init(0105)",
-        std::string("ATTENTION ") + kNoRadio + " / RC1_init(0105) / " + kNoAnswer,
-        "COMM OFF"};
+        std::string("ATTENTION ") + kNoRadio + " / RC1_init(0105) / " + kNoAnswer};
     EXPECT_EQ(ui_.log, expected);
     EXPECT_EQ(image::change_flags(), flags_of("RrD"));
   }
@@ -311,9 +317,9 @@ TEST_F(Commands, ADownloadThatFailsPartWayLeavesTheRadioNeitherInUseNorCurrent) 
       std::string("WAIT ") + comm::kDownloadWait,
       "WAIT END",
       "TRACE PR1_download(0105)",
-      std::string("ATTENTION ") + kNoRadio + " / PR1_download(0105) / " + kNoAnswer,
       "PANEL",
-      "COMM OFF"};
+      "COMM OFF",
+      std::string("ATTENTION ") + kNoRadio + " / PR1_download(0105) / " + kNoAnswer};
   EXPECT_EQ(ui_.log, expected);
   EXPECT_EQ(image::change_flags(), flags_of("D"));
 }
@@ -366,11 +372,13 @@ TEST_F(Commands, DownloadVerifyFailuresNameTheBlockOrTheStatus) {
     image::change_flags() = flags_of("RrD");
     EXPECT_EQ(run(Cmd::DlVerify), c.code);
     EXPECT_EQ(ui_.attentions(), std::vector<std::string>{c.attention});
-    // The message comes after the box has gone, then the panel is redrawn.
+    // The message comes after the box has gone and the panel has been redrawn, once the
+    // connection has ended.
     const int end = ui_.last_index("WAIT END");
     const int shown = ui_.index("ATTENTION " + c.attention);
     EXPECT_LT(end, shown);
-    EXPECT_LT(shown, ui_.index("PANEL"));
+    EXPECT_LT(ui_.index("PANEL"), shown);
+    EXPECT_LT(ui_.index("COMM OFF"), shown);
     EXPECT_EQ(image::change_flags(), flags_of("D"));
   }
 }
@@ -384,10 +392,12 @@ TEST_F(Commands, VerifyPassesAgainstARadioThatHoldsTheImage) {
             std::vector<std::string>{"Local configuration same as in Radio. / Verify PASS!"});
   EXPECT_EQ(image::change_flags(), flags_of("RrD"));
   EXPECT_TRUE(radio().frames_of("T1").empty());
-  // The summary comes after the box has gone, then the panel is redrawn.
+  // The summary comes after the box has gone and the panel has been redrawn, once the
+  // connection has ended.
   const int shown = ui_.index("ATTENTION Local configuration same as in Radio. / Verify PASS!");
   EXPECT_LT(ui_.last_index("WAIT END"), shown);
-  EXPECT_LT(shown, ui_.index("PANEL"));
+  EXPECT_LT(ui_.index("PANEL"), shown);
+  EXPECT_LT(ui_.index("COMM OFF"), shown);
 }
 
 TEST_F(Commands, VerifyAsksAtEachDifferenceWhileTheBoxIsUp) {
@@ -535,9 +545,9 @@ TEST_F(Commands, UploadOfAnUnknownModelWarnsAndAssumesItValid) {
                                                   "from radio.  Assuming Valid."));
 }
 
-// With a backup folder, a successful Upload saves what it read there and its last box says
-// where; a backup that cannot be written is told and changes nothing else; a failed Upload
-// saves nothing.
+// With a backup folder, a successful Upload saves what it read there and says where on the
+// status panel, without a box; a backup that cannot be written is told in a box and changes
+// nothing else; a failed Upload saves nothing.
 TEST_F(Commands, UploadSavesABackupOfWhatItReadAndSaysWhere) {
   namespace fs = std::filesystem;
   const fs::path top = fs::temp_directory_path() / ("arv-backup-" + std::to_string(getpid()));
@@ -577,14 +587,26 @@ TEST_F(Commands, UploadSavesABackupOfWhatItReadAndSaysWhere) {
       for (const auto& e : fs::directory_iterator(c.folder)) files.push_back(e.path());
     }
     const std::vector<std::string> boxes = ui_.attentions();
+    std::vector<std::string> notes;
+    for (const std::string& l : ui_.log) {
+      if (l.starts_with("NOTE")) notes.push_back(l);
+    }
+    // Where the backup went is told on the status panel, after it is drawn, never in a box of
+    // its own; only a backup that could not be written is.
+    if (c.written) {
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_EQ(ui_.last_index("PANEL") + 1, ui_.index(notes[0]));
+    } else {
+      EXPECT_TRUE(notes.empty());
+    }
     if (c.written) {
       ASSERT_EQ(files.size(), 1u);
       const std::string name = files[0].filename().string();
       EXPECT_TRUE(std::regex_match(name, std::regex(R"(47-5101B-SN_77_A-\d{8}T\d{6}Z\.hex)")))
           << name;
-      ASSERT_FALSE(boxes.empty());
-      EXPECT_EQ(boxes.back(),
-                std::string(comm::kBackupSaved) + " / " + name + " / in " + c.folder.string());
+      EXPECT_TRUE(boxes.empty()) << boxes.front();
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_EQ(notes[0], "NOTE " + std::string(comm::kBackupSaved) + name);
       Status st = kOk;
       image::PromPtr saved = image::PROM_creat(0x2000, 0xFF, st);
       image::PR1_lff(saved.get(), files[0].c_str(), st);
@@ -724,7 +746,7 @@ TEST_F(Commands, ATransferAskedAboutStoppingGoesOnWhenTheAnswerIsNo) {
     EXPECT_GT(ui_.looks, 200) << "the keyboard is looked at after every frame";
     EXPECT_EQ(ui_.index("STOP"), -1);
     EXPECT_EQ(image::change_flags(), flags_of("RrD"));
-    EXPECT_EQ(ui_.log.back(), "COMM OFF");
+    EXPECT_NE(ui_.index("COMM OFF"), -1);
     for (const std::string& a : ui_.attentions()) {
       EXPECT_EQ(a.find("PR1_"), std::string::npos) << a;
     }
@@ -732,20 +754,23 @@ TEST_F(Commands, ATransferAskedAboutStoppingGoesOnWhenTheAnswerIsNo) {
 }
 
 // A radio that answers a read with noise, or with R1 records that never end, no longer holds
-// Upload, Verify or Download/Verify for ever: each ends with the time-out of the link at the
-// first reply's deadline, as at a radio gone quiet.
-TEST_F(Commands, ARadioThatNeverEndsItsReplyEndsTheCommandWithATimeOut) {
-  constexpr const char* kQuiet =
-      "The radio stopped answering: check the cable and the radio's power.";
+// Upload, Verify or Download/Verify for ever: noise ends it as noise on the line, endless
+// records as a reply of the wrong length, at its first reply, told as such; and the progress
+// shown counts only the bytes asked for that came.
+TEST_F(Commands, ARadioThatNeverEndsItsReplyEndsTheCommandByWhatArrives) {
+  constexpr const char* kNoise =
+      "Noise on the line instead of the radio's reply: check the cable and the port in Setup.";
+  constexpr const char* kLength = "The radio sent a reply of the wrong length: try again.";
   struct Case {
     Cmd cmd;
-    const char* attention;
+    const char* attention;  // the operation's trace, less the status
     int code;
+    std::uint32_t most_shown;  // bytes: one block of 224 (Download/Verify: half of it read)
   };
   const Case cases[] = {
-      {Cmd::DlVerify, "Problem talking to radio. / PR1_dl_verify(0102)", -1},
-      {Cmd::Verify, "Problem talking to Radio. / PR1_verify(0102)", 0},
-      {Cmd::Upload, "Unable to communicate with radio. / PR1_upload(0102)", 0},
+      {Cmd::DlVerify, "Problem talking to radio. / PR1_dl_verify", -1, 224},
+      {Cmd::Verify, "Problem talking to Radio. / PR1_verify", 0, 224},
+      {Cmd::Upload, "Unable to communicate with radio. / PR1_upload", 0, 255},
   };
   for (bool endless : {false, true}) {
     for (const Case& c : cases) {
@@ -759,11 +784,53 @@ TEST_F(Commands, ARadioThatNeverEndsItsReplyEndsTheCommandWithATimeOut) {
       image::change_flags() = flags_of("RrD");
       const double start = sim_->seconds();
       EXPECT_EQ(run(c.cmd), c.code);
-      EXPECT_EQ(ui_.attentions(),
-                std::vector<std::string>{c.attention + std::string(" / ") + kQuiet});
-      // One read of 224 or 255 bytes: at most 4 x 618 characters at 240 a second and 4 seconds,
-      // after the connection record and (Download/Verify) a block written.
-      EXPECT_LT(sim_->seconds() - start, 14.3 + 2.0);
+      EXPECT_EQ(
+          ui_.attentions(),
+          std::vector<std::string>{c.attention + std::string(endless ? "(0502) / " : "(0108) / ") +
+                                   (endless ? kLength : kNoise)});
+      // One reply: its records, or kNoiseLimit characters of noise, after the connection
+      // record and (Download/Verify) a block written.
+      EXPECT_LT(sim_->seconds() - start, 6.0);
+      EXPECT_LE(ui_.done, c.most_shown);
+      if (endless && c.cmd != Cmd::DlVerify) {
+        EXPECT_EQ(ui_.done, c.most_shown);
+      }
+      EXPECT_FALSE(radio().dtr());
+    }
+  }
+}
+
+// Whatever a command ends with, every box that waits for a key comes once the connection has
+// ended: DTR is off while the user reads (the log would say " (DTR on)").
+TEST_F(Commands, EveryBoxComesAfterTheConnectionHasEnded) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::Options&)> fault;
+    bool fails;  // every command fails, with a box
+  } cases[] = {
+      {"a radio that does not answer", [](auto& o) { o.faults.cts_never = true; }, true},
+      {"a radio that goes silent", [](auto& o) { o.faults.silent_after = 3; }, true},
+      {"a reply too short", [](auto& o) { o.faults.reply_bytes_delta = -1; }, false},
+      {"success", [](auto&) {}, false},
+  };
+  for (const Case& c : cases) {
+    for (Cmd cmd : kAll) {
+      SCOPED_TRACE(std::string(c.name) + ", command " + std::to_string(static_cast<int>(cmd)));
+      sim::Options options;
+      c.fault(options);
+      use_radio(options);
+      load_radio(radio(), *image_);
+      ui_ = FakeUi{};
+      ui_.answers = {true};
+      model_valid(true);
+      image::change_flags() = flags_of("FRD");  // unsaved edits: Upload asks first
+      run(cmd);
+      for (const std::string& box : ui_.attentions()) {
+        EXPECT_EQ(box.find("(DTR on)"), std::string::npos) << box;
+      }
+      if (c.fails || cmd == Cmd::Verify) {
+        EXPECT_FALSE(ui_.attentions().empty()) << "a box";
+      }
       EXPECT_FALSE(radio().dtr());
     }
   }

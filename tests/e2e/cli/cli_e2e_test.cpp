@@ -565,10 +565,15 @@ TEST(ScreenTrace, TheScreensTransfersAreTraced) {
     s.dismiss_title();
     s.open("Radio", "Upload");
     ASSERT_TRUE(s.wait_for("Warning:  Unknown Model Number"));  // the erased radio
+    // The box waits for a key with the connection already ended.
+    const std::string so_far = read_file(f.path("screen-trace.txt"));
+    const std::size_t on = so_far.rfind(" DTR on\n"), off = so_far.rfind(" DTR off\n");
+    ASSERT_NE(on, std::string::npos);
+    ASSERT_NE(off, std::string::npos) << "DTR still on while the box waits";
+    EXPECT_GT(off, on) << "DTR still on while the box waits";
     s.keys(" ");
-    ASSERT_TRUE(s.wait_for("Upload complete."));
-    s.keys(" ");
-    ASSERT_TRUE(s.wait_gone("Upload complete."));
+    ASSERT_TRUE(s.wait_gone("Warning:  Unknown Model Number"));
+    ASSERT_TRUE(s.wait_for("Backup of the radio: unknown-unknown-"));
     const std::string trace = read_file(f.path("screen-trace.txt"));
     const std::vector<std::string> frames = sent_frames(trace);
     ASSERT_GE(frames.size(), 2u) << trace.substr(0, 2000);

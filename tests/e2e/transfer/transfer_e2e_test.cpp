@@ -156,26 +156,27 @@ void attention(Session& s, const std::string& line1, const std::string& line2,
 constexpr const char* kNoAnswer =
     "The radio does not answer: check the cable, the radio's power and the port in Setup.";
 
-constexpr const char* kBackupSaved = "Upload complete.  Backup of the radio saved as";
+constexpr const char* kBackupSaved = "Backup of the radio: ";
 
-// Waits for the box that ends a successful Upload, checks that it names a backup file of
-// `model` in the test's backup folder, closes it and returns the file's path.
-std::string backup_box(Session& s, const std::string& dir, const std::string& model) {
+// Waits for the line a successful Upload leaves on the status panel's last row (row 17),
+// naming a backup file of `model` in the test's backup folder, with no box waiting for a key;
+// returns the file's path.
+std::string backup_line(Session& s, const std::string& dir, const std::string& model) {
   const std::string folder = dir + "/data-home/arv/backups";
   std::string name;
   EXPECT_TRUE(s.wait_until(
       [&](Session& x) {
-        if (x.text(5, 10, 60).find(" A T T E N T I O N ! ") == std::string::npos) return false;
-        if (box_line(x, kLine1Row) != kBackupSaved) return false;
-        name = box_line(x, kLine2Row);
-        return !name.empty();
+        std::string row = x.row(17);
+        const std::size_t at = row.find(kBackupSaved);
+        if (at == std::string::npos) return false;
+        name = row.substr(at + std::string(kBackupSaved).size());
+        name.erase(name.find_last_not_of(' ') + 1);
+        return name.ends_with(".hex");
       },
-      "the Upload's completion box"));
-  EXPECT_TRUE(words_show(s, "in " + folder)) << s.dump();
+      "the Upload's backup named on the status panel"));
   const std::regex pattern(model + R"(-[A-Za-z0-9._-]+-\d{8}T\d{6}Z\.hex)");
   EXPECT_TRUE(std::regex_match(name, pattern)) << name;
-  s.press(Key::Enter);
-  EXPECT_TRUE(s.wait_gone(kBackupSaved));
+  EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos) << "no box of its own";
   return folder + "/" + name;
 }
 
@@ -463,7 +464,7 @@ TEST(Upload, AsksBeforeOverwritingEditsAndWarnsOfAnUnknownModel) {
   answer(s, kOverwrite, true);
   attention(s, "Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
   // The backup of a radio without model or serial number: what it held, all erased.
-  const std::string backup = backup_box(s, arv->dir(), "unknown");
+  const std::string backup = backup_line(s, arv->dir(), "unknown");
   EXPECT_NE(backup.find("/unknown-unknown-"), std::string::npos) << backup;
   EXPECT_EQ(image_of(read_file(backup)), std::vector<std::uint8_t>(0x2000, 0xFF));
   EXPECT_TRUE(on_bar(s, "Command:"));
@@ -529,8 +530,8 @@ TEST(Upload, BringsWhatTheSimulatedRadioHolds) {
     if (c.unknown_model) {
       attention(s, "Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
     }
-    // Then the box naming the backup, which holds the radio's bytes.
-    const std::string backup = backup_box(s, arv->dir(), c.model.empty() ? "unknown" : c.model);
+    // Then the backup, named on the status panel, which holds the radio's bytes.
+    const std::string backup = backup_line(s, arv->dir(), c.model.empty() ? "unknown" : c.model);
     EXPECT_EQ(image_of(read_file(backup)), c.bytes);
     ASSERT_TRUE(on_bar(s, "Command:"));
     EXPECT_TRUE(panel_shows(s, kRadioSame));
@@ -573,9 +574,9 @@ TEST(Upload, BringsBackWhatWasDownloaded) {
   ASSERT_TRUE(on_bar(s, "Command:"));
 
   s.open("Radio", "Upload");
-  // No question and no warning: only the box that says where the backup went, which holds
-  // the radio's bytes.
-  const std::string backup = backup_box(s, arv->dir(), "47-3101A");
+  // No question and no warning: only the backup named on the status panel, which holds the
+  // radio's bytes.
+  const std::string backup = backup_line(s, arv->dir(), "47-3101A");
   EXPECT_EQ(image_of(read_file(backup)), bytes);
   ASSERT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, kRadioSame));
@@ -598,7 +599,7 @@ TEST(Upload, LeavesAFileInUseNoLongerCurrent) {
   s.open("Radio", "Download");
   ASSERT_TRUE(on_bar(s, "Command:"));
   s.open("Radio", "Upload");
-  backup_box(s, arv->dir(), "47-3101A");
+  backup_line(s, arv->dir(), "47-3101A");
   ASSERT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, "File Save Required"));
   EXPECT_TRUE(panel_shows(s, "sent.cfg"));
@@ -766,17 +767,16 @@ TEST(Stop, EscAsksAndOkStopsTheDownloadAsALinkFailure) {
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
 }
 
-// A radio that answers with noise that never makes a frame: Verify ends at the reply's
-// deadline (four times the line time of 224 bytes and the character time-out, about 13 s)
-// with the link's time-out, not never.
-TEST(Verify, ARadioThatBabblesEndsWithATimeOut) {
+// A radio that answers with noise that never makes a frame: Verify ends once the first reply
+// has brought more noise than a frame may hold (under a second), and says it was noise.
+TEST(Verify, ARadioThatBabblesEndsAsNoiseOnTheLine) {
   auto arv = started({.com1 = "sim:babble", .flags = "RrD", .ident = kIdent});
   Session& s = arv->s();
   s.open("Radio", "Verify");
-  ASSERT_TRUE(waiting_with(s, kVerifyWait));
-  ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ", 40s));
-  attention(s, "Problem talking to Radio.", "PR1_verify(0102)",
-            "The radio stopped answering: check the cable and the radio's power.");
+  ASSERT_TRUE(s.wait_for(" A T T E N T I O N ! ", 20s));
+  attention(s, "Problem talking to Radio.", "PR1_verify(0108)",
+            "Noise on the line instead of the radio's reply: check the cable and the port in "
+            "Setup.");
   EXPECT_TRUE(on_bar(s, "Radio:"));
   EXPECT_TRUE(panel_shows(s, kRadioSame)) << "flags untouched";
 }
