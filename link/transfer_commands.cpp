@@ -271,7 +271,7 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
     return base::menu_code::kToTop;
   }
 
-  // Where the image read from the radio was also saved, under the status panel.
+  // Where the image read from the radio was also saved: the status panel's last row says it.
   std::string backup_note;
   return talk.connection(setup.link, [&](Link* link) {
     image::Prom* configuration = setup.configuration;
@@ -311,7 +311,8 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
         if (backup.written) {
           backup_note = kBackupSaved + backup.path.substr(backup.path.find_last_of('/') + 1);
         } else {
-          // Not what the user relies on: told in a box (once the connection has ended).
+          // A backup the user relies on and that is not there is worth a box (held until the
+          // connection has ended).
           talk.attention(kBackupFailed, backup.error);
         }
       }

@@ -194,13 +194,16 @@ bool TermiosPort::cts() {
 
 // An answer that came at the second question may have come sooner: the second question is
 // put a little earlier next time. One that took more questions changed within the last
-// kQueuePoll: the second question comes at the start of that time next time, so that the
-// answer is learnt soon after it changes, whatever the wake-ups of this process add.
+// kQueuePoll, or later still when this process woke late: the second question moves towards
+// the start of that time, but only a little at a time, so that one late wake-up does not put
+// the next question (and the next byte) after the moment it was needed.
 void TermiosPort::Asking::answered(Clock::duration late) {
   if (asks == 1) {
     lag = std::max<Clock::duration>(Clock::duration::zero(), lag - kQueuePoll / 2);
   } else if (asks > 1) {
-    lag = std::clamp<Clock::duration>(late - kQueuePoll, Clock::duration::zero(), kMostLag);
+    const Clock::duration changed =
+        std::clamp<Clock::duration>(late - kQueuePoll, Clock::duration::zero(), kMostLag);
+    lag = std::min<Clock::duration>(lag + kQueuePoll / 2, changed);
   }
   asks = 0;
 }
@@ -293,7 +296,7 @@ Clock::time_point TermiosPort::next_tx_check(Clock::time_point now) const {
   } else if (lsr_ok_) {
     t = lsr_asking_.next(line_free_at_);
   } else {
-    t = std::max(line_free_at_, *drained_at_ + char_time_) + kLineSlack;
+    t = std::max(line_free_at_, drained_at_.value_or(line_free_at_) + char_time_) + kLineSlack;
   }
   return t > now ? t : now + kQueuePoll;
 }

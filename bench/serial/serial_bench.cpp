@@ -9,7 +9,7 @@
 //                    (TIOCSERGETLSR) as they are, and can wait for a line (TIOCMIWAIT)
 //   reported_polled  the same without TIOCMIWAIT: the lines are read now and then
 //   reported_late    as reported, but what the driver says of its queue and its transmitter
-//                    is what was true 3 ms (about 0.7 character times) ago
+//                    is what was true 3.3 ms (about 0.8 character times) ago
 //   queue_only       a driver without TIOCSERGETLSR and TIOCMIWAIT: TIOCOUTQ and the line's
 //                    pace
 //   usb_adapter      as queue_only with TIOCMIWAIT, and the driver's queue empties 1 ms after
@@ -210,7 +210,7 @@ void download(benchmark::State& state, Driver driver) {
 // clang-format off
 BENCHMARK_CAPTURE(download, reported,        Driver{true,  true,  0ms, 0ms})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(download, reported_polled, Driver{true,  false, 0ms, 0ms})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(download, reported_late,   Driver{true,  true,  3ms, 0ms})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(download, reported_late,   Driver{true,  true,  3300us, 0ms})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(download, queue_only,      Driver{false, false, 0ms, 0ms})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(download, usb_adapter,     Driver{false, true,  0ms, 1ms})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 // clang-format on

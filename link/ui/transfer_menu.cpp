@@ -1,5 +1,8 @@
 #include "link/ui/transfer_menu.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 
@@ -29,9 +32,34 @@ bool stop_asked() {
   return false;
 }
 
+// The terminal's size now; false when it cannot be told.
+bool terminal_size(int& rows, int& cols) {
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0) return false;
+  rows = ws.ws_row;
+  cols = ws.ws_col;
+  return true;
+}
+
 // The shell's boxes behind the commands' TransferUi, for one command.
 class Screen {
  public:
+  Screen() { terminal_size(rows_, cols_); }
+
+  // A transfer reads no keys but Esc for minutes on end. A terminal that changes its size
+  // meanwhile loses what it showed, so the whole screen is drawn again as soon as it is big
+  // enough, not only once the transfer has ended.
+  void follow_size() {
+    int rows = 0, cols = 0;
+    if (!terminal_size(rows, cols) || (rows == rows_ && cols == cols_)) return;
+    rows_ = rows;
+    cols_ = cols;
+    if (rows >= kit::kScreenRows && cols >= kit::kScreenCols) {
+      kit::redraw_all();
+      kit::refresh();
+    }
+  }
+
   TransferUi ui() {
     return {
         .attention = [](std::string_view message, std::string_view second,
@@ -57,12 +85,18 @@ class Screen {
               kit::refresh();
             },
         .comm_indicator = [](bool on) { screen::UI_indicator(screen::IndicatorKind::Comm, on); },
-        .cancel_requested = stop_asked,
+        .cancel_requested =
+            [this] {
+              follow_size();
+              return stop_asked();
+            },
     };
   }
 
  private:
   std::optional<screen::PleaseWait> wait_;
+  int rows_ = 0;
+  int cols_ = 0;
 };
 
 template <int (*command)(const TransferSetup&, const TransferUi&)>

@@ -146,6 +146,66 @@ TEST(LinkStatus, CtsDroppingMidFrameOnASerialDevice) {
   EXPECT_EQ(sys.sent(), sent + "T9030000FC\r\n");
 }
 
+// Through the termios backend, in virtual time: a full frame takes its 76 characters and the
+// radio's two answers on CTS, and less than one character time more, on every kind of driver.
+// What each costs on top: nothing where the driver reports its queue and transmitter and can
+// wait for a line (each CTS edge taken at once); the port's slack without the transmitter's
+// word; a USB adapter's latency besides; a late driver's lag; and where the lines have to be
+// read every 2 ms, up to 2 ms an edge.
+TEST(LinkTiming, AFrameTakesItsCharactersAndTheRadiosAnswers) {
+  using std::chrono::microseconds;
+  struct Case {
+    const char* name;
+    bool lsr;
+    Clock::duration adapter_latency;
+    Clock::duration report_lag;
+    bool watch;
+    Clock::duration at_most;  // over the characters and the answers
+  } cases[] = {
+      {"UART with transmitter state", true, {}, {}, true, microseconds(50)},
+      {"UART without it", false, {}, {}, true, microseconds(1250)},
+      {"USB adapter", false, milliseconds(1), {}, true, microseconds(2250)},
+      {"UART that reports late", true, {}, microseconds(3300), true, microseconds(3550)},
+      {"UART without a watch of the lines", true, {}, {}, false, 2 * port::TermiosPort::kLinePoll},
+  };
+  const std::vector<Clock::duration> answers = {microseconds(700), microseconds(1300)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port::VirtualClock clock(linktest::start_time());
+    porttest::FakeSys sys(clock);
+    sys.char_time = std::chrono::nanoseconds(4'166'667);
+    if (!c.lsr) sys.fail["transmitter_empty"] = -ENOTTY;
+    sys.adapter_latency = c.adapter_latency;
+    sys.report_lag = c.report_lag;
+    sys.line_watch = c.watch;
+    sys.cts_follows_rts = true;
+    sys.cts_delays = answers;
+    sys.cts_delay = answers.front();
+    Status st = 0xFFFF;
+    comm::LinkPtr link = comm::LINK_create(st);
+    link->clock = &clock;
+    link->opener = [&sys](const port::PortTarget&, Clock& cl) {
+      return std::make_unique<port::TermiosPort>("/dev/ttyS0", sys, cl);
+    };
+    comm::LINK_open(link.get(), 0, comm::kBaud, st);
+    ASSERT_EQ(st, kOk);
+    comm::LINK_begin(link.get());
+    std::vector<std::uint8_t> data(32);
+    for (int i = 0; i < 32; ++i) data[std::size_t(i)] = static_cast<std::uint8_t>(i * 9);
+    for (int frame = 0; frame < 4; ++frame) {
+      const Clock::time_point t0 = clock.now();
+      comm::LINK_send_block(link.get(), false, 'T', '1', 32, 0x8000, data.data(), st);
+      ASSERT_EQ(st, kOk);
+      const Clock::duration over = clock.now() - t0 - 76 * sys.char_time - answers[0] - answers[1];
+      EXPECT_GE(over, Clock::duration::zero());
+      EXPECT_LE(over, c.at_most) << "frame " << frame << ": "
+                                 << std::chrono::duration<double, std::milli>(over).count()
+                                 << " ms over";
+      EXPECT_LT(over, sys.char_time);
+    }
+  }
+}
+
 TEST(LinkStatus, WithoutDtrTheRadioDoesNotAnswer) {
   Rig r;
   comm::LINK_end(r.link.get());  // DTR off

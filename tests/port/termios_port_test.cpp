@@ -183,11 +183,13 @@ TEST(TermiosTransmit, ACtsDropStopsTheFrameWithinTwoCharacters) {
   const std::string text = "T1230000FFFFFFFF0123456789ABCDEF0123456789ABCDEF\r\n";
   for (const Driver& d : kDrivers) {
     for (int phase = 0; phase < 5; ++phase) {
-      // An eager caller looks every 250 us; the others only when the port says.
+      // An eager caller looks every 250 us; the others only when the port says. The driver
+      // can wait for a line in some phases, so that a wait ends at the drop itself.
       const bool eager = phase % 2 == 1;
       SCOPED_TRACE(std::string(d.name) + ", phase " + std::to_string(phase));
       Rig r;
       fit(r, d);
+      r.sys.line_watch = phase >= 3;
       ASSERT_TRUE(r.open());
       EXPECT_EQ(r.port.has_line_status(), d.has_lsr);
       r.port.set_cts_flow(true);

@@ -359,4 +359,19 @@ TEST(KeyTest, ALinkFailureIsToldAfterThePcKey) {
   EXPECT_TRUE(line_released(s));
 }
 
+// A radio that babbles (characters that make no record): the window says there is noise on
+// the line, and Esc ends the test as on a quiet line, without a message.
+TEST(KeyTest, NoiseOnTheLineIsToldAndEscEndsTheTestAsOnAQuietLine) {
+  auto arv = started({.sim = "blank,babble"});
+  Session& s = arv->s();
+  radio_test(s, "Key");
+  ASSERT_TRUE(key_line(s, 0, "Waiting ...  noise on the line, no key report"));
+  s.press(Key::Esc);
+  ASSERT_TRUE(s.wait_gone(" KEY TEST "));
+  EXPECT_TRUE(on_bar(s, "Radio Test:"));
+  EXPECT_TRUE(line_released(s));
+  s.settle();
+  EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos) << "no message";
+}
+
 }  // namespace

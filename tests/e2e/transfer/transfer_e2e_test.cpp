@@ -298,6 +298,47 @@ TEST(Download, AsksAboutAnEmptyImageAndAnInvalidModelInThatOrder) {
   EXPECT_TRUE(on_bar(s, "Radio:"));
 }
 
+// The terminal shrinks below 80 x 25 while a Download runs and grows back: the PLEASE WAIT
+// box is drawn whole again while the transfer goes on, its progress lines as they stand, not
+// pieces of old ones.
+TEST(Download, TheProgressBoxIsWholeAfterAResize) {
+  auto arv = started({.com1 = "sim:paced", .flags = "RrD", .ident = kIdent});
+  Session& s = arv->s();
+  s.open("Radio", "Download");
+  ASSERT_TRUE(waiting_with(s, kDownloadWait));
+  ASSERT_TRUE(s.wait_for("of 8192 bytes"));
+  const auto shown = [](Session& x) {
+    std::smatch m;
+    const std::string row = box_line(x, kLine1Row + 3);
+    return std::regex_match(row, m, std::regex(R"((\d+) of 8192 bytes)")) ? std::stoi(m[1]) : -1;
+  };
+  s.resize(20, 60);
+  // The transfer goes on meanwhile (a frame or two).
+  const int before = shown(s);
+  ASSERT_TRUE(s.wait_until([&](Session& x) { return shown(x) > before + 64; }, "progress"));
+  s.resize(25, 80);
+  const std::regex bar(R"(\[[#.]{40}\] +(\d+)%)");
+  const std::regex count(R"((\d+) of 8192 bytes)");
+  ASSERT_TRUE(s.wait_until(
+      [&](Session& x) {
+        std::smatch b, c;
+        const std::string bar_row = box_line(x, kLine1Row + 2);
+        const std::string count_row = box_line(x, kLine1Row + 3);
+        if (!std::regex_match(bar_row, b, bar) || !std::regex_match(count_row, c, count)) {
+          return false;
+        }
+        // The bar's percentage is the count's.
+        return std::stoi(b[1]) == std::stoi(c[1]) * 100 / 8192 && wait_text(x) == kDownloadWait;
+      },
+      "the whole box again"))
+      << s.dump();
+  EXPECT_NE(s.row(0).find("Radio:"), std::string::npos) << "the bar is back too: " << s.dump();
+  // And the transfer still goes on.
+  const int after = shown(s);
+  EXPECT_TRUE(s.wait_until([&](Session& x) { return shown(x) > after + 64; }, "more progress"))
+      << s.dump();
+}
+
 // At 2400 baud the box shows the transfer moving; the radio falls silent after eleven data
 // records, and the failure is told once the box has gone.
 TEST(Download, ShowsProgressAndAFailurePartWay) {
@@ -765,6 +806,31 @@ TEST(Stop, EscAsksAndOkStopsTheDownloadAsALinkFailure) {
   attention(s, kNoRadio, "PR1_download(0102)", "Stopped with Esc before the end.");
   EXPECT_TRUE(on_bar(s, "Radio:"));
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
+}
+
+// A radio whose reply to a read never ends (R1 records without end): Upload fails at the
+// first record beyond the bytes asked for, as a reply of the wrong length, and its box never
+// claims more than those bytes.
+TEST(Upload, ARadioWhoseReplyNeverEndsFailsAtOnce) {
+  auto arv = started({.com1 = "sim:paced,endless-r1", .flags = "RrD", .ident = kIdent});
+  Session& s = arv->s();
+  s.open("Radio", "Upload");  // nothing unsaved: no question
+  bool over = false;
+  ASSERT_TRUE(s.wait_until(
+      [&](Session& x) {
+        std::smatch m;
+        const std::string screen = x.screen();
+        if (std::regex_search(screen, m, std::regex(R"((\d+) of 8192 bytes)")) &&
+            std::stoi(m[1]) > 255) {
+          over = true;
+        }
+        return screen.find(" A T T E N T I O N ! ") != std::string::npos;
+      },
+      "the failure"));
+  EXPECT_FALSE(over) << "progress beyond the bytes asked for";
+  attention(s, kNoRadio, "PR1_upload(0502)",
+            "The radio sent a reply of the wrong length: try again.");
+  EXPECT_TRUE(on_bar(s, "Radio:"));
 }
 
 // A radio that answers with noise that never makes a frame: Verify ends once the first reply
