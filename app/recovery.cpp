@@ -29,9 +29,9 @@ void install_signal_handling(RunState& run) {
     bool kept = false;
     Status status = kOk;
     const bool keep =
-        keeps_edits(signal) && run.configuration && image::unsaved_edits(image::change_flags());
+        keeps_edits(signal) && run.ws.configuration && image::unsaved_edits(run.ws.flags);
     if (keep) {
-      image::PR1_stf(run.configuration.get(), kRecoveryFileName, status);
+      image::PR1_stf(run.ws.configuration.get(), kRecoveryFileName, status);
       kept = status == kOk;
     }
     screen::UI_end_screen();

@@ -12,6 +12,7 @@
 #include "image/prom.h"
 #include "image/ui/manual_form.h"
 #include "link/link.h"
+#include "link/workspace.h"
 
 namespace app {
 
@@ -21,20 +22,17 @@ struct StartupFailure {
   Status status = kOk;
 };
 
+// Owned by main from start-up to shutdown; the menu handlers are given its parts.
 struct RunState {
   CommandLine command_line;
   image::ModelTablePtr model_table;
   channels::CtcssTablePtr ctcss;
-  image::PromPtr configuration;  // 0x2000 bytes, fill 0xFF, extent the whole image
-  image::PromPtr rxtx_prom;      // 0x20 bytes, fill 0xFF: the RX/TX test channel
+  comm::Workspace ws;        // the configuration image, its state, settings and link
+  image::PromPtr rxtx_prom;  // 0x20 bytes, fill 0xFF: the RX/TX test channel
   bool rxtx_defined = false;
-  comm::LinkPtr link;  // the serial link; comm::comm_ready() tells whether its port is open
   image::ui::ManualPosition manual;  // where the Manual command opens next
   groups::ui::GroupPosition groups;  // the group the Groups command opens on
 };
-
-// The run's objects, for the menu handlers (which take nothing). Built by main at start-up.
-RunState& the_run();
 
 // Steps of start-up that create objects. Each returns false with `failure` filled when the
 // run cannot go on. Creators are injectable so that tests can make any step fail.

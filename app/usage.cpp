@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/settings.h"
 #include "image/file_name.h"
+#include "image/settings.h"
 #include "kit/screen.h"
 #include "screen/screen.h"
 
@@ -96,7 +96,7 @@ std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& dat
     bool shipped;
   };
   const File files[] = {
-      {kSetupFileName, "the setup", false},
+      {image::kSetupFileName, "the setup", false},
       {"arv.hlp", "help texts", true},
       {"arv.chl", "choice lists", true},
       {image::kDefaultsFileName, "the defaults image", true},

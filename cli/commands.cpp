@@ -524,20 +524,21 @@ int report(const Context& c) {
     std::fflush(c.env.out);
     return kExitPassed;
   }
-  if (!radio::RD_refresh(p.get(), tables.models.get(), true, tell)) return kExitFailed;
-  if (!radio::RD_valid()) {
+  radio::IdentState state;
+  if (!radio::RD_refresh(state, p.get(), tables.models.get(), true, tell)) return kExitFailed;
+  if (!radio::RD_valid(state)) {
     c.err("Warning:  Unknown Model Number  from file.  Assuming Valid.");
-    radio::RD_set_valid();
+    radio::RD_set_valid(state);
   }
   radio::IdentStorePtr ident_store;
   radio::IdentRecordPtr record;
   radio::IdentFieldsPtr ident_fields;
   if (!radio::RD_creat(p.get(), ident_store, record, ident_fields, tell)) return kExitFailed;
-  const reports::IdentTexts texts = reports::ident_texts_now();
+  const reports::IdentTexts texts = reports::ident_texts(state);
   if (which == "option") {
     reports::option_report(out, *record, *ident_fields, texts);
   } else {
-    const radio::Band band = radio::RD_band();
+    const radio::Band band = radio::RD_band(state);
     channels::ChannelStorePtr channel_store;
     channels::ChannelTablePtr channel_table;
     channels::ChannelFieldsPtr channel_fields;

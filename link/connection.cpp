@@ -2,8 +2,6 @@
 
 #include "link/commands.h"
 #include "link/plain_words.h"
-#include "link/port_setup.h"
-#include "radio/ident_state.h"
 
 namespace comm {
 
@@ -17,7 +15,7 @@ std::string connecting_text(const Link& link) {
   return text + "...";
 }
 
-int RC1_connection(Link* link, bool with_identification, const ConnectionUi& ui,
+int RC1_connection(Link* link, const std::uint8_t* identification, const ConnectionUi& ui,
                    const std::function<int(Link*)>& work) {
   const auto attention = [&ui](const std::string& message, const std::string& second,
                                Status status) {
@@ -26,13 +24,11 @@ int RC1_connection(Link* link, bool with_identification, const ConnectionUi& ui,
   const auto indicator = [&ui](bool on) {
     if (ui.comm_indicator) ui.comm_indicator(on);
   };
-  if (!comm_ready() || !link) {
+  if (!link || !link->ready) {
     attention(kNoRadioMessage, "", kLinkOpenFailed);
     return 0;
   }
   indicator(true);
-  const std::uint8_t* identification =
-      with_identification && radio::RD_valid() ? radio::RD_block() : nullptr;
   Status status = kOk;
   if (ui.wait_begin) ui.wait_begin(connecting_text(*link));
   RC1_init(link, identification, status);

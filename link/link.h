@@ -75,6 +75,9 @@ struct Link {
   port::Clock::time_point reply_deadline = port::Clock::time_point::max();
   std::string device;       // what the last LINK_open tried to open
   std::string open_reason;  // why it failed: names the device ("... does not exist")
+  // comm_ready: the port was made ready at start-up, after Setup or by the command line's
+  // own opening (link/port_setup.h); every radio command tests it before it touches the link.
+  bool ready = false;
 };
 using LinkPtr = std::unique_ptr<Link>;
 

@@ -6,7 +6,6 @@
 #include "link/commands.h"
 #include "link/connection.h"
 #include "link/plain_words.h"
-#include "radio/ident_state.h"
 
 namespace comm {
 namespace {
@@ -74,11 +73,12 @@ bool show_everywhere(Link* link, int positions, std::uint8_t character, Status& 
 
 // A sequence around its PLEASE WAIT box, inside the connection procedure; its failures are
 // not shown (the sequence simply stops).
-int sequence_command(Link* link, bool with_identification, const RadioTestUi& ui,
+int sequence_command(Workspace& ws, bool with_identification, const RadioTestUi& ui,
                      std::string_view wait_text,
                      const std::function<void(Link*, const AbortCheck&)>& run) {
   const Talk talk{ui};
-  return RC1_connection(link, with_identification, talk.connection(), [&](Link* l) {
+  const std::uint8_t* identification = with_identification ? ws.identification() : nullptr;
+  return RC1_connection(ws.link.get(), identification, talk.connection(), [&](Link* l) {
     WaitBox box(ui, wait_text);
     run(l, talk.abort_check());
     return base::menu_code::kStay;
@@ -217,32 +217,32 @@ void RC1_wfd_key_test(Link* link, const RadioTestUi& ui, int window_rows, Status
   if (ui.key_window_close) ui.key_window_close();
 }
 
-int mute_command(Link* link, bool mute, const RadioTestUi& ui) {
+int mute_command(Workspace& ws, bool mute, const RadioTestUi& ui) {
   const Talk talk{ui};
-  return RC1_connection(link, false, talk.connection(), [mute](Link* l) {
+  return RC1_connection(ws.link.get(), nullptr, talk.connection(), [mute](Link* l) {
     Status status = kOk;
     RC1_mute(l, mute ? 0 : 1, status);
     return base::menu_code::kStay;
   });
 }
 
-int beep_command(Link* link, const RadioTestUi& ui) {
-  return sequence_command(link, false, ui, kBeepWait, [](Link* l, const AbortCheck& go_on) {
+int beep_command(Workspace& ws, const RadioTestUi& ui) {
+  return sequence_command(ws, false, ui, kBeepWait, [](Link* l, const AbortCheck& go_on) {
     Status status = kOk;
     RC1_beep_seq(l, kSequenceHold, go_on, status);
   });
 }
 
-int dtmf_command(Link* link, const RadioTestUi& ui) {
-  return sequence_command(link, false, ui, kDtmfWait, [](Link* l, const AbortCheck& go_on) {
+int dtmf_command(Workspace& ws, const RadioTestUi& ui) {
+  return sequence_command(ws, false, ui, kDtmfWait, [](Link* l, const AbortCheck& go_on) {
     Status status = kOk;
     RC1_dtmf_seq(l, kSequenceHold, go_on, status);
   });
 }
 
-int lamp_command(Link* link, const RadioTestUi& ui, const std::function<bool()>& model_gate) {
+int lamp_command(Workspace& ws, const RadioTestUi& ui, const std::function<bool()>& model_gate) {
   if (model_gate && !model_gate()) return base::menu_code::kToTop;
-  return sequence_command(link, true, ui, kLampWait, [](Link* l, const AbortCheck& go_on) {
+  return sequence_command(ws, true, ui, kLampWait, [](Link* l, const AbortCheck& go_on) {
     Status status = kOk;
     RC1_lamp_seq(l, 1, 0, kLampRegister, kSequenceHold, go_on, status);
     // The lamps are left in one known state however the sequence ended.
@@ -250,19 +250,19 @@ int lamp_command(Link* link, const RadioTestUi& ui, const std::function<bool()>&
   });
 }
 
-int display_command(Link* link, const RadioTestUi& ui, const std::function<bool()>& model_gate) {
+int display_command(Workspace& ws, const RadioTestUi& ui, const std::function<bool()>& model_gate) {
   if (model_gate && !model_gate()) return base::menu_code::kToTop;
-  const int positions = radio::RD_names() ? kNamesPositions : kPlainPositions;
-  return sequence_command(link, true, ui, kDisplayWait,
+  const int positions = radio::RD_names(ws.ident) ? kNamesPositions : kPlainPositions;
+  return sequence_command(ws, true, ui, kDisplayWait,
                           [positions](Link* l, const AbortCheck& go_on) {
                             Status status = kOk;
                             RC1_display_seq(l, positions, go_on, status);
                           });
 }
 
-int key_command(Link* link, const RadioTestUi& ui, int window_rows) {
+int key_command(Workspace& ws, const RadioTestUi& ui, int window_rows) {
   const Talk talk{ui};
-  return RC1_connection(link, false, talk.connection(), [&](Link* l) {
+  return RC1_connection(ws.link.get(), nullptr, talk.connection(), [&](Link* l) {
     Status status = kOk;
     RC1_wfd_key_test(l, ui, window_rows, status);
     if (status != kOk) {

@@ -17,6 +17,7 @@
 
 #include "link/connection.h"
 #include "link/link.h"
+#include "link/workspace.h"
 
 namespace comm {
 
@@ -117,12 +118,13 @@ void RC1_wfd_key_test(Link* link, const RadioTestUi& ui, int window_rows, Status
 
 // The tests as commands. Each returns menu code 0, except Lamp and Display when the model
 // gate (true when the model number is valid, at once or after asking for one) is shut: -1.
-int mute_command(Link* link, bool mute, const RadioTestUi& ui);
-int beep_command(Link* link, const RadioTestUi& ui);
-int dtmf_command(Link* link, const RadioTestUi& ui);
-int lamp_command(Link* link, const RadioTestUi& ui, const std::function<bool()>& model_gate);
+// Each works on the link and identification state of `ws`.
+int mute_command(Workspace& ws, bool mute, const RadioTestUi& ui);
+int beep_command(Workspace& ws, const RadioTestUi& ui);
+int dtmf_command(Workspace& ws, const RadioTestUi& ui);
+int lamp_command(Workspace& ws, const RadioTestUi& ui, const std::function<bool()>& model_gate);
 // 12 positions when the control head shows names (RD_names), else 3.
-int display_command(Link* link, const RadioTestUi& ui, const std::function<bool()>& model_gate);
-int key_command(Link* link, const RadioTestUi& ui, int window_rows);
+int display_command(Workspace& ws, const RadioTestUi& ui, const std::function<bool()>& model_gate);
+int key_command(Workspace& ws, const RadioTestUi& ui, int window_rows);
 
 }  // namespace comm

@@ -10,9 +10,9 @@
 
 namespace comm {
 
-int rxtx_mode_command(Link* link, const image::Prom* rxtx_prom, TestMode mode,
+int rxtx_mode_command(Workspace& ws, const image::Prom* rxtx_prom, TestMode mode,
                       const RadioTestUi& ui) {
-  return RC1_connection(link, true, connection_ui(ui), [&](Link* l) {
+  return RC1_connection(ws.link.get(), ws.identification(), connection_ui(ui), [&](Link* l) {
     Status status = kOk;
     const std::uint8_t* channel = image::PROM_ptr(rxtx_prom, kTestChannelBase);
     if (channel) {
@@ -28,12 +28,12 @@ int rxtx_mode_command(Link* link, const image::Prom* rxtx_prom, TestMode mode,
   });
 }
 
-int rxtx_test_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
+int rxtx_test_command(Workspace& ws, image::Prom* rxtx_prom, bool& rxtx_defined,
                       channels::CtcssTable* ctcss, const RxTxTestUi& ui,
                       const std::function<bool()>& model_gate) {
   if (model_gate && !model_gate()) return base::menu_code::kStay;
   // The band of the model number in force now (the gate may just have applied one).
-  const radio::Band band = radio::RD_band();
+  const radio::Band band = radio::RD_band(ws.ident);
   channels::ChannelStorePtr store;
   channels::ChannelTablePtr table;
   channels::ChannelFieldsPtr fields;
@@ -61,8 +61,8 @@ int rxtx_test_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
     if (ui.talk.attention) ui.talk.attention(kRxTxNotValid, kRxTxNotValidWhy, {});
     return base::menu_code::kStay;
   }
-  const auto rx = [&] { return rxtx_mode_command(link, rxtx_prom, TestMode::Receive, ui.talk); };
-  const auto tx = [&] { return rxtx_mode_command(link, rxtx_prom, TestMode::Transmit, ui.talk); };
+  const auto rx = [&] { return rxtx_mode_command(ws, rxtx_prom, TestMode::Receive, ui.talk); };
+  const auto tx = [&] { return rxtx_mode_command(ws, rxtx_prom, TestMode::Transmit, ui.talk); };
   if (ui.mode_bar) ui.mode_bar(rx, tx);
   // Whatever the user left it in, the radio is left receiving on the test channel.
   rx();

@@ -52,12 +52,12 @@ struct RxTxTestUi {
 // RX or TX of the RX/TX Mode bar: a connection with the identification block, T2 (receive) or
 // T3 (transmit) with the 16 channel bytes of the test image; "Unable to set" / "RX test mode."
 // or "TX test mode." when the record fails. Menu code 0.
-int rxtx_mode_command(Link* link, const image::Prom* rxtx_prom, TestMode mode,
+int rxtx_mode_command(Workspace& ws, const image::Prom* rxtx_prom, TestMode mode,
                       const RadioTestUi& ui);
 
 // The whole test; `rxtx_defined` says whether the test channel has been accepted in this run
 // and is set when the form is accepted. Menu code 0 on every path, the gate's included.
-int rxtx_test_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
+int rxtx_test_command(Workspace& ws, image::Prom* rxtx_prom, bool& rxtx_defined,
                       channels::CtcssTable* ctcss, const RxTxTestUi& ui,
                       const std::function<bool()>& model_gate);
 

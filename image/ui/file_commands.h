@@ -8,6 +8,7 @@
 #include "image/model_table.h"
 #include "image/prom.h"
 #include "kit/window.h"
+#include "link/workspace.h"
 
 namespace image::ui {
 
@@ -23,9 +24,11 @@ bool file_name_form(kit::Window& window, std::string& name, std::string_view lab
 // use. A load that fails after opening the file keeps what it read and the flags say so (the
 // radio no longer matches; data when any record was read); one that read damaged records says
 // how many and leaves the file not current.
-int load_command(Prom* configuration, ModelTable* models);
-int save_command(Prom* configuration);
-int clear_command(Prom* configuration, ModelTable* models);
+// Each works on the configuration image, flags, identification state and current file name
+// of `ws`.
+int load_command(comm::Workspace& ws, ModelTable* models);
+int save_command(comm::Workspace& ws);
+int clear_command(comm::Workspace& ws, ModelTable* models);
 
 // Start-up: loads the defaults file into the configuration image. False when the load failed,
 // after the ATTENTION box "Unable to initialize with "arv.clr"" / "PR1_lff"; the image then

@@ -113,8 +113,9 @@ bool PR1_doform(Prom* copy, kit::Window& window, std::uint16_t& address) {
   return manual_passes(copy, address, io);
 }
 
-int manual_command(Prom* configuration, ModelTable* models, ManualPosition& position,
+int manual_command(comm::Workspace& ws, ModelTable* models, ManualPosition& position,
                    const ManualUi& ui) {
+  Prom* configuration = ws.configuration.get();
   Status status = kOk;
   PromPtr copy = ui.create(PROM_size(configuration), kManualFill, status);
   if (!copy) {
@@ -128,19 +129,21 @@ int manual_command(Prom* configuration, ModelTable* models, ManualPosition& posi
   }
   if (!ui.form(copy.get(), position.address)) return kit::menu_code::kStay;
 
+  // Whatever the workspace holds once the form is done is what takes the copy back.
+  configuration = ws.configuration.get();
   PROM_dup(configuration, copy.get(), status);
   if (status != kOk) {
     ui.attention("Unable to save manual edits.", "(PROM_dup)");
     return kit::menu_code::kToTop;
   }
-  note(FlagEvent::EditorAccepted);
+  ws.note(FlagEvent::EditorAccepted);
   // The model number may have been poked: apply it again, keeping a valid flag valid.
-  radio::RD_refresh(configuration, models, false, ui.attention);
+  radio::RD_refresh(ws.ident, configuration, models, false, ui.attention);
   ui.status_panel();
   return kit::menu_code::kStay;
 }
 
-int manual_command(Prom* configuration, ModelTable* models, ManualPosition& position) {
+int manual_command(comm::Workspace& ws, ModelTable* models, ManualPosition& position) {
   const ManualUi ui{
       .create = PROM_creat,
       .form =
@@ -149,12 +152,12 @@ int manual_command(Prom* configuration, ModelTable* models, ManualPosition& posi
           },
       .attention = [](std::string_view line1,
                       std::string_view line2) { screen::UI_attention(line1, line2); },
-      .status_panel = screen::UI_status,
+      .status_panel = [&ws] { screen::UI_status(ws); },
   };
   // FORM stays up until the status panel shows the outcome: MENU back means the command is
   // done, and keys typed from then on are the next command's.
   const screen::Indicator form(screen::IndicatorKind::Form);
-  return manual_command(configuration, models, position, ui);
+  return manual_command(ws, models, position, ui);
 }
 
 }  // namespace image::ui

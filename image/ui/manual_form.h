@@ -15,6 +15,7 @@
 #include "image/model_table.h"
 #include "image/prom.h"
 #include "kit/window.h"
+#include "link/workspace.h"
 
 namespace image::ui {
 
@@ -74,13 +75,13 @@ struct ManualUi {
   std::function<void()> status_panel;  // redraws the status panel
 };
 
-// The Manual command over the configuration image. Returns 0 (stay on the Edit bar) after the
-// form, -1 when the copy could not be made or put back. F10 puts the copy back, marks the file
+// The Manual command over the configuration image of `ws`. Returns 0 (stay on the Edit bar) after
+// the form, -1 when the copy could not be made or put back. F10 puts the copy back, marks the file
 // and the radio no longer current (changed or not) and applies the image's model number again
 // without clearing the model-valid flag; Esc leaves the image and the flags as they were.
-int manual_command(Prom* configuration, ModelTable* models, ManualPosition& position,
+int manual_command(comm::Workspace& ws, ModelTable* models, ManualPosition& position,
                    const ManualUi& ui);
 // The same on the shell's screens, with the FORM indicator up while the form runs.
-int manual_command(Prom* configuration, ModelTable* models, ManualPosition& position);
+int manual_command(comm::Workspace& ws, ModelTable* models, ManualPosition& position);
 
 }  // namespace image::ui

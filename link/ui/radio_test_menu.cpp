@@ -67,57 +67,57 @@ class Screen {
 
 }  // namespace
 
-int mute_command(Link* link) {
+int mute_command(Workspace& ws) {
   Screen screen;
-  return comm::mute_command(link, true, screen.ui());
+  return comm::mute_command(ws, true, screen.ui());
 }
 
-int unmute_command(Link* link) {
+int unmute_command(Workspace& ws) {
   Screen screen;
-  return comm::mute_command(link, false, screen.ui());
+  return comm::mute_command(ws, false, screen.ui());
 }
 
-int beep_command(Link* link) {
+int beep_command(Workspace& ws) {
   Screen screen;
-  return comm::beep_command(link, screen.ui());
+  return comm::beep_command(ws, screen.ui());
 }
 
-int dtmf_command(Link* link) {
+int dtmf_command(Workspace& ws) {
   Screen screen;
-  return comm::dtmf_command(link, screen.ui());
+  return comm::dtmf_command(ws, screen.ui());
 }
 
-int lamp_command(Link* link, const std::function<bool()>& model_gate) {
+int lamp_command(Workspace& ws, const std::function<bool()>& model_gate) {
   Screen screen;
-  return comm::lamp_command(link, screen.ui(), model_gate);
+  return comm::lamp_command(ws, screen.ui(), model_gate);
 }
 
-int display_command(Link* link, const std::function<bool()>& model_gate) {
+int display_command(Workspace& ws, const std::function<bool()>& model_gate) {
   Screen screen;
-  return comm::display_command(link, screen.ui(), model_gate);
+  return comm::display_command(ws, screen.ui(), model_gate);
 }
 
-int key_command(Link* link) {
+int key_command(Workspace& ws) {
   Screen screen;
-  return comm::key_command(link, screen.ui(), kKeyInsideRows);
+  return comm::key_command(ws, screen.ui(), kKeyInsideRows);
 }
 
-int rxtx_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
+int rxtx_command(Workspace& ws, image::Prom* rxtx_prom, bool& rxtx_defined,
                  channels::CtcssTable* ctcss, const std::function<bool()>& model_gate) {
   Screen screen;
   const RxTxTestUi ui{
       .talk = screen.ui(),
       .channel_form =
-          [ctcss](channels::ChannelFields& fields, channels::ChannelTable& table,
-                  const radio::Band& band) {
+          [ctcss, &ws](channels::ChannelFields& fields, channels::ChannelTable& table,
+                       const radio::Band& band) {
             const screen::Indicator form(screen::IndicatorKind::Form);
             return channels::ui::CH_doform(fields, table, kTestChannelCount, ctcss, band,
-                                           radio::RD_names(), screen::form_window1());
+                                           radio::RD_names(ws.ident), screen::form_window1());
           },
       .mode_bar = [](const std::function<int()>& rx,
                      const std::function<int()>& tx) { screen::run_rxtx_mode_bar(rx, tx); },
   };
-  return comm::rxtx_test_command(link, rxtx_prom, rxtx_defined, ctcss, ui, model_gate);
+  return comm::rxtx_test_command(ws, rxtx_prom, rxtx_defined, ctcss, ui, model_gate);
 }
 
 }  // namespace comm::ui

@@ -30,6 +30,7 @@ bool stop_asked() {
 // The shell's boxes behind the commands' TransferUi, for one command.
 class Screen {
  public:
+  explicit Screen(const Workspace& ws) : ws_(ws) {}
   TransferUi ui() {
     return {
         .attention = [](std::string_view message, std::string_view second,
@@ -46,35 +47,36 @@ class Screen {
               wait_->line(kStopRow, "Esc stops the transfer.");
             },
         .wait_end = [this] { wait_.reset(); },
-        .status_panel = [] { screen::UI_status(); },
+        .status_panel = [this] { screen::UI_status(ws_); },
         .comm_indicator = [](bool on) { screen::UI_indicator(screen::IndicatorKind::Comm, on); },
         .cancel_requested = stop_asked,
     };
   }
 
  private:
+  const Workspace& ws_;
   std::optional<screen::PleaseWait> wait_;
 };
 
-template <int (*command)(const TransferSetup&, const TransferUi&)>
-int on_screen(const TransferSetup& setup) {
-  Screen screen;
-  return command(setup, screen.ui());
+template <int (*command)(Workspace&, const TransferSetup&, const TransferUi&)>
+int on_screen(Workspace& ws, const TransferSetup& setup) {
+  Screen screen(ws);
+  return command(ws, setup, screen.ui());
 }
 
 }  // namespace
 
-int upload_command(const TransferSetup& setup) {
-  return on_screen<comm::upload_command>(setup);
+int upload_command(Workspace& ws, const TransferSetup& setup) {
+  return on_screen<comm::upload_command>(ws, setup);
 }
-int dl_verify_command(const TransferSetup& setup) {
-  return on_screen<comm::dl_verify_command>(setup);
+int dl_verify_command(Workspace& ws, const TransferSetup& setup) {
+  return on_screen<comm::dl_verify_command>(ws, setup);
 }
-int download_command(const TransferSetup& setup) {
-  return on_screen<comm::download_command>(setup);
+int download_command(Workspace& ws, const TransferSetup& setup) {
+  return on_screen<comm::download_command>(ws, setup);
 }
-int verify_command(const TransferSetup& setup) {
-  return on_screen<comm::verify_command>(setup);
+int verify_command(Workspace& ws, const TransferSetup& setup) {
+  return on_screen<comm::verify_command>(ws, setup);
 }
 
 }  // namespace comm::ui

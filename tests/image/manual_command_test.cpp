@@ -144,22 +144,18 @@ TEST(ManualPasses, PgUpAndPgDnWrapAtBothEnds) {
 class ManualCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    change_flags() = ChangeFlags{.file_in_use = true,
-                                 .file_current = true,
-                                 .radio_in_use = true,
-                                 .radio_current = true,
-                                 .prom_has_data = false};
-    radio::RD_clear_valid();
+    ws.flags = ChangeFlags{.file_in_use = true,
+                           .file_current = true,
+                           .radio_in_use = true,
+                           .radio_current = true,
+                           .prom_has_data = false};
+    radio::RD_clear_valid(ws.ident);
     Status status = kOk;
     models = MTAB_init(status);
     ASSERT_EQ(status, kOk);
     configuration = make_image(0x2000, 0xFF);
     for (std::size_t i = 0; i < 0x2000; ++i) configuration->bytes[i] = static_cast<std::uint8_t>(i);
     before = configuration->bytes;
-  }
-  void TearDown() override {
-    change_flags() = ChangeFlags{};
-    radio::RD_clear_valid();
   }
 
   ManualUi ui(std::function<bool(Prom*, std::uint16_t&)> form) {
@@ -173,7 +169,8 @@ class ManualCommand : public ::testing::Test {
   }
 
   ModelTablePtr models;
-  PromPtr configuration;
+  comm::Workspace ws;
+  PromPtr& configuration = ws.configuration;
   std::vector<std::uint8_t> before;
   std::vector<Box> boxes;
   int redraws = 0;
@@ -183,54 +180,54 @@ class ManualCommand : public ::testing::Test {
 TEST_F(ManualCommand, TheFormEditsACopyFilledWith0F) {
   bool ran = false;
   position.address = 0x0123;
-  const int code = manual_command(
-      configuration.get(), models.get(), position, ui([&](Prom* copy, std::uint16_t& address) {
-        ran = true;
-        EXPECT_NE(copy, configuration.get());
-        EXPECT_EQ(PROM_size(copy), 0x2000);
-        EXPECT_EQ(copy->fill, 0x0F);
-        EXPECT_EQ(copy->bytes, before) << "the copy holds the image";
-        EXPECT_EQ(address, 0x0123) << "it opens where the last use ended";
-        return false;
-      }));
+  const int code =
+      manual_command(ws, models.get(), position, ui([&](Prom* copy, std::uint16_t& address) {
+                       ran = true;
+                       EXPECT_NE(copy, configuration.get());
+                       EXPECT_EQ(PROM_size(copy), 0x2000);
+                       EXPECT_EQ(copy->fill, 0x0F);
+                       EXPECT_EQ(copy->bytes, before) << "the copy holds the image";
+                       EXPECT_EQ(address, 0x0123) << "it opens where the last use ended";
+                       return false;
+                     }));
   EXPECT_TRUE(ran);
   EXPECT_EQ(code, 0);
 }
 
 TEST_F(ManualCommand, EscLeavesImageAndFlagsAsTheyWere) {
-  const ChangeFlags flags = change_flags();
-  const int code = manual_command(configuration.get(), models.get(), position,
-                                  ui([](Prom* copy, std::uint16_t& address) {
-                                    copy->bytes[0x0000] = 0x00;
-                                    copy->bytes[0x1FFF] = 0x00;
-                                    address = 0x0042;
-                                    return false;
-                                  }));
+  const ChangeFlags flags = ws.flags;
+  const int code =
+      manual_command(ws, models.get(), position, ui([](Prom* copy, std::uint16_t& address) {
+                       copy->bytes[0x0000] = 0x00;
+                       copy->bytes[0x1FFF] = 0x00;
+                       address = 0x0042;
+                       return false;
+                     }));
   EXPECT_EQ(code, 0);
   EXPECT_EQ(configuration->bytes, before);
-  EXPECT_EQ(change_flags(), flags);
+  EXPECT_EQ(ws.flags, flags);
   EXPECT_EQ(redraws, 0);
   EXPECT_EQ(position.address, 0x0042) << "the address is kept after Esc too";
 }
 
 TEST_F(ManualCommand, F10PutsTheCopyBackAndMarksFileAndRadioStale) {
-  const int code = manual_command(configuration.get(), models.get(), position,
-                                  ui([](Prom* copy, std::uint16_t& address) {
-                                    copy->bytes[0x0000] = 0xA5;
-                                    copy->bytes[0x1FFF] = 0x5A;
-                                    address = 0x1FFF;
-                                    return true;
-                                  }));
+  const int code =
+      manual_command(ws, models.get(), position, ui([](Prom* copy, std::uint16_t& address) {
+                       copy->bytes[0x0000] = 0xA5;
+                       copy->bytes[0x1FFF] = 0x5A;
+                       address = 0x1FFF;
+                       return true;
+                     }));
   EXPECT_EQ(code, 0);
   std::vector<std::uint8_t> expected = before;
   expected[0x0000] = 0xA5;
   expected[0x1FFF] = 0x5A;
   EXPECT_EQ(configuration->bytes, expected);
-  EXPECT_EQ(change_flags(), (ChangeFlags{.file_in_use = true,
-                                         .file_current = false,
-                                         .radio_in_use = true,
-                                         .radio_current = false,
-                                         .prom_has_data = true}));
+  EXPECT_EQ(ws.flags, (ChangeFlags{.file_in_use = true,
+                                   .file_current = false,
+                                   .radio_in_use = true,
+                                   .radio_current = false,
+                                   .prom_has_data = true}));
   EXPECT_EQ(redraws, 1);
   EXPECT_EQ(position.address, 0x1FFF);
   EXPECT_TRUE(boxes.empty());
@@ -252,24 +249,24 @@ TEST_F(ManualCommand, F10AppliesTheModelNumberAgain) {
     SCOPED_TRACE(c.name);
     configuration->bytes = before;  // no model number the table knows
     if (c.valid_before) {
-      radio::RD_set_valid();
+      radio::RD_set_valid(ws.ident);
     } else {
-      radio::RD_clear_valid();
+      radio::RD_clear_valid(ws.ident);
     }
-    manual_command(configuration.get(), models.get(), position, ui([&](Prom* copy, std::uint16_t&) {
+    manual_command(ws, models.get(), position, ui([&](Prom* copy, std::uint16_t&) {
                      if (c.poked_model) {
                        for (int i = 0; i < 8; ++i) copy->bytes[0x1880 + i] = c.poked_model[i];
                      }
                      return true;
                    }));
-    EXPECT_EQ(radio::RD_valid(), c.valid_after);
+    EXPECT_EQ(radio::RD_valid(ws.ident), c.valid_after);
   }
   EXPECT_TRUE(boxes.empty());
 }
 
 // Making or putting back the copy fails: the message, -1, and nothing else changes.
 TEST_F(ManualCommand, CopyFailures) {
-  const ChangeFlags flags = change_flags();
+  const ChangeFlags flags = ws.flags;
   ManualUi no_memory = ui([](Prom*, std::uint16_t&) {
     ADD_FAILURE() << "the form ran without a copy";
     return true;
@@ -278,21 +275,22 @@ TEST_F(ManualCommand, CopyFailures) {
     status = kNoMemory;
     return PromPtr();
   };
-  EXPECT_EQ(manual_command(configuration.get(), models.get(), position, no_memory), -1);
+  EXPECT_EQ(manual_command(ws, models.get(), position, no_memory), -1);
 
   // An image that was never made by PROM_creat cannot be copied.
-  Prom foreign;
-  foreign.size = 0x2000;
-  foreign.bytes.assign(0x2000, 0x00);
-  EXPECT_EQ(manual_command(&foreign, models.get(), position, ui([](Prom*, std::uint16_t&) {
-              ADD_FAILURE() << "the form ran without a copy";
-              return true;
-            })),
+  PromPtr made = std::move(configuration);
+  configuration.reset(new Prom);
+  configuration->size = 0x2000;
+  configuration->bytes.assign(0x2000, 0x00);
+  EXPECT_EQ(manual_command(ws, models.get(), position, ui([](Prom*, std::uint16_t&) {
+                             ADD_FAILURE() << "the form ran without a copy";
+                             return true;
+                           })),
             -1);
+  configuration = std::move(made);
 
   // The configuration image is gone by the time the copy is put back.
-  Prom* const gone = configuration.get();
-  EXPECT_EQ(manual_command(gone, models.get(), position, ui([&](Prom*, std::uint16_t&) {
+  EXPECT_EQ(manual_command(ws, models.get(), position, ui([&](Prom*, std::uint16_t&) {
                              configuration.reset();
                              return true;
                            })),
@@ -302,7 +300,7 @@ TEST_F(ManualCommand, CopyFailures) {
                                      {"Problem duplicating proms.", "(PROM_dup)"},
                                      {"Unable to save manual edits.", "(PROM_dup)"}};
   EXPECT_EQ(boxes, expected);
-  EXPECT_EQ(change_flags(), flags);
+  EXPECT_EQ(ws.flags, flags);
   EXPECT_EQ(redraws, 0);
 }
 

@@ -1,0 +1,37 @@
+// What one run of the program works on: the configuration image, how it stands against the
+// disk file and the radio (its change flags), the identification state of its model number,
+// the current disk file name, the settings, and the radio link with its ready flag. Start-up
+// owns one and passes it to every command; the command line makes one for each radio port,
+// each used by that port's thread alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "image/change_flags.h"
+#include "image/file_name.h"
+#include "image/prom.h"
+#include "image/settings.h"
+#include "link/link.h"
+#include "radio/ident_state.h"
+
+namespace comm {
+
+struct Workspace {
+  image::PromPtr configuration;  // 0x2000 bytes, fill 0xFF, extent the whole image
+  image::ChangeFlags flags;
+  radio::IdentState ident;
+  std::string file_name;        // the current disk file name, at most image::kFileNameSize
+  image::SettingsPtr settings;  // none where nothing reads them (a command-line port)
+  LinkPtr link;                 // link->ready is comm_ready: whether its port is open
+
+  void note(image::FlagEvent e) { image::note(flags, e); }
+  void set_file_name(std::string_view name) { file_name = image::kept_file_name(name); }
+  // What the connection record carries: the image's identification block while its model
+  // number is valid, otherwise none.
+  const std::uint8_t* identification() const { return radio::RD_block(ident, configuration.get()); }
+  bool comm_ready() const { return link && link->ready; }
+};
+
+}  // namespace comm
