@@ -23,7 +23,6 @@
 #include "app/test_hooks.h"
 #include "app/usage.h"
 #include "cli/cli.h"
-#include "cli/traced_opener.h"
 #include "image/settings.h"
 #include "image/ui/file_commands.h"
 #include "kit/data_files.h"
@@ -69,16 +68,14 @@ cli::Environment subcommand_environment() {
   return env;
 }
 
-// The port opener of the screen: devices and the simulated radio, each port traced to the
-// file --trace or ARV_TRACE names. A trace that cannot be written is told once the screen is
-// up.
+// The port opener of the screen: the program's ports, each traced to the file --trace or
+// ARV_TRACE names. A trace that cannot be written is told once the screen is up.
 comm::PortOpener screen_port_opener(const std::string& trace, std::string& trace_error) {
-  comm::PortOpener opener = sim::with_simulated_radio(comm::default_port_opener);
   const char* from_env = std::getenv("ARV_TRACE");
   const std::string path = !trace.empty() ? trace : (from_env ? from_env : "");
-  if (path.empty()) return opener;
-  std::shared_ptr<port::TraceSink> sink = port::TraceSink::open(path, trace_error);
-  return cli::traced_opener(std::move(opener), std::move(sink));
+  std::shared_ptr<port::TraceSink> sink;
+  if (!path.empty()) sink = port::TraceSink::open(path, trace_error);
+  return sim::program_ports().opener(std::move(sink));
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ std::string port_text(int port_index) {
 
 std::string port_device_text(int port_index, std::size_t width) {
   const port::PortTarget target = port::resolve_com(port_index + 1);
-  if (target.simulated) return "(simulated radio)";
+  if (target.simulated()) return "(simulated radio)";
   if (target.device.empty()) return "(no device)";
   std::string path = target.device;
   constexpr std::size_t kBrackets = 2;

@@ -36,9 +36,8 @@ const char* default_role(int com) {
 // "COM1  /dev/ttyS0  (the first on-board serial port)" and the like.
 std::string port_line(const port::PortTarget& t) {
   const std::string name = "COM" + std::to_string(t.com);
-  if (t.simulated) {
-    std::string setting = t.variable + "=sim";
-    if (!t.sim_options.empty()) setting += ":" + t.sim_options;
+  if (t.simulated()) {
+    const std::string setting = t.variable + "=" + t.text();
     return format("  %-5s simulated radio (%s)\n", name, setting);
   }
   if (t.device.empty()) return format("  %-5s no device%s\n", name, "");

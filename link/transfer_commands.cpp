@@ -196,10 +196,11 @@ int verify_command(Workspace& ws, const TransferSetup& setup, const TransferUi& 
       // The question about a difference is asked while the box is still up.
       WaitBox box(ui, kVerifyWait, link);
       std::uint16_t start = 0;
+      VerifyHeld held;  // the block of the last difference, read once
       for (;;) {
         std::uint8_t radio_byte = 0;
         const std::uint16_t at = PR1_verify(configuration, link, start, kMaxUnits, radio_byte,
-                                            status, box.progress(), talk.cancel());
+                                            status, box.progress(), talk.cancel(), &held);
         if (status != kVerifyDiffers) break;
         differed = true;
         Status peek = kOk;

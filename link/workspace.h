@@ -9,9 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/reporter.h"
 #include "image/change_flags.h"
 #include "image/file_name.h"
+#include "image/model_table.h"
 #include "image/prom.h"
+#include "image/record_file.h"
 #include "image/settings.h"
 #include "link/link.h"
 #include "radio/ident_state.h"
@@ -33,5 +36,25 @@ struct Workspace {
   const std::uint8_t* identification() const { return radio::RD_block(ident, configuration.get()); }
   bool comm_ready() const { return link && link->ready; }
 };
+
+// A fresh workspace's configuration image: 0x2000 bytes of 0xFF, its extent the whole image
+// (so a saved file and the dump cover all 8192 bytes). False with the status when it cannot
+// be made.
+bool make_configuration(Workspace& ws, Status& status);
+
+// How loading a configuration file went.
+struct LoadOutcome {
+  Status status = kOk;         // PR1_lff's
+  image::FileReport report;    // what the file held (damaged records among them)
+  bool assumed_valid = false;  // its model number is not in the table and is taken as valid
+};
+
+// File, Load's work on the workspace once the file is named: the file into the image, the
+// change flags for how it went, and the image's model number applied (the identification
+// state rebuilt; a model number the table does not know taken as valid). A load that fails
+// before the file opens leaves the image untouched; one that fails later keeps what it read,
+// for the user to rescue. `report` is told when the identification data cannot be made.
+LoadOutcome load_configuration(Workspace& ws, const std::string& path, image::ModelTable* models,
+                               const base::Reporter& report);
 
 }  // namespace comm

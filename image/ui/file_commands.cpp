@@ -135,42 +135,29 @@ int save_command(comm::Workspace& ws) {
 }
 
 int load_command(comm::Workspace& ws, ModelTable* models) {
-  Prom* configuration = ws.configuration.get();
   if (unsaved_edits(ws.flags) &&
       !advise("Loading from disk now will overwrite edits.  Load anyway?")) {
     return kit::menu_code::kToTop;
   }
   const screen::Indicator form(screen::IndicatorKind::Form);
   if (!ask_file_name(ws, "Load from disk using filename:")) return kit::menu_code::kToTop;
-  Status status = kOk;
-  FileReport report;
+  comm::LoadOutcome loaded;
   {
     const screen::Indicator disk(screen::IndicatorKind::Disk);
-    PR1_lff(configuration, file_path(ws.file_name).c_str(), status, &report);
+    loaded = comm::load_configuration(ws, file_path(ws.file_name), models,
+                                      [](std::string_view message, std::string_view line) {
+                                        screen::UI_attention(message, line);
+                                      });
   }
 
   int result = kit::menu_code::kToTop;
-  if (status != kOk) {
-    report_file_failure("Unable to load file", status, ws.file_name, report);
-    if (!report.opened) {
-      ws.note(FlagEvent::LoadFailed);  // the image is untouched
-    } else {
-      // The image keeps whatever the failed load left in it, for the user to rescue; the flags
-      // and the identification follow it, so the panel tells what the image now is.
-      ws.note(report.records > 0 ? FlagEvent::LoadFailedPartway : FlagEvent::LoadFailedNothing);
-      refresh_identification(ws, models);
-    }
+  if (loaded.status != kOk) {
+    report_file_failure("Unable to load file", loaded.status, ws.file_name, loaded.report);
     result = kit::menu_code::kStay;
   } else {
-    if (report.damaged > 0) {
-      ws.note(FlagEvent::LoadDamaged);
-      report_damage(report);
-    } else {
-      ws.note(FlagEvent::LoadSucceeded);
-    }
-    if (refresh_identification(ws, models) && !radio::RD_valid(ws.ident)) {
+    if (loaded.report.damaged > 0) report_damage(loaded.report);
+    if (loaded.assumed_valid) {
       screen::UI_attention("Warning:  Unknown Model Number", "from file.  Assuming Valid.");
-      radio::RD_set_valid(ws.ident);
     }
   }
   screen::UI_status(ws);

@@ -46,7 +46,7 @@ class Env {
 
 // The backends the program opens its port with: serial devices and the simulated radio.
 comm::PortOpener program_opener() {
-  return sim::with_simulated_radio(comm::default_port_opener);
+  return sim::program_ports().opener();
 }
 
 TEST(Startup, OpensTheConfiguredPort) {
