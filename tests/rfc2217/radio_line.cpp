@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
           if (taken == 0) break;
           to_radio.erase(to_radio.begin(), to_radio.begin() + static_cast<std::ptrdiff_t>(taken));
         }
+        radio.advance();
         if (type == 'R') {
           radio.host_set_rts(value != 0);
         } else {
