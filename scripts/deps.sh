@@ -2,7 +2,8 @@
 # Installs the Debian packages arv needs to build and test, when any is missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libvterm-dev nlohmann-json3-dev ncurses-term binutils srecord groff-base cups cups-client)
+          libvterm-dev nlohmann-json3-dev ncurses-term binutils srecord groff-base cups cups-client
+          python3-serial)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
