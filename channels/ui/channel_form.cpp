@@ -46,11 +46,15 @@ kit::WindowSpec sub_form_window() {
 constexpr int kSubFormRow = 2;
 constexpr int kSubFormLabelCol = 4;
 
-constexpr kit::Limits kBurstFrequencyLimits = {
-    .minimum = 6944, .maximum = 31250, .fallback = 7022, .decimals = 1};
-constexpr kit::Limits kBurstDurationLimits = {
-    .minimum = 1, .maximum = 32, .fallback = 32, .decimals = 1};
-constexpr kit::Limits kDcsLimits = {.minimum = -777, .maximum = 777, .fallback = 0};
+constexpr kit::Limits kBurstFrequencyLimits = {.minimum = kBurstFrequencyMin,
+                                               .maximum = kBurstFrequencyMax,
+                                               .fallback = kBurstFrequencyFallback,
+                                               .decimals = 1};
+constexpr kit::Limits kBurstDurationLimits = {.minimum = kBurstDurationMin,
+                                              .maximum = kBurstDurationMax,
+                                              .fallback = kBurstDurationFallback,
+                                              .decimals = 1};
+constexpr kit::Limits kDcsLimits = {.minimum = kDcsMin, .maximum = kDcsMax, .fallback = 0};
 
 enum Field {
   kNumber,

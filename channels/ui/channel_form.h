@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "channels/channel_codec.h"
+#include "channels/channel_rules.h"
 #include "channels/ctcss.h"
 #include "image/prom.h"
 #include "kit/window.h"
@@ -22,23 +23,7 @@
 
 namespace channels::ui {
 
-// --- the rules the form applies after a field is left -------------------------------------
-
-// A frequency (100 Hz units) rounded to the nearest multiple of the channel step; 0 stays 0,
-// and so does everything when the step is not set.
-constexpr std::int32_t snap_to_step(std::int32_t frequency, std::int32_t step) {
-  if (step <= 0) return frequency;
-  return ((frequency + (step + 1) / 2) / step) * step;
-}
-
-// A burst tone (tenths of a hertz) moved to the nearest tone the radio produces: 625000 divided
-// by a whole divisor. The range check keeps 0 from getting here; 0 stays 0.
-constexpr std::int32_t snap_to_tone(std::int32_t tone) {
-  constexpr std::int32_t kTenTimesBase = 6250000;
-  if (tone <= 0) return tone;
-  const std::int32_t divisor = (kTenTimesBase / tone + 5) / 10;
-  return divisor > 0 ? kTenTimesBase / 10 / divisor : tone;
-}
+// --- paging (the rules for the values themselves are in channels/channel_rules.h) ---------
 
 // The channel `delta` (+1 or -1) away from `number`, going round from the last to the first.
 constexpr int step_channel(int number, int delta, int count) {
