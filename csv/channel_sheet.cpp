@@ -168,7 +168,8 @@ bool read_tone(RowCheck& check, std::string_view column, std::string_view cell, 
     tone = Tone{};
     return true;
   }
-  if (t.front() != 'D' && t.front() != 'd') return parts::read_ctcss(check, column, t, rules, tone);
+  if (t.front() != 'D' && t.front() != 'd')
+    return parts::read_ctcss(check, column, t, rules, tone, "a DCS code such as D023N");
   std::string_view digits = t.substr(1);
   bool inverted = false;
   if (!digits.empty()) {

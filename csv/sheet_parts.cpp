@@ -1,8 +1,6 @@
 #include "csv/sheet_parts.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 
 #include "base/text.h"
 #include "channels/channel_rules.h"
@@ -254,11 +252,12 @@ void take_frequency(RowCheck& check, std::string_view column, std::string_view s
 }
 
 bool read_ctcss(RowCheck& check, std::string_view column, std::string_view cell, const Rules& rules,
-                Tone& tone) {
+                Tone& tone, std::string_view other) {
   std::int64_t value = 0;
   const Number n = parse_fixed(cell, 1, value);
   if (n == Number::Bad) {
-    check.error(column, "\"" + shown(cell) + "\" is not a CTCSS tone in Hz or a DCS code");
+    check.error(column, "\"" + shown(cell) + "\" is not a CTCSS tone in Hz" +
+                            (other.empty() ? "" : " or " + std::string(other)));
     return false;
   }
   Status st = kOk;

@@ -131,9 +131,10 @@ bool read_mhz(RowCheck& check, std::string_view column, std::string_view cell, s
 // put it, for the messages.
 void take_frequency(RowCheck& check, std::string_view column, std::string_view said,
                     std::int64_t hz, channels::ChannelFields::Side& side, const Rules& rules);
-// A CTCSS tone cell in hertz ("88.5") that the CTCSS table must hold.
+// A CTCSS tone cell in hertz ("88.5") that the CTCSS table must hold. `other` names what else
+// the cell could have held, for the message about a cell that is no number.
 bool read_ctcss(RowCheck& check, std::string_view column, std::string_view cell, const Rules& rules,
-                Tone& tone);
+                Tone& tone, std::string_view other = {});
 // A DCS code of three octal digits ("023", "23").
 bool read_dcs_digits(RowCheck& check, std::string_view column, std::string_view cell,
                      channels::DcsCode& code);

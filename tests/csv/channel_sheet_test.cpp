@@ -178,6 +178,9 @@ TEST(ChannelSheetImport, RefusesAnyErrorNamingFileRowAndColumnAndChangesNothing)
       {"Channel,Receive MHz\n1,512.0000\n",
        "t.csv: row 2, Receive MHz: error: 512.0000 MHz is outside the band of model 47-5102B, "
        "450.0000 to 470.0000 MHz"},
+      {"Channel,Receive Tone\n1,1O7.2\n",
+       "t.csv: row 2, Receive Tone: error: \"1O7.2\" is not a CTCSS tone in Hz or a DCS code "
+       "such as D023N"},
       {"Channel,Transmit Tone\n1,107.3\n",
        "t.csv: row 2, Transmit Tone: error: the radio has no CTCSS tone 107.3 Hz"},
       {"Channel,Receive Tone\n1,69.3\n",

@@ -178,6 +178,8 @@ TEST(ChirpImport, RefusesSpellingsItDoesNotKnow) {
        "plan.csv: row 2, DtcsPolarity: error: \"NX\" is not NN, NR, RN or RR"},
       {"1,A,451.0,,,DTCS,88.5,88.5,089,NN,023,,FM",
        "plan.csv: row 2, DtcsCode: error: \"089\" is not a DCS code of three octal digits"},
+      {"1,A,451.0,,,Tone,,,,,,,FM",
+       "plan.csv: row 2, rToneFreq: error: \"\" is not a CTCSS tone in Hz"},
       {"1,A,451.0,split,,,,,,,,,FM",
        "plan.csv: row 2, Offset: error: a split memory needs its transmit frequency in Offset"},
       {"1,A,,,,,,,,,,,FM", "plan.csv: row 2, Frequency: error: the memory has no frequency"},

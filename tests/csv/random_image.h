@@ -22,13 +22,14 @@ class RandomImages {
   explicit RandomImages(unsigned seed) : random_(seed) {}
 
   // `defined` out of 100 channels get a receive frequency; the others stay undefined, some of
-  // them with a name or a transmit frequency all the same (the form lets both be entered).
-  image::PromPtr make(const Tables& t, int defined = 60) {
+  // them with a name or a transmit frequency all the same (the form lets both be entered). The
+  // model is `model`, or any of the model table.
+  image::PromPtr make(const Tables& t, int defined = 60, const char* model = nullptr) {
     const std::vector<image::ModelRow>& rows = t.models->rows;
-    const image::ModelRow& row = rows[pick(0, static_cast<int>(rows.size()) - 2)];
-    image::PromPtr p = with_model(row.model, t);
+    const char* chosen = model ? model : rows[pick(0, static_cast<int>(rows.size()) - 2)].model;
+    image::PromPtr p = with_model(chosen, t);
     const radio::Band band = band_of(*p, t);
-    const bool names = row.model[6] == '2';  // the control head with names
+    const bool names = chosen[6] == '2';  // the control head with names
     channels::ChannelTable table = table_of(*p);
     for (channels::ChannelEntry& e : table) {
       channels::ChannelFields f;
