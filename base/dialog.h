@@ -64,22 +64,16 @@ class Dialog {
   virtual void wait_end() = 0;
 };
 
-// The PLEASE WAIT box for the life of the object (or until remove()).
+// The PLEASE WAIT box for the life of the object.
 class WaitBox {
  public:
   WaitBox(Dialog& dialog, std::string_view text) : dialog_(dialog) { dialog_.wait_begin(text); }
-  ~WaitBox() { remove(); }
+  ~WaitBox() { dialog_.wait_end(); }
   WaitBox(const WaitBox&) = delete;
   WaitBox& operator=(const WaitBox&) = delete;
 
-  void remove() {
-    if (up_) dialog_.wait_end();
-    up_ = false;
-  }
-
  private:
   Dialog& dialog_;
-  bool up_ = true;
 };
 
 // A dialog that shows nothing and has nobody to answer: every question is answered Cancel,
