@@ -12,6 +12,7 @@
 #include "radio/ident_codec.h"
 #include "radio/ident_state.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
 #include "screen/trace.h"
@@ -74,9 +75,8 @@ void report_damage(const FileReport& report) {
 // Rebuilds the identification state after the image was replaced as a whole; failures go to
 // the ATTENTION box.
 bool refresh_identification(comm::Workspace& ws, ModelTable* models) {
-  return radio::RD_refresh(
-      ws.ident, ws.configuration.get(), models, true,
-      [](std::string_view message, std::string_view line) { screen::UI_attention(message, line); });
+  screen::ScreenDialog dialog(ws);
+  return radio::RD_refresh(ws.ident, ws.configuration.get(), models, true, dialog);
 }
 
 }  // namespace
@@ -144,10 +144,8 @@ int load_command(comm::Workspace& ws, ModelTable* models) {
   comm::LoadOutcome loaded;
   {
     const screen::Indicator disk(screen::IndicatorKind::Disk);
-    loaded = comm::load_configuration(ws, file_path(ws.file_name), models,
-                                      [](std::string_view message, std::string_view line) {
-                                        screen::UI_attention(message, line);
-                                      });
+    screen::ScreenDialog dialog(ws);
+    loaded = comm::load_configuration(ws, file_path(ws.file_name), models, dialog);
   }
 
   int result = kit::menu_code::kToTop;
