@@ -1,5 +1,6 @@
 // Print through the real program: the page layout on a file printer byte for byte, the pause
-// on a key press with its OK and Cancel, the printer error box, and the off-line box.
+// on a key press with its OK and Cancel (which prints nothing), the printer error box, and the
+// off-line box.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,9 +90,9 @@ TEST(Print, AKeyPressPausesThePrintout) {
       EXPECT_TRUE(on_bar(s, "Disposition:"));
       s.settle();
       EXPECT_EQ(s.screen().find(kComplete), std::string::npos);
-      const std::string out = read_file(s.cwd() + "/printer.out");
-      // Stopped after the three blank lines at the top of the first page: a form feed ends it.
-      EXPECT_EQ(out, "\r\n\r\n\r\n\f");
+      // Stopped after the three blank lines at the top of the first page: a cancelled printout
+      // is not handed on, not even its blank lines and form feed.
+      EXPECT_FALSE(std::filesystem::exists(s.cwd() + "/printer.out"));
     }
     EXPECT_TRUE(s.wait_until([](Session& x) { return x.text(0, 76, 4) != "PRNT"; },
                              "the PRNT indicator gone"));
