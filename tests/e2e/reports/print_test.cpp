@@ -175,14 +175,22 @@ TEST(Print, PrinterChosenInSetupIsSavedAndUsed) {
 }
 
 // A printer device that takes a page of bytes and then nothing until the test reads them: a
-// FIFO whose pipe holds 4096 bytes. The printout stops there and, after three seconds without
-// a byte taken, the character layer reports "Printer Timeout".
+// FIFO whose pipe holds 4096 bytes, `filled` of them by the test before the program prints.
+// The printout stops after the rest and, three seconds without a byte taken, the character
+// layer reports "Printer Timeout".
 class SlowPrinter {
  public:
-  SlowPrinter() : dir_(harness::make_temp_dir()), path_(dir_ + "/lp0") {
+  explicit SlowPrinter(std::size_t filled)
+      : dir_(harness::make_temp_dir()), path_(dir_ + "/lp0"), filled_(filled) {
     ::mkfifo(path_.c_str(), 0600);
     fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     size_ = ::fcntl(fd_, F_SETPIPE_SZ, 4096);
+    if (filled_ > 0) {
+      const int w = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      const std::string filler(filled_, 'Z');
+      written_ = ::write(w, filler.data(), filler.size());
+      ::close(w);
+    }
   }
   ~SlowPrinter() {
     if (reader_.joinable()) reader_.join();
@@ -192,7 +200,8 @@ class SlowPrinter {
   SlowPrinter(const SlowPrinter&) = delete;
   SlowPrinter& operator=(const SlowPrinter&) = delete;
   const std::string& path() const { return path_; }
-  int pipe_size() const { return size_; }
+  // The pipe holds a page, the test's filler in it.
+  bool ready() const { return size_ == 4096 && written_ == static_cast<ssize_t>(filled_); }
   // From now on every byte is taken, until the program closes the device (bounded).
   void take_everything() {
     reader_ = std::thread([this] {
@@ -207,16 +216,19 @@ class SlowPrinter {
       }
     });
   }
+  // What the program sent, the filler taken off.
   std::string bytes() {
     if (reader_.joinable()) reader_.join();
-    return bytes_;
+    return bytes_.substr(std::min(filled_, bytes_.size()));
   }
 
  private:
   std::string dir_;
   std::string path_;
+  std::size_t filled_;
   int fd_ = -1;
   int size_ = -1;
+  ssize_t written_ = 0;
   std::thread reader_;
   std::string bytes_;
 };
@@ -240,14 +252,33 @@ std::string on_paper(const std::string& bytes) {
   return out;
 }
 
-TEST(Print, AfterAPrinterTimeoutAndOkTheLineGoesAgainFromItsStart) {
-  SlowPrinter printer;
-  ASSERT_EQ(printer.pipe_size(), 4096);
+// Where in the printout the printer stops taking bytes.
+enum class Stop { InALine, AtALinesLineFeed, InTheBlankLines };
+
+class PrinterTimeout : public ::testing::TestWithParam<Stop> {};
+
+// After "Printer Timeout" and OK nothing is lost or doubled on paper: a report line goes again
+// whole from its start after a CR, and of a run of blank lines only those not yet sent go.
+TEST_P(PrinterTimeout, AfterOkTheLineInProgressGoesAgainFromItsStart) {
   const std::vector<std::string> lines = expected_lines(Report::Dump, demo_bytes());
   const std::string expected = printout(lines, true);
-  // The byte the printer does not take is in the middle of a report line.
-  ASSERT_NE(expected[4095], '\n');
-  ASSERT_NE(expected[4096], '\r');
+  // The byte the printer does not take: in the middle of a report line, at the LF of the first
+  // report line, at the second of the three blank lines on top of the first page.
+  std::size_t at = 0;
+  switch (GetParam()) {
+    case Stop::InALine:
+      at = expected.find("     0100") + 10;
+      break;
+    case Stop::AtALinesLineFeed:
+      at = expected.find("\r\n", 6) + 1;
+      break;
+    case Stop::InTheBlankLines:
+      at = 2;
+      break;
+  }
+  ASSERT_LT(at, 4096u);
+  SlowPrinter printer(4096 - at);
+  ASSERT_TRUE(printer.ready());
   ArvRun run(printing_to(printer.path()));
   Session& s = run.session();
   load_image(s, demo_bytes());
@@ -261,14 +292,34 @@ TEST(Print, AfterAPrinterTimeoutAndOkTheLineGoesAgainFromItsStart) {
   s.press(Key::Enter);
   EXPECT_TRUE(s.wait_gone(kComplete));
   const std::string bytes = printer.bytes();
-  // The line in progress went again whole after a CR: on paper, the printout as it should be,
-  // no line merged with the next and every page its 66 lines.
+  // On paper, the printout as it should be: no line merged with the next, every page 66 lines.
   EXPECT_EQ(on_paper(bytes), expected);
-  const std::size_t line_start = expected.rfind('\n', 4095) + 1;
-  EXPECT_EQ(bytes.substr(0, 4096), expected.substr(0, 4096));
-  EXPECT_EQ(bytes.substr(4096, 1), "\r");
-  EXPECT_EQ(bytes.substr(4097), expected.substr(line_start));
+  EXPECT_EQ(bytes.substr(0, at), expected.substr(0, at));
+  if (GetParam() == Stop::InTheBlankLines) {
+    EXPECT_EQ(bytes, expected) << "the blank lines not yet sent, and no more";
+  } else {
+    const std::size_t line_start = expected.rfind('\n', at - 1) + 1;
+    EXPECT_EQ(bytes.substr(at, 1), "\r");
+    EXPECT_EQ(bytes.substr(at + 1), expected.substr(line_start));
+  }
 }
+
+std::string stop_name(const ::testing::TestParamInfo<Stop>& param) {
+  switch (param.param) {
+    case Stop::InALine:
+      return "InALine";
+    case Stop::AtALinesLineFeed:
+      return "AtALinesLineFeed";
+    case Stop::InTheBlankLines:
+      break;
+  }
+  return "InTheBlankLines";
+}
+
+INSTANTIATE_TEST_SUITE_P(Print, PrinterTimeout,
+                         ::testing::Values(Stop::InALine, Stop::AtALinesLineFeed,
+                                           Stop::InTheBlankLines),
+                         stop_name);
 
 // An `lp` ahead of the system's on the search path that writes its process id and then never
 // ends, reading nothing: a spooler whose scheduler accepts and never answers.
