@@ -136,7 +136,7 @@ TEST(Print, PrinterErrorBoxGoesOnWithOkAndStopsWithCancel) {
   highlight_print(s);
   s.press(Key::Enter);
   answer(s, "Printer IO Error", true);   // the three blank lines at the top
-  answer(s, "Printer IO Error", false);  // the margin of the first report line
+  answer(s, "Printer IO Error", false);  // the same lines, sent again after OK
   EXPECT_TRUE(on_bar(s, "Disposition:"));
   s.settle();
   EXPECT_EQ(s.screen().find(kComplete), std::string::npos);
