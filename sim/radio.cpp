@@ -149,7 +149,7 @@ void Radio::end_frame(Clock::time_point at, bool complete) {
   if (!f.refused.empty() && connected_) {
     // Whatever went wrong in the middle of a write run spoils the run; a T1 refused on its own
     // starts a spoilt one, so that the records after it cannot pass for a new run.
-    if (!run_ && f.valid && f.type() == "T1") run_.emplace().start = f.address;
+    if (!run_ && f.valid && f.type() == "T1") run_ = WriteRun{.start = f.address};
     if (run_) run_->broken = true;
   }
   frames_.push_back(std::move(f));
@@ -313,7 +313,7 @@ void Radio::act_on(const Frame& f, Clock::time_point at) {
       identification_ = f.data;
       break;
     case '1':
-      if (!run_) run_.emplace().start = f.address;
+      if (!run_) run_ = WriteRun{.start = f.address};
       run_->bytes.insert(run_->bytes.end(), f.data.begin(), f.data.end());
       break;
     case '9':
