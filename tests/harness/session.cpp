@@ -469,7 +469,7 @@ Session Session::start(Options options) {
   env.erase("COLUMNS");
   env.erase("TERMINFO");
   env["TERM"] = options.term;
-  // Sanitized builds: the leak that libpanel always has is not the program's.
+  // Sanitized builds: what ncurses keeps after refusing a terminal is not the program's leak.
   {
     std::string& lsan = env["LSAN_OPTIONS"];
     lsan += (lsan.empty() ? "" : ":") + std::string("suppressions=") + ARV_HARNESS_LSAN_SUPP;
