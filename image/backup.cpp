@@ -1,15 +1,11 @@
 #include "image/backup.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "image/record_file.h"
+#include "image/new_file.h"
 
 namespace image {
 namespace {
@@ -27,30 +23,6 @@ std::string name_part(const std::string& text) {
     out += keep ? c : '_';
   }
   return out;
-}
-
-// Gives the finished file `from` the name `to` unless a file of that name exists (EEXIST).
-// A hard link takes the name atomically; where the file system has none, the name is
-// reserved with O_EXCL and the file renamed over the reservation.
-bool take_name(const std::string& from, const std::string& to, int& error) {
-  if (link(from.c_str(), to.c_str()) == 0) {
-    unlink(from.c_str());
-    return true;
-  }
-  error = errno;
-  if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP && error != ENOSYS) return false;
-  const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  close(fd);
-  if (std::rename(from.c_str(), to.c_str()) != 0) {
-    error = errno;
-    unlink(to.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -84,39 +56,19 @@ BackupResult write_backup(const std::string& folder, const Prom* image, const st
     r.error = folder + ": " + ec.message();
     return r;
   }
-  // The whole file is written under a name of its own first; only then does it get its
-  // backup name, taken exclusively (another run may be backing up a radio of the same model
-  // and serial number in the same second): a name already there is never replaced.
-  std::string incomplete = folder + "/.new-backup-XXXXXX";
-  const int fd = mkostemp(incomplete.data(), O_CLOEXEC);
-  if (fd < 0) {
-    r.error = folder + ": " + std::strerror(errno);
-    return r;
-  }
-  close(fd);
+  // Another run may be backing up a radio of the same model and serial number in the same
+  // second: its backup takes another name, and neither replaces the other.
   const std::string name = backup_name(model, serial, when);
-  const std::string stem = name.substr(0, name.size() - 4);
-  std::string path = folder + "/" + name;
-  Status status = kOk;
-  PR1_stf(image, incomplete.c_str(), status);
-  if (status != kOk) {
-    unlink(incomplete.c_str());
+  NewFile file;
+  if (!save_as_new_file(image, folder, name.substr(0, name.size() - 4), file)) {
     char code[16];
-    std::snprintf(code, sizeof code, " (IH-%04X)", static_cast<unsigned>(status));
-    r.error = "Can't save to file" + std::string(code) + " " + path;
+    std::snprintf(code, sizeof code, " (IH-%04X)", static_cast<unsigned>(file.status));
+    r.error = "Can't save to file" + std::string(code) + " " + file.path;
+    if (file.error != 0) r.error += ": " + std::string(std::strerror(file.error));
     return r;
-  }
-  int error = 0;
-  for (int n = 2; !take_name(incomplete, path, error); ++n) {
-    if (error != EEXIST) {
-      unlink(incomplete.c_str());
-      r.error = path + ": " + std::strerror(error);
-      return r;
-    }
-    path = folder + "/" + stem + "-" + std::to_string(n) + ".hex";
   }
   r.written = true;
-  r.path = path;
+  r.path = file.path;
   return r;
 }
 
