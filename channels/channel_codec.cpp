@@ -236,8 +236,8 @@ void side_from_fld(ChannelEntry::Side& e, const ChannelFields::Side& f, std::int
 
 bool CH_creat(image::Prom* image, std::uint16_t base, std::uint16_t check_base, int count,
               CtcssTable* ctcss, const radio::Band& band, ChannelStorePtr& store,
-              ChannelTablePtr& table, ChannelFieldsPtr& fields, const base::Reporter& report) {
-  base::Creation made(report, "CH_creat", store, table, fields);
+              ChannelTablePtr& table, ChannelFieldsPtr& fields, base::Dialog& dialog) {
+  base::Creation made(dialog, "CH_creat", store, table, fields);
   const auto byte_count = static_cast<std::uint32_t>(count) * kChannelRecordSize;
   Status st = image::PROM_holds(image, base, byte_count);
   if (st == kOk) st = image::PROM_holds(image, check_base, static_cast<std::uint32_t>(count));

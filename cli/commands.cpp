@@ -8,6 +8,7 @@
 #include "cli/cli.h"
 #include "cli/field_diff.h"
 #include "cli/fleet.h"
+#include "cli/line_dialog.h"
 #include "cli/port_list.h"
 #include "groups/group_codec.h"
 #include "groups/list_codec.h"
@@ -508,11 +509,7 @@ int report(const Context& c) {
   if (!tables.make()) return kExitFailed;
   image::PromPtr p = load_file(c, c.args.files[1]);
   if (!p) return kExitUsage;
-  bool failed = false;
-  const base::Reporter tell = [&](std::string_view message, std::string_view trace) {
-    c.err(std::string(message) + "  " + std::string(trace));
-    failed = true;
-  };
+  LineDialog tell({.out = c.env.err});
   const reports::ReportSink out = [&c](std::string_view piece) {
     reports::for_each_report_line(piece, [&c](std::string_view line) {
       const std::string text = reports::output_text(line, false);
@@ -563,7 +560,7 @@ int report(const Context& c) {
     }
   }
   std::fflush(c.env.out);
-  return failed ? kExitFailed : kExitPassed;
+  return tell.messages().empty() ? kExitPassed : kExitFailed;
 }
 
 int ports(const Context& c) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "base/dialog.h"
 #include "channels/channel_codec.h"
 #include "groups/group_codec.h"
 #include "groups/list_codec.h"
@@ -99,7 +100,7 @@ struct Decoded {
   radio::Band band;
 
   bool make(image::Prom* p, image::ModelTable* models, channels::CtcssTable* ctcss) {
-    const base::Reporter quiet = [](std::string_view, std::string_view) {};
+    base::SilentDialog quiet;
     if (!radio::RD_creat(p, ident_store, ident, ident_fields, quiet)) return false;
     radio::RD_reset();
     radio::RD_apply(*ident, models);

@@ -13,6 +13,7 @@
 #include "kit/screen.h"
 #include "radio/ident_state.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
 
@@ -324,11 +325,9 @@ int channels_command(image::Prom* configuration, CtcssTable* ctcss,
   ChannelStorePtr store;
   ChannelTablePtr table;
   ChannelFieldsPtr fields;
-  const auto report = [](std::string_view message, std::string_view trace) {
-    screen::UI_attention(message, trace);
-  };
+  screen::ScreenDialog dialog;
   if (!CH_creat(configuration, image::kChannelBase, image::kCheckBase, image::kChannelCount, ctcss,
-                band, store, table, fields, report))
+                band, store, table, fields, dialog))
     return kit::menu_code::kToTop;
   // FORM stays up until the status panel shows the outcome: MENU back means the command is
   // done, and keys typed from then on are the next command's.

@@ -11,6 +11,7 @@
 #include "radio/ident_state.h"
 #include "reports/report_text.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/menu_bars.h"
 #include "screen/screen.h"
 
@@ -18,10 +19,6 @@ namespace reports::ui {
 namespace {
 
 using kit::menu_code::kStay;
-
-void attention(std::string_view message, std::string_view trace) {
-  screen::UI_attention(message, trace);
-}
 
 // A key typed while printing pauses the printout with the question.
 bool keep_printing_after_key() {
@@ -58,8 +55,8 @@ struct IdentData {
   radio::IdentStorePtr store;
   radio::IdentRecordPtr record;
   radio::IdentFieldsPtr fields;
-  bool make(image::Prom* configuration) {
-    return radio::RD_creat(configuration, store, record, fields, attention);
+  bool make(image::Prom* configuration, base::Dialog& dialog) {
+    return radio::RD_creat(configuration, store, record, fields, dialog);
   }
   ~IdentData() {
     radio::RD_free_fld(fields);
@@ -73,10 +70,10 @@ struct ChannelData {
   channels::ChannelTablePtr table;
   channels::ChannelFieldsPtr fields;
   radio::Band band = radio::RD_band();
-  bool make(const ReportSetup& setup) {
+  bool make(const ReportSetup& setup, base::Dialog& dialog) {
     return channels::CH_creat(setup.configuration, image::kChannelBase, image::kCheckBase,
                               image::kChannelCount, setup.ctcss, band, store, table, fields,
-                              attention);
+                              dialog);
   }
   ChannelSource source(const ReportSetup& setup) const {
     return {.table = table.get(), .ctcss = setup.ctcss, .band = &band};
@@ -184,10 +181,11 @@ int print_command(const kit::TextBuffer& buffer, const ReportSetup& setup) {
 
 int channel_report_command(const ReportSetup& setup, const std::function<bool()>& model_gate) {
   if (!model_gate()) return kStay;
+  screen::ScreenDialog dialog;
   IdentData ident;
-  if (!ident.make(setup.configuration)) return kStay;
+  if (!ident.make(setup.configuration, dialog)) return kStay;
   ChannelData channels;
-  if (!channels.make(setup)) return kStay;
+  if (!channels.make(setup, dialog)) return kStay;
   run_report(
       [&](const ReportSink& sink) {
         channel_report(sink, *ident.record, ident_texts_now(), channels.source(setup));
@@ -198,20 +196,21 @@ int channel_report_command(const ReportSetup& setup, const std::function<bool()>
 
 int group_report_command(const ReportSetup& setup, const std::function<bool()>& model_gate) {
   if (!model_gate()) return kStay;
+  screen::ScreenDialog dialog;
   IdentData ident;
-  if (!ident.make(setup.configuration)) return kStay;
+  if (!ident.make(setup.configuration, dialog)) return kStay;
   ChannelData channels;
-  if (!channels.make(setup)) return kStay;
+  if (!channels.make(setup, dialog)) return kStay;
   groups::GroupStorePtr group_store;
   groups::GroupTablePtr group_table;
   groups::GroupFieldsPtr group_fields;
-  if (!groups::GR_creat(setup.configuration, group_store, group_table, group_fields, attention)) {
+  if (!groups::GR_creat(setup.configuration, group_store, group_table, group_fields, dialog)) {
     return kStay;
   }
   groups::ListStorePtr list_store;
   groups::PoolTablePtr pool;
   groups::GroupListsPtr lists;
-  if (groups::GS_creat(setup.configuration, list_store, pool, lists, attention)) {
+  if (groups::GS_creat(setup.configuration, list_store, pool, lists, dialog)) {
     run_report(
         [&](const ReportSink& sink) {
           group_report(sink, *ident.record, *ident.fields, ident_texts_now(),
@@ -230,8 +229,9 @@ int group_report_command(const ReportSetup& setup, const std::function<bool()>& 
 
 int option_report_command(const ReportSetup& setup, const std::function<bool()>& model_gate) {
   if (!model_gate()) return kStay;
+  screen::ScreenDialog dialog;
   IdentData ident;
-  if (!ident.make(setup.configuration)) return kStay;
+  if (!ident.make(setup.configuration, dialog)) return kStay;
   run_report(
       [&](const ReportSink& sink) {
         option_report(sink, *ident.record, *ident.fields, ident_texts_now());

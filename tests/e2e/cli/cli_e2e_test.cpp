@@ -23,6 +23,7 @@
 #include "reports/printer.h"
 #include "reports/report_text.h"
 #include "tests/cli/edits.h"
+#include "tests/dialog/recording_dialog.h"
 #include "tests/e2e/cli/child.h"
 #include "tests/e2e/record_text.h"
 #include "tests/harness/session.h"
@@ -429,28 +430,29 @@ TEST(CliReport, PrintsEachReportOfAFileAsTheBuildersMakeIt) {
   image::ModelTablePtr models = image::MTAB_init(st);
   channels::CtcssTablePtr ctcss = channels::CT_init(st);
   ASSERT_TRUE(models && ctcss);
+  test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
   radio::RD_reset();
-  ASSERT_TRUE(radio::RD_refresh(p.get(), models.get(), true, nullptr));
+  ASSERT_TRUE(radio::RD_refresh(p.get(), models.get(), true, quiet));
   ASSERT_TRUE(radio::RD_valid()) << "the demo's model is in the table";
   radio::IdentStorePtr ident_store;
   radio::IdentRecordPtr record;
   radio::IdentFieldsPtr ident_fields;
-  ASSERT_TRUE(radio::RD_creat(p.get(), ident_store, record, ident_fields, nullptr));
+  ASSERT_TRUE(radio::RD_creat(p.get(), ident_store, record, ident_fields, quiet));
   const radio::Band band = radio::RD_band();
   channels::ChannelStorePtr channel_store;
   channels::ChannelTablePtr channel_table;
   channels::ChannelFieldsPtr channel_fields;
   ASSERT_TRUE(channels::CH_creat(p.get(), image::kChannelBase, image::kCheckBase,
                                  image::kChannelCount, ctcss.get(), band, channel_store,
-                                 channel_table, channel_fields, nullptr));
+                                 channel_table, channel_fields, quiet));
   groups::GroupStorePtr group_store;
   groups::GroupTablePtr group_table;
   groups::GroupFieldsPtr group_fields;
   groups::ListStorePtr list_store;
   groups::PoolTablePtr pool;
   groups::GroupListsPtr lists;
-  ASSERT_TRUE(groups::GR_creat(p.get(), group_store, group_table, group_fields, nullptr));
-  ASSERT_TRUE(groups::GS_creat(p.get(), list_store, pool, lists, nullptr));
+  ASSERT_TRUE(groups::GR_creat(p.get(), group_store, group_table, group_fields, quiet));
+  ASSERT_TRUE(groups::GS_creat(p.get(), list_store, pool, lists, quiet));
   const reports::IdentTexts texts = reports::ident_texts_now();
   const reports::ChannelSource source{
       .table = channel_table.get(), .ctcss = ctcss.get(), .band = &band};

@@ -10,6 +10,7 @@
 #include "radio/ident_state.h"
 #include "reports/printer.h"
 #include "reports/report_text.h"
+#include "tests/dialog/recording_dialog.h"
 
 namespace e2e {
 
@@ -77,25 +78,26 @@ std::vector<std::string> expected_lines(Report report, const std::vector<std::ui
   image::PROM_write(prom.get(), bytes.data() + 0x1000, 0x1000, 0x1000, st);
   image::ModelTablePtr models = image::MTAB_init(st);
   channels::CtcssTablePtr ctcss = channels::CT_init(st);
+  test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
   radio::IdentStorePtr is;
   radio::IdentRecordPtr record;
   radio::IdentFieldsPtr fields;
-  EXPECT_TRUE(radio::RD_creat(prom.get(), is, record, fields, nullptr));
+  EXPECT_TRUE(radio::RD_creat(prom.get(), is, record, fields, quiet));
   radio::RD_apply(*record, models.get());
   const radio::Band band = radio::RD_band();
   channels::ChannelStorePtr cs;
   channels::ChannelTablePtr table;
   channels::ChannelFieldsPtr cf;
-  EXPECT_TRUE(channels::CH_creat(prom.get(), 0x0000, 0x1EBC, 320, ctcss.get(), band, cs, table, cf,
-                                 nullptr));
+  EXPECT_TRUE(
+      channels::CH_creat(prom.get(), 0x0000, 0x1EBC, 320, ctcss.get(), band, cs, table, cf, quiet));
   groups::GroupStorePtr gs;
   groups::GroupTablePtr groups;
   groups::GroupFieldsPtr gf;
-  EXPECT_TRUE(groups::GR_creat(prom.get(), gs, groups, gf, nullptr));
+  EXPECT_TRUE(groups::GR_creat(prom.get(), gs, groups, gf, quiet));
   groups::ListStorePtr ls;
   groups::PoolTablePtr pool;
   groups::GroupListsPtr lists;
-  EXPECT_TRUE(groups::GS_creat(prom.get(), ls, pool, lists, nullptr));
+  EXPECT_TRUE(groups::GS_creat(prom.get(), ls, pool, lists, quiet));
 
   std::vector<std::string> lines;
   const reports::ReportSink sink = [&lines](std::string_view piece) {
