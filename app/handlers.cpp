@@ -15,6 +15,7 @@
 #include "groups/ui/group_form.h"
 #include "image/backup.h"
 #include "image/file_name.h"
+#include "image/recovery_file.h"
 #include "image/ui/file_commands.h"
 #include "image/ui/manual_form.h"
 #include "kit/data_files.h"
@@ -55,7 +56,11 @@ HandlerTable command_handlers(RunState& run) {
       {Command::ModelTable, model_table_command},
       {Command::Quit, UI_quit},
       // File:
-      {Command::Load, [=] { return image::ui::load_command(configuration, models); }},
+      {Command::Load,
+       [=] {
+         return image::ui::load_command(configuration, models,
+                                        image::recovery_state_folder(std::getenv));
+       }},
       {Command::Save, [=] { return image::ui::save_command(configuration); }},
       // Radio:
       {Command::Upload, [transfer] { return comm::ui::upload_command(transfer()); }},
