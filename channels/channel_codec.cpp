@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/creator.h"
+#include "base/fixed_text.h"
 #include "base/layout.h"
 #include "base/text.h"
 
@@ -174,9 +175,7 @@ void side_to_fld(ChannelFields::Side& f, const ChannelEntry::Side& e, std::int32
     if (st == kCtFound) {
       f.signaling_valid = true;
       f.ctcss_frequency = tone->frequency;
-      std::snprintf(shown, sizeof shown, "%5ld.%1.1ld", static_cast<long>(tone->frequency / 10),
-                    static_cast<long>(tone->frequency % 10));
-      f.signaling_shown = shown;
+      f.signaling_shown = base::fixed_column(tone->frequency, 1, 7);
       f.signaling_text = "CTCSS";
     }
   } else if (e.signaling_on) {

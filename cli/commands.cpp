@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/text.h"
 #include "channels/ctcss.h"
 #include "cli/args.h"
 #include "cli/cli.h"
@@ -56,8 +57,9 @@ struct Context {
   }
 };
 
+// A text of the radio's as the table shows it: control bytes as spaces, blanks around it gone.
 std::string trimmed(const char* text) {
-  std::string s(text);
+  const std::string s = base::shown_text(text);
   const std::size_t first = s.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return s.substr(first, s.find_last_not_of(' ') - first + 1);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/dialog.h"
+#include "base/text.h"
 #include "channels/channel_codec.h"
 #include "groups/group_codec.h"
 #include "groups/list_codec.h"
@@ -27,10 +28,11 @@ class Lines {
     out.push_back(what + ": " + show(a) + " -> " + show(b));
     explained = true;
   }
-  // Texts as shown, without the blanks that fill their field.
+  // Texts as shown (a control byte as a space), without the blanks that fill their field.
   void text(const std::string& what, const std::string& a, const std::string& b) {
     field<std::string>(what, a, b, [](const std::string& s) {
-      return "\"" + s.substr(0, s.find_last_not_of(' ') + 1) + "\"";
+      const std::string shown = base::shown_text(s);
+      return "\"" + shown.substr(0, shown.find_last_not_of(' ') + 1) + "\"";
     });
   }
   void choice(const std::string& what, const std::string& a, const std::string& b) {
