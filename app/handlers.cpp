@@ -9,10 +9,12 @@
 #include "app/menu.h"
 #include "app/quit.h"
 #include "app/setup.h"
+#include "app/test_hooks.h"
 #include "channels/ui/channel_form.h"
 #include "groups/ui/group_form.h"
 #include "image/backup.h"
 #include "image/file_name.h"
+#include "image/recovery_file.h"
 #include "image/settings.h"
 #include "image/ui/file_commands.h"
 #include "image/ui/manual_form.h"
@@ -45,6 +47,7 @@ HandlerTable command_handlers(RunState& run) {
       .ident = &ws.ident,
       .ctcss = run.ctcss.get(),
       .printer = [&ws] { return image::printer_setting(ws.settings.get()); },
+      .queue_limit = queue_limit(reports::kQueueLimit),
   };
   return {
       // Command:
@@ -53,7 +56,10 @@ HandlerTable command_handlers(RunState& run) {
       {Command::ModelTable, model_table_command},
       {Command::Quit, [&ws] { return UI_quit(ws.flags); }},
       // File:
-      {Command::Load, [&ws, models] { return image::ui::load_command(ws, models); }},
+      {Command::Load,
+       [&ws, models] {
+         return image::ui::load_command(ws, models, image::recovery_state_folder(std::getenv));
+       }},
       {Command::Save, [&ws] { return image::ui::save_command(ws); }},
       // Radio:
       {Command::Upload, [&ws, transfer] { return comm::ui::upload_command(ws, transfer()); }},

@@ -2,8 +2,10 @@
 // shutdown in nearly the reverse order.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "channels/ctcss.h"
@@ -22,6 +24,16 @@ struct StartupFailure {
   Status status = kOk;
 };
 
+// A recovery file a start told of, as it was then: a file that has since taken its name is
+// another one (its inode may be the same number again, its change time is not).
+struct RecoveryFileSeen {
+  std::string path;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t changed_ns = 0;
+  bool operator==(const RecoveryFileSeen&) const = default;
+};
+
 // Owned by main from start-up to shutdown; the menu handlers are given its parts.
 struct RunState {
   CommandLine command_line;
@@ -30,8 +42,9 @@ struct RunState {
   comm::Workspace ws;        // the configuration image, its state, settings and link
   image::PromPtr rxtx_prom;  // 0x20 bytes, fill 0xFF: the RX/TX test channel
   bool rxtx_defined = false;
-  image::ui::ManualPosition manual;  // where the Manual command opens next
-  groups::ui::GroupPosition groups;  // the group the Groups command opens on
+  image::ui::ManualPosition manual;              // where the Manual command opens next
+  groups::ui::GroupPosition groups;              // the group the Groups command opens on
+  std::vector<RecoveryFileSeen> recovery_files;  // told of at start-up
 };
 
 // Steps of start-up that create objects. Each returns false with `failure` filled when the

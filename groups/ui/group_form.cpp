@@ -11,6 +11,7 @@
 #include "kit/menu.h"
 #include "radio/ident_state.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
 
@@ -222,21 +223,19 @@ int groups_command(comm::Workspace& ws, channels::CtcssTable* ctcss, GroupPositi
                    const std::function<bool()>& model_gate) {
   if (!model_gate()) return kit::menu_code::kToTop;
   image::Prom* configuration = ws.configuration.get();
-  const base::Reporter report = [](std::string_view message, std::string_view trace) {
-    screen::UI_attention(message, trace);
-  };
+  screen::ScreenDialog dialog(ws);
   channels::ChannelStorePtr channel_store;
   channels::ChannelTablePtr channel_table;
   channels::ChannelFieldsPtr channel_fields;
   if (!channels::CH_creat(configuration, image::kChannelBase, image::kCheckBase, kChannels, ctcss,
                           radio::RD_band(ws.ident), channel_store, channel_table, channel_fields,
-                          report)) {
+                          dialog)) {
     return kit::menu_code::kToTop;
   }
   GroupStorePtr store;
   GroupTablePtr table;
   GroupFieldsPtr fields;
-  if (!GR_creat(configuration, store, table, fields, report)) return kit::menu_code::kToTop;
+  if (!GR_creat(configuration, store, table, fields, dialog)) return kit::menu_code::kToTop;
   const channels::ChannelTable& defined = *channel_table;
   // FORM stays up until the status panel shows the outcome: MENU back means the command is
   // done, and keys typed from then on are the next command's.

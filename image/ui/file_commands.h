@@ -26,7 +26,12 @@ bool file_name_form(kit::Window& window, std::string& name, std::string_view lab
 // how many and leaves the file not current.
 // Each works on the configuration image, flags, identification state and current file name
 // of `ws`.
-int load_command(comm::Workspace& ws, ModelTable* models);
+//
+// While a recovery file stands (image/recovery_file.h: in the current folder or in
+// `recovery_folder`), Load offers its name. One loaded whole is set aside (NAME.old): the image
+// then holds edits saved nowhere, no file is in use and the name is not kept for the next
+// Save, so that they are saved somewhere lasting.
+int load_command(comm::Workspace& ws, ModelTable* models, const std::string& recovery_folder);
 int save_command(comm::Workspace& ws);
 int clear_command(comm::Workspace& ws, ModelTable* models);
 
