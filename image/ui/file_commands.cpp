@@ -20,7 +20,6 @@ namespace image::ui {
 namespace {
 
 constexpr const char* kFormTitle = " FILE NAME FORM ";
-constexpr const char* kFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr const char* kNamePrompt = "Please enter a valid filename with optional path.";
 constexpr int kNameWidth = 60;
 
@@ -91,7 +90,7 @@ bool file_name_form(kit::Window& window, std::string& name, std::string_view lab
   };
   // clang-format on
   kit::Form form(window, fields, kFormTitle);
-  form.text(window.inner_rows() - 2, -1, kFooter);
+  form.text(window.inner_rows() - 2, -1, kit::kExitKeys);
   // Enter in the one field moves past the last field, which accepts like F10.
   form.set_accept_past_last(true);
   if (form.run() != kit::form_code::kAccepted) return false;
