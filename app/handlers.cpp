@@ -18,11 +18,14 @@
 #include "image/ui/manual_form.h"
 #include "kit/data_files.h"
 #include "kit/menu.h"
+#include "link/rxtx_test.h"
 #include "link/ui/radio_test_menu.h"
 #include "link/ui/transfer_menu.h"
+#include "radio/ident_state.h"
 #include "radio/ui/options.h"
 #include "radio/ui/radio_id.h"
 #include "reports/ui/report_commands.h"
+#include "screen/screen.h"
 
 namespace app {
 
@@ -86,8 +89,14 @@ HandlerTable command_handlers(RunState& run) {
       // Radio Test: and Mute Test:
       {Command::RxTxTest,
        [&run, model_gate] {
-         return comm::ui::rxtx_command(run.link.get(), run.rxtx_prom.get(), run.rxtx_defined,
-                                       run.ctcss.get(), model_gate);
+         channels::CtcssTable* ctcss = run.ctcss.get();
+         const auto channel_form = [ctcss](channels::ChannelFields& fields,
+                                           channels::ChannelTable& table, const radio::Band& band) {
+           return channels::ui::CH_doform(fields, table, comm::kTestChannelCount, ctcss, band,
+                                          radio::RD_names(), screen::form_window1());
+         };
+         return comm::ui::rxtx_command(run.link.get(), run.rxtx_prom.get(), run.rxtx_defined, ctcss,
+                                       channel_form, model_gate);
        }},
       {Command::BeepTest, [&run] { return comm::ui::beep_command(run.link.get()); }},
       {Command::DtmfTest, [&run] { return comm::ui::dtmf_command(run.link.get()); }},

@@ -7,21 +7,17 @@
 #include "image/file_name.h"
 #include "image/record_file.h"
 #include "kit/data_files.h"
-#include "kit/form.h"
 #include "kit/menu.h"
 #include "radio/ident_codec.h"
 #include "radio/ident_state.h"
 #include "screen/boxes.h"
+#include "screen/file_name_form.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
 #include "screen/trace.h"
 
 namespace image::ui {
 namespace {
-
-constexpr const char* kFormTitle = " FILE NAME FORM ";
-constexpr const char* kNamePrompt = "Please enter a valid filename with optional path.";
-constexpr int kNameWidth = 60;
 
 // Asks a question in the PLEASE ADVISE box; true for OK.
 bool advise(const char* question) {
@@ -38,7 +34,7 @@ void report_file_failure(const char* what, Status status, const std::string& nam
 // Asks for the file name in the shared buffer; false when the user left with Esc.
 bool ask_file_name(const char* label) {
   std::string name = current_file_name();
-  if (!file_name_form(screen::form_window1(), name, label)) return false;
+  if (!screen::file_name_form(screen::form_window1(), name, label)) return false;
   set_current_file_name(trimmed_file_name(name));
   return true;
 }
@@ -49,7 +45,7 @@ bool ask_file_name(const char* label) {
 bool ask_save_file_name(const char* label, const ChangeFlags& flags) {
   std::string name = current_file_name();
   for (;;) {
-    if (!file_name_form(screen::form_window1(), name, label)) return false;
+    if (!screen::file_name_form(screen::form_window1(), name, label)) return false;
     name = trimmed_file_name(name);
     const std::string path = file_path(name);
     const bool current = flags.file_in_use && same_file(path, file_path(current_file_name()));
@@ -78,25 +74,6 @@ bool refresh_identification(Prom* configuration, ModelTable* models) {
 }
 
 }  // namespace
-
-bool file_name_form(kit::Window& window, std::string& name, std::string_view label) {
-  enum Field { kName };
-  std::string working = name;
-  // clang-format off
-  const kit::FieldSpec fields[] = {
-    {.id = kName, .at = {.row = 2, .label_col = 10, .input_col = 10, .input_row = 1},
-     .label = std::string(label), .value = kit::text(&working, std::string(kNameWidth, 'X')),
-     .prompt = kNamePrompt},
-  };
-  // clang-format on
-  kit::Form form(window, fields, kFormTitle);
-  form.text(window.inner_rows() - 2, -1, kit::kExitKeys);
-  // Enter in the one field moves past the last field, which accepts like F10.
-  form.set_accept_past_last(true);
-  if (form.run() != kit::form_code::kAccepted) return false;
-  name = working;
-  return true;
-}
 
 int save_command(Prom* configuration) {
   const ChangeFlags flags = change_flags();

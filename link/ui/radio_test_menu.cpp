@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "channels/ui/channel_form.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "kit/window.h"
@@ -103,16 +102,16 @@ int key_command(Link* link) {
 }
 
 int rxtx_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
-                 channels::CtcssTable* ctcss, const std::function<bool()>& model_gate) {
+                 channels::CtcssTable* ctcss, const TestChannelForm& channel_form,
+                 const std::function<bool()>& model_gate) {
   Screen screen;
   const RxTxTestUi ui{
       .talk = screen.ui(),
       .channel_form =
-          [ctcss](channels::ChannelFields& fields, channels::ChannelTable& table,
-                  const radio::Band& band) {
+          [&channel_form](channels::ChannelFields& fields, channels::ChannelTable& table,
+                          const radio::Band& band) {
             const screen::Indicator form(screen::IndicatorKind::Form);
-            return channels::ui::CH_doform(fields, table, kTestChannelCount, ctcss, band,
-                                           radio::RD_names(), screen::form_window1());
+            return channel_form(fields, table, band);
           },
       .mode_bar = [](const std::function<int()>& rx,
                      const std::function<int()>& tx) { screen::run_rxtx_mode_bar(rx, tx); },

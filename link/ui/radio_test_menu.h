@@ -2,14 +2,17 @@
 // link/rxtx_test.h on the run's link, talking to the user through the screen's boxes, the KEY
 // TEST window (rows 2 to 22, the whole width), the channel form and the RX/TX Mode bar. Each
 // returns a menu code: 0 stay on the bar; Lamp and Display -1 (back to the top bar) when the
-// model gate stays shut.
+// model gate stays shut. The channel form belongs to the channel screens, a library beside this
+// one: the caller hands it in.
 #pragma once
 
 #include <functional>
 
+#include "channels/channel_codec.h"
 #include "channels/ctcss.h"
 #include "image/prom.h"
 #include "link/link.h"
+#include "radio/synthesizer.h"
 
 namespace comm::ui {
 
@@ -20,9 +23,15 @@ int dtmf_command(Link* link);
 int lamp_command(Link* link, const std::function<bool()>& model_gate);
 int display_command(Link* link, const std::function<bool()>& model_gate);
 int key_command(Link* link);
-// RX-TX: the test channel in `rxtx_prom` edited in the CHANNEL DATA FORM, then the RX/TX Mode
-// bar; `rxtx_defined` is the run's record of whether that channel has been accepted.
+// The CHANNEL DATA FORM over the one test channel (`table` holds its entry, `fields` shows it):
+// true when accepted with F10, the entry then holding the edits.
+using TestChannelForm = std::function<bool(channels::ChannelFields& fields,
+                                           channels::ChannelTable& table, const radio::Band& band)>;
+
+// RX-TX: the test channel in `rxtx_prom` edited in `channel_form`, then the RX/TX Mode bar;
+// `rxtx_defined` is the run's record of whether that channel has been accepted.
 int rxtx_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
-                 channels::CtcssTable* ctcss, const std::function<bool()>& model_gate);
+                 channels::CtcssTable* ctcss, const TestChannelForm& channel_form,
+                 const std::function<bool()>& model_gate);
 
 }  // namespace comm::ui
