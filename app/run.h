@@ -6,12 +6,14 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/setup.h"
 #include "channels/ctcss.h"
 #include "groups/ui/group_form.h"
 #include "image/model_table.h"
 #include "image/prom.h"
 #include "image/ui/manual_form.h"
 #include "link/link.h"
+#include "screen/screen.h"
 
 namespace app {
 
@@ -42,6 +44,8 @@ struct Creators {
   std::function<image::ModelTablePtr(Status&)> model_table = image::MTAB_init;
   std::function<channels::CtcssTablePtr(Status&)> ctcss = channels::CT_init;
   std::function<image::PromPtr(std::uint32_t, std::uint8_t, Status&)> prom = image::PROM_creat;
+  std::function<bool(Status&)> settings = setup_start;
+  screen::ReportBufferMaker report_buffer;  // empty: the usual buffer
 };
 
 bool create_tables(RunState& run, const Creators& creators, StartupFailure& failure);
