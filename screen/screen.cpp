@@ -178,8 +178,7 @@ kit::Window& form_window2() {
 Status UI_init_report(const ReportBufferMaker& make) {
   detail::ShellWindows& w = windows();
   try {
-    w.report_buffer =
-        make ? make() : std::make_unique<kit::TextBuffer>(kReportLines, kReportWidth);
+    w.report_buffer = make ? make() : std::make_unique<kit::TextBuffer>(kReportLines, kReportWidth);
   } catch (const std::bad_alloc&) {
     w.report_buffer.reset();
     UI_attention("Not enough memory.", "UI_init_report()");

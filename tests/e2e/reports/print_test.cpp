@@ -87,7 +87,7 @@ TEST(Print, AKeyPressPausesThePrintout) {
       EXPECT_EQ(read_file(s.cwd() + "/printer.out"), printout(lines));
     } else {
       EXPECT_TRUE(on_bar(s, "Disposition:"));
-      s.settle();
+      ASSERT_TRUE(s.wait_idle());
       EXPECT_EQ(s.screen().find(kComplete), std::string::npos);
       const std::string out = read_file(s.cwd() + "/printer.out");
       // Stopped after the three blank lines at the top of the first page: a form feed ends it.
@@ -110,7 +110,7 @@ TEST(Print, OffLinePrinterPrintsNothing) {
   s.press(Key::Enter);
   EXPECT_TRUE(s.wait_gone("Printer is NOT On-Line."));
   EXPECT_TRUE(on_bar(s, "Disposition:"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kComplete), std::string::npos);
 }
 
@@ -126,7 +126,7 @@ TEST(Print, PrinterErrorBoxGoesOnWithOkAndStopsWithCancel) {
   answer(s, "Printer IO Error", true);   // the three blank lines at the top
   answer(s, "Printer IO Error", false);  // the margin of the first report line
   EXPECT_TRUE(on_bar(s, "Disposition:"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kComplete), std::string::npos);
   EXPECT_EQ(s.screen().find("Printer IO Error"), std::string::npos);
 }
