@@ -14,6 +14,7 @@
 #include "groups/ui/group_form.h"
 #include "image/backup.h"
 #include "image/file_name.h"
+#include "image/recovery_file.h"
 #include "image/ui/file_commands.h"
 #include "image/ui/manual_form.h"
 #include "kit/data_files.h"
@@ -48,6 +49,7 @@ HandlerTable command_handlers(RunState& run) {
       .configuration = configuration,
       .ctcss = run.ctcss.get(),
       .printer = [] { return printer_setting(SET_current()); },
+      .queue_limit = run.queue_limit,
   };
   return {
       // Command:
@@ -56,7 +58,11 @@ HandlerTable command_handlers(RunState& run) {
       {Command::ModelTable, model_table_command},
       {Command::Quit, UI_quit},
       // File:
-      {Command::Load, [=] { return image::ui::load_command(configuration, models); }},
+      {Command::Load,
+       [=] {
+         return image::ui::load_command(configuration, models,
+                                        image::recovery_state_folder(std::getenv));
+       }},
       {Command::Save, [=] { return image::ui::save_command(configuration); }},
       // Radio:
       {Command::Upload, [transfer] { return comm::ui::upload_command(transfer()); }},

@@ -170,15 +170,18 @@ int main(int argc, char** argv) {
         run.link, static_cast<std::uint16_t>(app::SET_port(app::SET_current())), std::move(opener));
     if (!port.message.empty()) screen::UI_attention(port.message, port.reason);
   }
-  // A recovery file left by a run that a signal ended is told of.
-  app::tell_of_recovery_file();
+  // The recovery files left by runs that a signal ended are told of.
+  app::tell_of_recovery_files(run);
   app::apply_test_state();
+  run.queue_limit = app::queue_limit(reports::kQueueLimit);
   // 16. The title box goes; the main screen with its foot lines.
   screen::UI_title(0, screen::kRelease);
   // 17. The status panel.
   screen::UI_status();
   // 18. The main menu, until Quit.
   app::UI_main_menu(run.command_line.model_table, app::command_handlers(run));
+  // Nothing unsaved: the recovery files told of at start-up are done with.
+  app::after_quit(run);
 
   // Shutdown: close the serial port and release its object, then the rest.
   comm::LINK_shutdown(run.link);

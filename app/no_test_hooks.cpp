@@ -11,4 +11,8 @@ Creators test_creators() {
 
 void apply_test_state() {}
 
+std::chrono::milliseconds queue_limit(std::chrono::milliseconds normal) {
+  return normal;
+}
+
 }  // namespace app

@@ -2,8 +2,11 @@
 // shutdown in nearly the reverse order.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/setup.h"
@@ -13,6 +16,7 @@
 #include "image/prom.h"
 #include "image/ui/manual_form.h"
 #include "link/link.h"
+#include "reports/printer.h"
 #include "screen/screen.h"
 
 namespace app {
@@ -23,6 +27,16 @@ struct StartupFailure {
   Status status = kOk;
 };
 
+// A recovery file a start told of, as it was then: a file that has since taken its name is
+// another one (its inode may be the same number again, its change time is not).
+struct RecoveryFileSeen {
+  std::string path;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t changed_ns = 0;
+  bool operator==(const RecoveryFileSeen&) const = default;
+};
+
 struct RunState {
   CommandLine command_line;
   image::ModelTablePtr model_table;
@@ -31,8 +45,11 @@ struct RunState {
   image::PromPtr rxtx_prom;      // 0x20 bytes, fill 0xFF: the RX/TX test channel
   bool rxtx_defined = false;
   comm::LinkPtr link;  // the serial link; comm::comm_ready() tells whether its port is open
-  image::ui::ManualPosition manual;  // where the Manual command opens next
-  groups::ui::GroupPosition groups;  // the group the Groups command opens on
+  image::ui::ManualPosition manual;              // where the Manual command opens next
+  groups::ui::GroupPosition groups;              // the group the Groups command opens on
+  std::vector<RecoveryFileSeen> recovery_files;  // told of at start-up
+  std::chrono::milliseconds queue_limit = reports::kQueueLimit;  // how long Print waits for
+                                                                 // the print queue
 };
 
 // The run's objects, for the menu handlers (which take nothing). Built by main at start-up.

@@ -11,8 +11,11 @@
 //   ARV_TEST_IDENT=m|s|c|d after start-up, the identification state is valid with these
 //                          model, serial number, customer and date texts
 //   ARV_TEST_FILE=<name>   after start-up, the current disk file name
+//   ARV_TEST_QUEUE_WAIT=<ms> how long Print waits for the print queue (30 s without it)
 //   ARV_TEST_IDLE=1        every wait for a key is told of (app/key_wait_marks.h)
 #pragma once
+
+#include <chrono>
 
 #include "app/run.h"
 
@@ -24,5 +27,7 @@ void start_test_seams();
 Creators test_creators();
 // Applies ARV_TEST_FLAGS, ARV_TEST_IDENT and ARV_TEST_FILE.
 void apply_test_state();
+// The print queue's bound for the run: ARV_TEST_QUEUE_WAIT when it is set, else `normal`.
+std::chrono::milliseconds queue_limit(std::chrono::milliseconds normal);
 
 }  // namespace app

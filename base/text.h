@@ -39,4 +39,21 @@ constexpr int hex_value(int c, HexLetters letters = HexLetters::Any) {
   return -1;
 }
 
+// A byte that must never reach a terminal, a printer or standard output as itself: the C0
+// control characters and DEL. A line feed or a form feed in a name would end a report line or
+// eject a page; an escape would start a terminal command.
+inline bool control_byte(unsigned char c) {
+  return c < 0x20 || c == 0x7F;
+}
+
+// `text` with every control byte shown as a space, for a text that came from a file or a radio
+// (a name, a customer text) on its way to an output. Every other byte is kept.
+inline std::string shown_text(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (control_byte(static_cast<unsigned char>(c))) c = ' ';
+  }
+  return out;
+}
+
 }  // namespace base

@@ -6,11 +6,13 @@
 #include "image/change_flags.h"
 #include "image/file_name.h"
 #include "image/record_file.h"
+#include "image/recovery_file.h"
 #include "kit/data_files.h"
 #include "kit/menu.h"
 #include "radio/ident_codec.h"
 #include "radio/ident_state.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/file_name_form.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
@@ -31,9 +33,10 @@ void report_file_failure(const char* what, Status status, const std::string& nam
   screen::UI_attention(screen::trace(), name, file_failure_reason(status, report));
 }
 
-// Asks for the file name in the shared buffer; false when the user left with Esc.
-bool ask_file_name(const char* label) {
-  std::string name = current_file_name();
+// Asks for the file name in the shared buffer (or `offered` in its place); false when the
+// user left with Esc.
+bool ask_file_name(const char* label, const std::string& offered = {}) {
+  std::string name = offered.empty() ? current_file_name() : offered;
   if (!screen::file_name_form(screen::form_window1(), name, label)) return false;
   set_current_file_name(trimmed_file_name(name));
   return true;
@@ -68,9 +71,8 @@ void report_damage(const FileReport& report) {
 // Rebuilds the identification state after the image was replaced as a whole; failures go to
 // the ATTENTION box.
 bool refresh_identification(Prom* configuration, ModelTable* models) {
-  return radio::RD_refresh(
-      configuration, models, true,
-      [](std::string_view message, std::string_view line) { screen::UI_attention(message, line); });
+  screen::ScreenDialog dialog;
+  return radio::RD_refresh(configuration, models, true, dialog);
 }
 
 }  // namespace
@@ -107,13 +109,20 @@ int save_command(Prom* configuration) {
   return result;
 }
 
-int load_command(Prom* configuration, ModelTable* models) {
+int load_command(Prom* configuration, ModelTable* models, const std::string& recovery_folder) {
   if (unsaved_edits(change_flags()) &&
       !advise("Loading from disk now will overwrite edits.  Load anyway?")) {
     return kit::menu_code::kToTop;
   }
   const screen::Indicator form(screen::IndicatorKind::Form);
-  if (!ask_file_name("Load from disk using filename:")) return kit::menu_code::kToTop;
+  // A recovery file that fits the field is offered first.
+  std::string offered;
+  for (const std::string& path : find_recovery_files(recovery_folder)) {
+    if (path.size() > static_cast<std::size_t>(screen::kFileNameWidth)) continue;
+    offered = path;
+    break;
+  }
+  if (!ask_file_name("Load from disk using filename:", offered)) return kit::menu_code::kToTop;
   Status status = kOk;
   FileReport report;
   {
@@ -134,9 +143,13 @@ int load_command(Prom* configuration, ModelTable* models) {
     }
     result = kit::menu_code::kStay;
   } else {
+    const std::string path = file_path(current_file_name());
     if (report.damaged > 0) {
       note(FlagEvent::LoadDamaged);
       report_damage(report);
+    } else if (is_recovery_file(path, recovery_folder) && set_aside_recovery_file(path)) {
+      note(FlagEvent::RecoveryLoaded);
+      set_current_file_name("");
     } else {
       note(FlagEvent::LoadSucceeded);
     }

@@ -2,6 +2,8 @@
 // screen/file_name_form.h).
 #pragma once
 
+#include <string>
+
 #include "image/model_table.h"
 #include "image/prom.h"
 
@@ -14,7 +16,11 @@ namespace image::ui {
 // use. A load that fails after opening the file keeps what it read and the flags say so (the
 // radio no longer matches; data when any record was read); one that read damaged records says
 // how many and leaves the file not current.
-int load_command(Prom* configuration, ModelTable* models);
+// While a recovery file stands (image/recovery_file.h: in the current folder or in
+// `recovery_folder`), Load offers its name. One loaded whole is set aside (NAME.old): the image
+// then holds edits saved nowhere, no file is in use and the name is not kept for the next
+// Save, so that they are saved somewhere lasting.
+int load_command(Prom* configuration, ModelTable* models, const std::string& recovery_folder);
 int save_command(Prom* configuration);
 int clear_command(Prom* configuration, ModelTable* models);
 

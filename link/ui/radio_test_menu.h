@@ -8,11 +8,10 @@
 
 #include <functional>
 
-#include "channels/channel_codec.h"
 #include "channels/ctcss.h"
 #include "image/prom.h"
 #include "link/link.h"
-#include "radio/synthesizer.h"
+#include "link/rxtx_test.h"
 
 namespace comm::ui {
 
@@ -23,13 +22,9 @@ int dtmf_command(Link* link);
 int lamp_command(Link* link, const std::function<bool()>& model_gate);
 int display_command(Link* link, const std::function<bool()>& model_gate);
 int key_command(Link* link);
-// The CHANNEL DATA FORM over the one test channel (`table` holds its entry, `fields` shows it):
-// true when accepted with F10, the entry then holding the edits.
-using TestChannelForm = std::function<bool(channels::ChannelFields& fields,
-                                           channels::ChannelTable& table, const radio::Band& band)>;
-
-// RX-TX: the test channel in `rxtx_prom` edited in `channel_form`, then the RX/TX Mode bar;
-// `rxtx_defined` is the run's record of whether that channel has been accepted.
+// RX-TX: the test channel in `rxtx_prom` edited in `channel_form` (the CHANNEL DATA FORM),
+// then the RX/TX Mode bar; `rxtx_defined` is the run's record of whether that channel has been
+// accepted.
 int rxtx_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
                  channels::CtcssTable* ctcss, const TestChannelForm& channel_form,
                  const std::function<bool()>& model_gate);

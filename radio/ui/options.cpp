@@ -19,7 +19,7 @@ constexpr int kTypeCol = 24;
 constexpr int kAuxCol = 15;
 constexpr int kRightCol = 70;
 constexpr int kDcsCol = 67;
-constexpr int kLeft = 0;  // the two columns close up their absent rows each on its own
+// The right column closes up its absent rows on its own (the left one is column 0, the default).
 constexpr int kRight = 1;
 constexpr const char* kYesNo = " ! ";
 constexpr const char* kBeepPicture = "AAAAAAAAAAA";

@@ -22,7 +22,8 @@ TEST(Shipped, HoldsNoTestSeam) {
   ASSERT_GT(tested.size(), 100'000u) << ARV_TESTED;
   EXPECT_EQ(shipped.find("ARV_TEST_"), std::string::npos) << ARV_SHIPPED;
   for (const char* name :
-       {"ARV_TEST_FAIL", "ARV_TEST_FLAGS", "ARV_TEST_IDENT", "ARV_TEST_FILE", "ARV_TEST_IDLE"}) {
+       {"ARV_TEST_FAIL", "ARV_TEST_FLAGS", "ARV_TEST_IDENT", "ARV_TEST_FILE", "ARV_TEST_QUEUE_WAIT",
+        "ARV_TEST_IDLE"}) {
     EXPECT_NE(tested.find(name), std::string::npos) << name << " in " << ARV_TESTED;
   }
   // Both are the same program otherwise: the shipped one answers as the other does.
