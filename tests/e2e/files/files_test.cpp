@@ -346,13 +346,13 @@ TEST(FileNameForm, CharactersBeyondAsciiAreRefusedWithAMessage) {
     const int bells = s.bell_count();
     s.send(c.burst);
     ASSERT_TRUE(s.wait_for(kNotAscii));
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_EQ(s.bell_count(), bells + 1);
     EXPECT_EQ(s.text(field_row, field_col, 20), c.before + std::string(20 - c.before.size(), ' '));
     if (c.esc) {
       s.press(Key::Esc);
       ASSERT_TRUE(s.wait_gone(kNotAscii));
-      s.settle();
+      ASSERT_TRUE(s.wait_idle());
       ASSERT_TRUE(s.wait_for(" FILE NAME FORM ")) << "Esc ends only the message";
     }
     s.keys(c.after);

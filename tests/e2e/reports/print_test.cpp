@@ -387,7 +387,7 @@ TEST(Print, AQueueThatDoesNotAnswerIsEndedAtTheBound) {
   EXPECT_TRUE(on_bar(s, "Disposition:"));
   EXPECT_TRUE(s.wait_until([](Session& x) { return x.text(0, 76, 4) != "PRNT"; },
                            "the PRNT indicator gone"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kComplete), std::string::npos);
 }
 
@@ -414,7 +414,7 @@ TEST(Print, EscWhileTheQueueWaitsAsksWhetherToStop) {
                            "the PRNT indicator gone"));
   EXPECT_FALSE(lp.running()) << "lp was ended";
   EXPECT_TRUE(on_bar(s, "Disposition:"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kComplete), std::string::npos);
   EXPECT_EQ(s.screen().find("The print queue did not answer."), std::string::npos);
 }

@@ -185,7 +185,7 @@ TEST(Reports, ControlBytesOfAFileShowAsSpacesOnScreenInFilesAndOnPaper) {
     ASSERT_TRUE(s.wait_for_at(0, 76, "VIEW")) << s.dump();
     for (const Key k : {Key::PgDn, Key::End, Key::Home}) {
       s.press(k);
-      s.settle();
+      ASSERT_TRUE(s.wait_idle());
       for (int r = kFirstRow; r < kFirstRow + kRows; ++r) {
         EXPECT_EQ(s.text(r, 0, 1), "\u2502") << "left border, row " << r << "\n" << s.dump();
         EXPECT_EQ(s.text(r, 79, 1), "\u2502") << "right border, row " << r << "\n" << s.dump();
