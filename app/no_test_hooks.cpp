@@ -9,7 +9,7 @@ Creators test_creators() {
   return {};
 }
 
-void apply_test_state() {}
+void apply_test_state(comm::Workspace&) {}
 
 std::chrono::milliseconds queue_limit(std::chrono::milliseconds normal) {
   return normal;

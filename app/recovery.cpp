@@ -40,9 +40,9 @@ void install_signal_handling(RunState& run) {
   // write files and drive the terminal like any other code.
   base::on_ending([&run](int signal) {
     const bool keep =
-        keeps_edits(signal) && run.configuration && image::unsaved_edits(image::change_flags());
+        keeps_edits(signal) && run.ws.configuration && image::unsaved_edits(run.ws.flags);
     image::RecoveryResult kept;
-    if (keep) kept = image::keep_recovery_file(run.configuration.get(), state_folder());
+    if (keep) kept = image::keep_recovery_file(run.ws.configuration.get(), state_folder());
     screen::UI_end_screen();
     // After a hang-up nobody reads this; after SIGTERM in a terminal it says where the edits
     // went, or that they could not be kept.
@@ -88,7 +88,7 @@ void tell_of_recovery_files(RunState& run) {
 }
 
 void after_quit(const RunState& run) {
-  if (image::unsaved_edits(image::change_flags())) return;
+  if (image::unsaved_edits(run.ws.flags)) return;
   for (const RecoveryFileSeen& told : run.recovery_files) {
     RecoveryFileSeen now;
     if (identity_of(told.path, now) && now == told) {

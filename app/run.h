@@ -16,6 +16,7 @@
 #include "image/prom.h"
 #include "image/ui/manual_form.h"
 #include "link/link.h"
+#include "link/workspace.h"
 #include "reports/printer.h"
 #include "screen/screen.h"
 
@@ -37,14 +38,14 @@ struct RecoveryFileSeen {
   bool operator==(const RecoveryFileSeen&) const = default;
 };
 
+// Owned by main from start-up to shutdown; the menu handlers are given its parts.
 struct RunState {
   CommandLine command_line;
   image::ModelTablePtr model_table;
   channels::CtcssTablePtr ctcss;
-  image::PromPtr configuration;  // 0x2000 bytes, fill 0xFF, extent the whole image
-  image::PromPtr rxtx_prom;      // 0x20 bytes, fill 0xFF: the RX/TX test channel
+  comm::Workspace ws;        // the configuration image, its state, settings and link
+  image::PromPtr rxtx_prom;  // 0x20 bytes, fill 0xFF: the RX/TX test channel
   bool rxtx_defined = false;
-  comm::LinkPtr link;  // the serial link; comm::comm_ready() tells whether its port is open
   image::ui::ManualPosition manual;              // where the Manual command opens next
   groups::ui::GroupPosition groups;              // the group the Groups command opens on
   std::vector<RecoveryFileSeen> recovery_files;  // told of at start-up
@@ -52,16 +53,13 @@ struct RunState {
                                                                  // the print queue
 };
 
-// The run's objects, for the menu handlers (which take nothing). Built by main at start-up.
-RunState& the_run();
-
 // Steps of start-up that create objects. Each returns false with `failure` filled when the
 // run cannot go on. Creators are injectable so that tests can make any step fail.
 struct Creators {
   std::function<image::ModelTablePtr(Status&)> model_table = image::MTAB_init;
   std::function<channels::CtcssTablePtr(Status&)> ctcss = channels::CT_init;
   std::function<image::PromPtr(std::uint32_t, std::uint8_t, Status&)> prom = image::PROM_creat;
-  std::function<bool(Status&)> settings = setup_start;
+  std::function<bool(comm::Workspace&, Status&)> settings = setup_start;
   screen::ReportBufferMaker report_buffer;  // empty: the usual buffer
 };
 

@@ -25,8 +25,8 @@ namespace app {
 void start_test_seams();
 // Creators whose steps fail as ARV_TEST_FAIL asks (the real ones otherwise).
 Creators test_creators();
-// Applies ARV_TEST_FLAGS, ARV_TEST_IDENT and ARV_TEST_FILE.
-void apply_test_state();
+// Applies ARV_TEST_FLAGS, ARV_TEST_IDENT and ARV_TEST_FILE to the workspace.
+void apply_test_state(comm::Workspace& ws);
 // The print queue's bound for the run: ARV_TEST_QUEUE_WAIT when it is set, else `normal`.
 std::chrono::milliseconds queue_limit(std::chrono::milliseconds normal);
 

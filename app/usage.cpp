@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/settings.h"
 #include "image/file_name.h"
+#include "image/settings.h"
 #include "kit/screen.h"
 #include "screen/screen.h"
 
@@ -36,9 +36,8 @@ const char* default_role(int com) {
 // "COM1  /dev/ttyS0  (the first on-board serial port)" and the like.
 std::string port_line(const port::PortTarget& t) {
   const std::string name = "COM" + std::to_string(t.com);
-  if (t.simulated) {
-    std::string setting = t.variable + "=sim";
-    if (!t.sim_options.empty()) setting += ":" + t.sim_options;
+  if (t.simulated()) {
+    const std::string setting = t.variable + "=" + t.text();
     return format("  %-5s simulated radio (%s)\n", name, setting);
   }
   if (t.device.empty()) return format("  %-5s no device%s\n", name, "");
@@ -99,7 +98,7 @@ std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& dat
     bool shipped;
   };
   const File files[] = {
-      {kSetupFileName, "the setup", false},
+      {image::kSetupFileName, "the setup", false},
       {"arv.hlp", "help texts", true},
       {"arv.chl", "choice lists", true},
       {image::kDefaultsFileName, "the defaults image", true},

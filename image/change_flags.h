@@ -106,10 +106,9 @@ constexpr ChangeFlags after(ChangeFlags f, FlagEvent e) {
   return f;
 }
 
-// The run's flags, shared by every command that changes the configuration image.
-ChangeFlags& change_flags();
-inline void note(FlagEvent e) {
-  change_flags() = after(change_flags(), e);
+// One event applied to a workspace's flags.
+constexpr void note(ChangeFlags& flags, FlagEvent e) {
+  flags = after(flags, e);
 }
 
 }  // namespace image

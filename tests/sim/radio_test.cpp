@@ -368,8 +368,8 @@ TEST(SimFrames, ARadioThatKeepsNoFramesActsAndTellsTheSame) {
 
   // The radio a "sim" port setting attaches is one of those.
   port::VirtualClock clock;
-  const std::unique_ptr<port::SerialPort> port =
-      open_simulated(port::PortTarget{.com = 1, .simulated = true, .sim_options = "blank"}, clock);
+  const std::unique_ptr<port::SerialPort> port = open_simulated(
+      port::PortTarget{.com = 1, .scheme = port::kSimScheme, .options = "blank"}, clock);
   auto* attached = dynamic_cast<SimPort*>(port.get());
   ASSERT_NE(attached, nullptr);
   EXPECT_FALSE(attached->radio().options().keep_frames);
