@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* kFormTitle = " CHANNEL DATA FORM ";
 constexpr const char* kPagingKeys = "<PgUp> Prev Channel  <PgDn> Next Channel ";
-constexpr const char* kExitKeys = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr const char* kHelpPrompt = "Press <F1> for help.";
 constexpr const char* kSignalingPrompt = "Press <F2> for SIGNALING choices.  Press <F1> for help.";
 constexpr const char* kYesNoPrompt = "Type Y to Enable or N to Disable.  Press <F1> for help.";
@@ -242,7 +241,7 @@ bool ChannelForm::run(kit::Window& window, bool names) {
   // kit meaning there, and the keys line says nothing about them.
   const bool paging_keys = count_ > 1;
   if (paging_keys) form.text(h - 4, -1, kPagingKeys);
-  form.text(h - 3, -1, kExitKeys);
+  form.text(h - 3, -1, kit::kExitKeys);
   kit::KeyBinding paging;
   if (paging_keys) {
     paging = form.bind({{kit::key::kPgUp, [this](kit::Form& x) { return page(x, -1); }},
