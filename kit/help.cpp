@@ -267,7 +267,8 @@ int message(std::string_view text, bool keep_key) {
     w.hide();
   }
   refresh();
-  if (keep_key) push_key(k);
+  // Esc only dismisses the message: handed on, it would abandon the whole form.
+  if (keep_key && k != key::kEsc) push_key(k);
   return k;
 }
 

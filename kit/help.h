@@ -67,7 +67,8 @@ std::string choose(std::string_view key, int screen_row, int screen_col,
 
 // The one-line message window (screen row 24, attribute 30): shows the text centred and
 // waits for a key. keep_key: the key is pushed back for whoever reads next (the form then
-// handles it); otherwise it is taken away. Returns the key.
+// handles it: F1 opens the field's help), except Esc, which only dismisses the message;
+// otherwise it is taken away. Returns the key.
 int message(std::string_view text, bool keep_key = false);
 
 // The prompt line (screen row 24) that forms and lists write their prompts on.

@@ -95,12 +95,12 @@ TEST(ChannelForm, RowsColumnsAndKeyLines) {
     EXPECT_EQ(run.field("Burst Duration (sec)", 4), " 3.2");
     EXPECT_EQ(run.field("RF Power Selection", 6), "Normal");
     EXPECT_EQ(run.field("Auxiliary Signaling Type", 6), "None  ");
-    // The key lines on the window's rows h - 4 and h - 3 (h = 23 rows), centred.
-    EXPECT_NE(s.row(kTop + 23 - 4).find("<PgUp> Prev Channel  <PgDn> Next Channel "),
-              std::string::npos)
+    // The key lines centred where every form has them: the exit keys on the third row from
+    // the window's bottom (screen row 22 of a window from row 2 to 24), the paging keys above.
+    EXPECT_EQ(s.text(22, 1 + (78 - 40) / 2, 40), "<F10> Normal Exit   <Esc> Abort Changes ")
         << s.dump();
-    EXPECT_NE(s.row(kTop + 23 - 3).find("<F10> Normal Exit   <Esc> Abort Changes "),
-              std::string::npos);
+    EXPECT_EQ(s.text(21, 1 + (78 - 41) / 2, 41), "<PgUp> Prev Channel  <PgDn> Next Channel ");
+    EXPECT_EQ(s.row(23).find("<F10>"), std::string::npos) << "nothing on the last inside row";
     EXPECT_TRUE(s.wait_for("Press <F1> for help."));
     EXPECT_EQ(s.cursor(), std::make_pair(kTop, 1 + 37)) << "the form starts in Channel Number";
     // Prompts and help keys of two kinds of rows.
