@@ -221,33 +221,38 @@ TEST(RadioId, ValidModelAllowsOnlyTheControlHeadType) {
 }
 
 // Where the reference can be chosen, it must be 12.5 or 5.0 kHz; 5.0 moves the constants that
-// follow from it.
+// follow from it. Left with Enter or F10, a refused reference shows 12.5 and keeps the cursor:
+// F10 does not accept it.
 TEST(RadioId, ReferenceIsTwelveAndAHalfOrFive) {
-  ArvRun run(StartOptions{});
-  Session& s = run.session();
-  open_radio_id(s);
-  s.keys("6101 ");
-  s.press(Key::Enter, 2);
-  ASSERT_TRUE(cursor_at(s, kReferenceRow, kInputCol + 1));
-  EXPECT_EQ(field(s, kReferenceRow, kInputCol + 1, 5), " 12.5");
-  s.keys("6.2");
-  s.press(Key::Enter);
-  ASSERT_TRUE(s.wait_for(kBadReference)) << s.dump();
-  EXPECT_EQ(field(s, kReferenceRow, kInputCol + 1, 5), " 12.5");
-  s.keys("x");  // any key takes the message away; it is not typed
-  ASSERT_TRUE(s.wait_gone(kBadReference));
-  EXPECT_TRUE(cursor_at(s, kReferenceRow, kInputCol + 1));
-  EXPECT_EQ(field(s, kReferenceRow, kInputCol + 1, 5), " 12.5");
-  s.keys("5.0");
-  s.press(Key::Enter);
-  EXPECT_TRUE(cursor_at(s, kSerialRow, kInputCol));
-  s.press(Key::F10);
-  ASSERT_TRUE(form_closed(s, kRadioIdTitle));
-  const auto b = save_image(s, "five.cfg");
-  EXPECT_EQ(text_at(b, 0x1880, 8), "47-6101 ");
-  EXPECT_EQ(big16(b, 0x1890), 50);
-  EXPECT_EQ(big16(b, 0x1892), 2560) << "the divider follows the accepted reference";
-  EXPECT_EQ(static_cast<std::int32_t>(big32(b, 0x18D9)), 14000);
+  for (const Key leave : {Key::Enter, Key::F10}) {
+    SCOPED_TRACE(harness::key_name(leave));
+    ArvRun run(StartOptions{});
+    Session& s = run.session();
+    open_radio_id(s);
+    s.keys("6101 ");
+    s.press(Key::Enter, 2);
+    ASSERT_TRUE(cursor_at(s, kReferenceRow, kInputCol + 1));
+    EXPECT_EQ(field(s, kReferenceRow, kInputCol + 1, 5), " 12.5");
+    s.keys("6.2");
+    s.press(leave);
+    ASSERT_TRUE(s.wait_for(kBadReference)) << s.dump();
+    EXPECT_EQ(field(s, kReferenceRow, kInputCol + 1, 5), " 12.5");
+    s.keys("x");  // any key takes the message away; it is not typed
+    ASSERT_TRUE(s.wait_gone(kBadReference));
+    EXPECT_TRUE(cursor_at(s, kReferenceRow, kInputCol + 1));
+    EXPECT_EQ(field(s, kReferenceRow, kInputCol + 1, 5), " 12.5");
+    EXPECT_NE(s.screen().find(kRadioIdTitle), std::string::npos) << "the form goes on";
+    s.keys("5.0");
+    s.press(Key::Enter);
+    EXPECT_TRUE(cursor_at(s, kSerialRow, kInputCol));
+    s.press(Key::F10);
+    ASSERT_TRUE(form_closed(s, kRadioIdTitle));
+    const auto b = save_image(s, "five.cfg");
+    EXPECT_EQ(text_at(b, 0x1880, 8), "47-6101 ");
+    EXPECT_EQ(big16(b, 0x1890), 50);
+    EXPECT_EQ(big16(b, 0x1892), 2560) << "the divider follows the accepted reference";
+    EXPECT_EQ(static_cast<std::int32_t>(big32(b, 0x18D9)), 14000);
+  }
 }
 
 // Esc leaves the image and the change flags as they were, even after a model number was
