@@ -16,9 +16,11 @@
 // value of the wrong type does not compile.
 //
 // Pictures have one character per input position:
-//   X any printable   ! any, upper-cased   A letters and space   9 digits, sign, space
+//   X any printable   ! any printable, upper-cased   A letters and space   9 digits, sign, space
 //   # as 9 plus decimal point and exponent   H hexadecimal digit (upper-cased)
 //   \ octal digit   Z any
+// Printable is ASCII, 0x20 to 0x7E: a byte above it (part of a character of another alphabet)
+// is refused as any other character the picture does not take; only Z takes everything.
 // Every other character is a fixed literal shown in place and skipped by the cursor (the
 // point of "9999.9999", the blanks around a Y/N answer in "  !  "); ^ makes the next
 // character a literal even when it is a picture character ("^9^9-!!!!!" is "99-" and five).

@@ -118,6 +118,24 @@ TEST(ChannelForm, RowsColumnsAndKeyLines) {
   }
 }
 
+// A channel name takes what the radio stores, printable ASCII: both bytes of an e-acute typed
+// in UTF-8 are refused with the bell, so no other letters reach the image in their place.
+TEST(ChannelForm, ANameTakesOnlyPrintableAscii) {
+  ChannelsRun run(Model{});
+  Session& s = run.s();
+  run.open_form();
+  run.go_to("Channel Name");
+  const int bells = s.bell_count();
+  s.keys("a\xC3\xA9" "b");
+  ASSERT_TRUE(run.wait_field("Channel Name", "AB    ")) << s.dump();
+  EXPECT_TRUE(s.wait_until([&](Session& x) { return x.bell_count() >= bells + 2; }, "two bells"));
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM "));
+  const channels::ChannelTable table = table_of(run.save("ascii.cfg", false));
+  EXPECT_TRUE(table[0].named);
+  EXPECT_EQ(std::string(table[0].name), "AB    ");
+}
+
 // Without a control head that shows names there is no name row; F10 rewrites the names the
 // image holds as they were.
 TEST(ChannelForm, NamesWithoutANameRowAreRewrittenUnchanged) {

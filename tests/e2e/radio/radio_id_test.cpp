@@ -255,6 +255,35 @@ TEST(RadioId, ReferenceIsTwelveAndAHalfOrFive) {
   }
 }
 
+// Text fields take what the radio stores, printable ASCII: both bytes of an e-acute typed in
+// UTF-8 are refused with the bell. Such a byte in a loaded file shows as a space, and F10
+// writes the space.
+TEST(RadioId, TextFieldsTakeOnlyPrintableAscii) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  std::vector<std::uint8_t> b = image_of(read_file(shipped("demo.hex")));
+  ASSERT_EQ(text_at(b, 0x18B0, 16), "LAKESIDE UTILITY");
+  b[0x18B0 + 2] = 0xE9;
+  write_file(s.cwd() + "/accent.cfg", records_of(b));
+  open_menu(s, {"File", "Load"});
+  enter_file_name(s, "Load from disk using filename:", "accent.cfg");
+  ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same")) << s.dump();
+  open_radio_id(s);
+  EXPECT_EQ(field(s, kSerialRow + 1, kInputCol, 16), "LA ESIDE UTILITY") << s.dump();
+  s.press(Key::Down);  // side and reference are display-only under a valid model
+  ASSERT_TRUE(cursor_at(s, kSerialRow, kInputCol));
+  const int bells = s.bell_count();
+  s.keys("sn\xC3\xA9-1");
+  ASSERT_TRUE(s.wait_for_at(screen_row(kSerialRow), screen_col(kInputCol), "SN-1            "))
+      << s.dump();
+  EXPECT_TRUE(s.wait_until([&](Session& x) { return x.bell_count() >= bells + 2; }, "two bells"));
+  s.press(Key::F10);
+  ASSERT_TRUE(form_closed(s, kRadioIdTitle));
+  const auto saved = save_image(s, "ascii.cfg");
+  EXPECT_EQ(text_at(saved, 0x18A0, 16), "SN-1            ");
+  EXPECT_EQ(text_at(saved, 0x18B0, 16), "LA ESIDE UTILITY");
+}
+
 // Esc leaves the image and the change flags as they were, even after a model number was
 // entered and the fields were filled in from it.
 TEST(RadioId, EscChangesNothing) {
