@@ -93,6 +93,15 @@ struct CharBuffer {
 using Binding =
     std::variant<std::monostate, std::string*, CharBuffer, bool*, std::int16_t*, std::int32_t*>;
 
+// An entry of a choice list the program makes rather than the choice-list file: the line the
+// list shows, and the value choosing it enters (the input area as a whole, literals included,
+// as set_input takes it).
+struct ListEntry {
+  std::string shown;
+  std::string value;
+};
+using ListSource = std::function<std::vector<ListEntry>()>;
+
 // A field's value: kind, picture, binding and what goes with them. Made by the factories
 // below; the modifiers return the value changed:
 //   kit::text(&name, "!!!!!!").protect(kit::Protection::Protected)
@@ -109,12 +118,18 @@ class Value {
     choices = key;
     return std::move(*this);
   }
+  // F2 shows the entries `source` gives when it is pressed.
+  Value list(ListSource source) && {
+    entries = std::move(source);
+    return std::move(*this);
+  }
 
   Kind kind = Kind::Label;
   std::string picture;
   Binding binding;
   Protection protection = Protection::None;
   std::string choices;           // F2 choice-list key; empty: none
+  ListSource entries;            // F2 list the program makes (instead of a choice-list key)
   std::optional<Limits> limits;  // number fields only
 };
 

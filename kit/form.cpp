@@ -854,6 +854,10 @@ void Form::edit_key(int k) {
 void Form::choose() {
   Field& f = at(current_);
   State& s = f.state;
+  if (f.row_spec.value.entries && s.protection != Protection::DisplayOnly) {
+    choose_made(current_);
+    return;
+  }
   const std::string& list = f.row_spec.value.choices;
   if (list.empty() || !choice_lists().has(list) || s.protection == Protection::DisplayOnly) {
     error_bell();
@@ -885,6 +889,36 @@ void Form::choose() {
   draw_field(index);
   s.fresh = true;
   s.cursor = first_input(s.layout);
+  refresh();
+  if (s.buf != before) changed(index);
+}
+
+// F2 on a field whose list the program makes: the entry chosen fills the input area as set_input
+// does; it is stored when the field is left.
+void Form::choose_made(int index) {
+  State& s = at(index).state;
+  const std::vector<ListEntry> list = at(index).row_spec.value.entries();
+  std::vector<std::string> shown;
+  int selected = 0;
+  for (const ListEntry& e : list) {
+    std::string value = e.value;
+    value.resize(s.buf.size(), ' ');
+    if (value == s.buf) selected = static_cast<int>(shown.size());
+    shown.push_back(e.shown);
+  }
+  if (shown.empty()) {
+    error_bell();
+    return;
+  }
+  const int chosen = kit::choose_from(shown, window_.screen_row(input_row_of(index)),
+                                      window_.screen_col(input_col_of(index)), selected);
+  if (chosen < 0) return;
+  const std::string before = s.buf;
+  fill_positions(s.layout, s.buf, list[static_cast<std::size_t>(chosen)].value);
+  normalise(index);
+  s.fresh = true;
+  s.cursor = first_input(s.layout);
+  draw_field(index);
   refresh();
   if (s.buf != before) changed(index);
 }

@@ -20,7 +20,9 @@
 //   PgUp, PgDn            previous / next field, unless a routine is bound to them
 //                         (bind_steps: the editors' previous and next record)
 //   F1                    help for the field's help key ("*DATA HELP" when it has none)
-//   F2                    the field's choice list; the entry chosen becomes the value
+//   F2                    the field's choice list (from the choice-list file, or one the
+//                         program makes: Value::list(ListSource)); the entry chosen becomes
+//                         the value
 //   F10                   accept           Esc                abort
 //
 // Leaving a field, in this order:
@@ -263,6 +265,7 @@ class Form {
   void type_char(int ch);
   void edit_key(int key);
   void choose();
+  void choose_made(int index);
 
   Window& window_;
   std::string saved_title_;
