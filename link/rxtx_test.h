@@ -15,6 +15,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "channels/channel_codec.h"
 #include "channels/ctcss.h"
@@ -30,6 +32,7 @@ constexpr const char* kRxTxNotValidWhy = "Channel data not valid.";
 constexpr const char* kUnableToSet = "Unable to set";
 constexpr const char* kRxModeFailed = "RX test mode.";
 constexpr const char* kTxModeFailed = "TX test mode.";
+constexpr const char* kTxRefused = "Cannot do TX Test.";
 
 // Where the test channel lies in the RX/TX test image.
 constexpr std::uint16_t kTestChannelBase = 0x00;
@@ -47,13 +50,25 @@ struct RxTxTestUi {
       channel_form;
   // The RX/TX Mode bar until the user leaves it; its RX and TX items call these.
   std::function<void(const std::function<int()>& rx, const std::function<int()>& tx)> mode_bar;
+  // What the bar's line says the radio is doing: "TRANSMITTING on 465.0000 MHz" once it took
+  // TX, nothing once it took RX.
+  std::function<void(std::string_view note)> mode_note;
 };
+
+// Why the test channel may not be transmitted on under the band of the model in force (the
+// second line of the "Cannot do TX Test." box), or empty when it may: its transmit frequency
+// must be programmed and inside the band. A channel kept from before a new model was applied
+// is read under the new model's band, and may have left it.
+std::string transmit_refusal(const channels::ChannelFields::Side& tx, const radio::Band& band);
+// The bar's line while the radio transmits: "TRANSMITTING on 465.0000 MHz".
+std::string transmitting_note(std::int32_t frequency);
 
 // RX or TX of the RX/TX Mode bar: a connection with the identification block, T2 (receive) or
 // T3 (transmit) with the 16 channel bytes of the test image; "Unable to set" / "RX test mode."
-// or "TX test mode." when the record fails. Menu code 0.
+// or "TX test mode." when the record fails. Menu code 0. `set`, when given, says whether the
+// radio took the record.
 int rxtx_mode_command(Link* link, const image::Prom* rxtx_prom, TestMode mode,
-                      const RadioTestUi& ui);
+                      const RadioTestUi& ui, bool* set = nullptr);
 
 // The whole test; `rxtx_defined` says whether the test channel has been accepted in this run
 // and is set when the form is accepted. Menu code 0 on every path, the gate's included.

@@ -105,6 +105,7 @@ int key_command(Link* link) {
 int rxtx_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
                  channels::CtcssTable* ctcss, const std::function<bool()>& model_gate) {
   Screen screen;
+  std::string note;  // what the RX/TX Mode bar's line says the radio is doing
   const RxTxTestUi ui{
       .talk = screen.ui(),
       .channel_form =
@@ -114,8 +115,10 @@ int rxtx_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
             return channels::ui::CH_doform(fields, table, kTestChannelCount, ctcss, band,
                                            radio::RD_names(), screen::form_window1());
           },
-      .mode_bar = [](const std::function<int()>& rx,
-                     const std::function<int()>& tx) { screen::run_rxtx_mode_bar(rx, tx); },
+      .mode_bar = [&note](
+                      const std::function<int()>& rx,
+                      const std::function<int()>& tx) { screen::run_rxtx_mode_bar(rx, tx, &note); },
+      .mode_note = [&note](std::string_view text) { note = text; },
   };
   return comm::rxtx_test_command(link, rxtx_prom, rxtx_defined, ctcss, ui, model_gate);
 }
