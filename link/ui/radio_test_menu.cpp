@@ -22,17 +22,31 @@ namespace {
 constexpr int kKeyTop = 2;
 constexpr int kKeyRows = 21;
 constexpr int kKeyInsideRows = kKeyRows - 2;
+// The tests that run until the user stops them say how: the KEY TEST window on its last inside
+// row (the reports keep the rows above it), the display test's PLEASE WAIT box on the row its
+// prompt would take.
+constexpr const char* kStopHint = "Press any key to stop";
+constexpr int kKeyReportRows = kKeyInsideRows - 1;
+constexpr int kWaitHintRow = screen::kMessageBox.rows - 4;
 
 // The shell's boxes and the KEY TEST window behind the tests' RadioTestUi, for one command.
+// `stop_hint_for`: the PLEASE WAIT text of a sequence whose box says how to stop it.
 class Screen {
  public:
+  explicit Screen(std::string_view stop_hint_for = {}) : stop_hint_for_(stop_hint_for) {}
+
   RadioTestUi ui() {
     return {
         .attention = [](std::string_view message, std::string_view second,
                         std::string_view words) { screen::UI_attention(message, second, words); },
         .advise = [](std::string_view question) { return screen::UI_advise(question); },
         .trace = [](std::string_view line) { screen::set_trace(line); },
-        .wait_begin = [this](std::string_view text) { wait_.emplace(text); },
+        .wait_begin =
+            [this](std::string_view text) {
+              wait_.emplace(text);
+              if (!stop_hint_for_.empty() && text == stop_hint_for_)
+                wait_->line(kWaitHintRow, kStopHint, kit::attr::kInverse);
+            },
         .wait_end = [this] { wait_.reset(); },
         .comm_indicator = [](bool on) { screen::UI_indicator(screen::IndicatorKind::Comm, on); },
         .key_pressed = [] { return kit::key_waiting(); },
@@ -54,13 +68,15 @@ class Screen {
                                     .attr = kit::attr::kNormal});
       keys_->show();
     }
-    for (int row = 0; row < keys_->inner_rows(); ++row) {
+    for (int row = 0; row < kKeyReportRows; ++row) {
       keys_->clear_row(row);
       if (row < static_cast<int>(lines.size())) keys_->write(row, 0, lines[std::size_t(row)]);
     }
+    keys_->write(kKeyReportRows, -1, kStopHint, kit::attr::kInverse);
     kit::refresh();
   }
 
+  std::string_view stop_hint_for_;
   std::optional<screen::PleaseWait> wait_;
   std::optional<kit::Window> keys_;
 };
@@ -93,13 +109,13 @@ int lamp_command(Link* link, const std::function<bool()>& model_gate) {
 }
 
 int display_command(Link* link, const std::function<bool()>& model_gate) {
-  Screen screen;
+  Screen screen(kDisplayWait);
   return comm::display_command(link, screen.ui(), model_gate);
 }
 
 int key_command(Link* link) {
   Screen screen;
-  return comm::key_command(link, screen.ui(), kKeyInsideRows);
+  return comm::key_command(link, screen.ui(), kKeyReportRows);
 }
 
 int rxtx_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
