@@ -259,6 +259,13 @@ void Form::set_protection(FieldId field, Protection protection) {
   if (shown_) draw_field(i);
 }
 
+void Form::set_prompt(FieldId field, std::string_view prompt) {
+  const int i = index_of(field);
+  if (i < 0) return;
+  at(i).row_spec.prompt = prompt;
+  if (i == current_) show_prompt();
+}
+
 // ---- drawing -------------------------------------------------------------------------------
 
 int Form::input_row_of(int index) const {

@@ -160,6 +160,8 @@ class Form {
   void set_field_attr(int logical);
   // Changes a field's protection while the form runs (the field is redrawn).
   void set_protection(FieldId field, Protection protection);
+  // Changes a field's prompt line while the form runs (shown at once when it is current).
+  void set_prompt(FieldId field, std::string_view prompt);
 
   // --- running --------------------------------------------------------------------------
   // Shows the window with its texts and fields (values loaded from the bound data).

@@ -9,6 +9,7 @@
 #include "kit/data_files.h"
 #include "kit/form.h"
 #include "kit/menu.h"
+#include "kit/screen.h"
 #include "radio/ident_codec.h"
 #include "radio/ident_state.h"
 #include "screen/boxes.h"
@@ -23,6 +24,7 @@ constexpr const char* kFormTitle = " FILE NAME FORM ";
 constexpr const char* kFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr const char* kNamePrompt = "Please enter a valid filename with optional path.";
 constexpr int kNameWidth = 60;
+constexpr const char* kFullPrompt = "The field is full: a file name of 60 characters at most fits.";
 
 // Asks a question in the PLEASE ADVISE box; true for OK.
 bool advise(const char* question) {
@@ -83,11 +85,21 @@ bool refresh_identification(Prom* configuration, ModelTable* models) {
 bool file_name_form(kit::Window& window, std::string& name, std::string_view label) {
   enum Field { kName };
   std::string working = name;
+  // A name typed to the last place of the field rings the bell and says so: what is typed
+  // after it does not fit, and a longer path is never taken silently cut short.
+  bool full = false;
+  const kit::ChangeRoutine typed = [&full](kit::Form& form, kit::FieldId id) {
+    const std::string input = form.input(id);
+    const bool now = !input.empty() && input.back() != ' ';
+    if (now && !full) kit::error_bell();
+    if (now != full) form.set_prompt(id, now ? kFullPrompt : kNamePrompt);
+    full = now;
+  };
   // clang-format off
   const kit::FieldSpec fields[] = {
     {.id = kName, .at = {.row = 2, .label_col = 10, .input_col = 10, .input_row = 1},
      .label = std::string(label), .value = kit::text(&working, std::string(kNameWidth, 'X')),
-     .prompt = kNamePrompt},
+     .prompt = kNamePrompt, .changed = typed},
   };
   // clang-format on
   kit::Form form(window, fields, kFormTitle);
