@@ -68,8 +68,10 @@ enum class Protection {
 // What a check routine answers when the user leaves its field.
 enum class Check {
   Accept,  // the cursor moves on
-  Stay,    // the value was replaced (and the user told): the cursor stays on the field; an
-           // accept still ends the form, with the replaced value
+  Stay,    // the value was replaced (and the user told): the cursor stays on the field and
+           // whatever the key that left it was about to do (move, step, accept) is called
+           // off; in the second look an accept takes at every other field, the accept goes
+           // on with the replaced value
   Refuse,  // the value cannot stand: the cursor stays, the value is not stored, and an
            // accept does not end the form
 };
