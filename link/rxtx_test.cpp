@@ -34,10 +34,10 @@ std::string transmitting_note(std::int32_t frequency) {
   return "TRANSMITTING on " + base::fixed_text(frequency, 4) + " MHz";
 }
 
-int rxtx_mode_command(Link* link, const image::Prom* rxtx_prom, TestMode mode,
-                      const RadioTestUi& ui, bool* set) {
+int rxtx_mode_command(Workspace& ws, const image::Prom* rxtx_prom, TestMode mode,
+                      base::Dialog& dialog, bool* set) {
   if (set) *set = false;
-  return RC1_connection(link, true, connection_ui(ui), [&](Link* l) {
+  return RC1_connection(ws.link.get(), ws.identification(), dialog, [&](Link* l) {
     Status status = kOk;
     const std::uint8_t* channel = image::PROM_ptr(rxtx_prom, kTestChannelBase);
     if (channel) {
@@ -45,33 +45,30 @@ int rxtx_mode_command(Link* link, const image::Prom* rxtx_prom, TestMode mode,
     } else {
       status = image::kPromBadAddress;
     }
-    if (status != kOk && ui.attention) {
-      ui.attention(kUnableToSet, mode == TestMode::Receive ? kRxModeFailed : kTxModeFailed,
-                   plain_words(status));
+    if (status != kOk) {
+      dialog.attention(kUnableToSet, mode == TestMode::Receive ? kRxModeFailed : kTxModeFailed,
+                       plain_words(status));
     }
     if (set) *set = status == kOk;
     return base::menu_code::kStay;
   });
 }
 
-int rxtx_test_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
-                      channels::CtcssTable* ctcss, const RxTxTestUi& ui,
+int rxtx_test_command(Workspace& ws, image::Prom* rxtx_prom, bool& rxtx_defined,
+                      channels::CtcssTable* ctcss, base::Dialog& dialog,
+                      const TestChannelForm& channel_form, const ModeBar& mode_bar,
                       const std::function<bool()>& model_gate) {
   if (model_gate && !model_gate()) return base::menu_code::kStay;
   // The band of the model number in force now (the gate may just have applied one).
-  const radio::Band band = radio::RD_band();
+  const radio::Band band = radio::RD_band(ws.ident);
   channels::ChannelStorePtr store;
   channels::ChannelTablePtr table;
   channels::ChannelFieldsPtr fields;
-  const base::Reporter report = [&ui](std::string_view message, std::string_view trace) {
-    if (ui.talk.trace) ui.talk.trace(trace);
-    if (ui.talk.attention) ui.talk.attention(message, trace, {});
-  };
   if (!channels::CH_creat(rxtx_prom, kTestChannelBase, kTestCheckBase, kTestChannelCount, ctcss,
-                          band, store, table, fields, report))
+                          band, store, table, fields, dialog))
     return base::menu_code::kStay;
 
-  if (ui.channel_form && ui.channel_form(*fields, *table, band)) {
+  if (channel_form && channel_form(*fields, *table, band)) {
     channels::CH_encode(*store, *table, kTestChannelCount);
     rxtx_defined = true;
   }
@@ -87,30 +84,28 @@ int rxtx_test_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
   channels::CH_free(store);
 
   if (!usable) {
-    if (ui.talk.attention) ui.talk.attention(kRxTxNotValid, kRxTxNotValidWhy, {});
+    dialog.attention(kRxTxNotValid, kRxTxNotValidWhy);
     return base::menu_code::kStay;
   }
-  const auto note = [&ui](std::string_view text) {
-    if (ui.mode_note) ui.mode_note(text);
-  };
+  std::string note;  // what the bar's row says the radio is doing
   const auto rx = [&] {
     bool set = false;
-    const int code = rxtx_mode_command(link, rxtx_prom, TestMode::Receive, ui.talk, &set);
-    if (set) note({});
+    const int code = rxtx_mode_command(ws, rxtx_prom, TestMode::Receive, dialog, &set);
+    if (set) note.clear();
     return code;
   };
   // Never outside the band: a refused channel sends nothing.
   const auto tx = [&] {
     if (const std::string why = transmit_refusal(transmit, band); !why.empty()) {
-      if (ui.talk.attention) ui.talk.attention(kTxRefused, why, {});
+      dialog.attention(kTxRefused, why);
       return base::menu_code::kStay;
     }
     bool set = false;
-    const int code = rxtx_mode_command(link, rxtx_prom, TestMode::Transmit, ui.talk, &set);
-    if (set) note(transmitting_note(transmit.frequency));
+    const int code = rxtx_mode_command(ws, rxtx_prom, TestMode::Transmit, dialog, &set);
+    if (set) note = transmitting_note(transmit.frequency);
     return code;
   };
-  if (ui.mode_bar) ui.mode_bar(rx, tx);
+  if (mode_bar) mode_bar(rx, tx, note);
   // Whatever the user left it in, the radio is left receiving on the test channel.
   rx();
   return base::menu_code::kStay;

@@ -236,15 +236,15 @@ TEST(RadioTestMenu, LampCancelledStillEndsOnTheFinalCode) {
 }
 
 // Cancelled, the display test still blanks the display; with a model whose control head shows
-// no names it writes three positions. Its box says how to stop it, on the row above the box's
-// bottom border but one.
+// no names it writes three positions. Its box says how to stop it, on the row above its
+// bottom border (where a transfer's box says how to stop the transfer).
 TEST(RadioTestMenu, DisplayCancelledIsBlankedAtTheEnd) {
   auto arv = started({.ident = kIdent});
   Session& s = arv->s();
   radio_test(s, "Display");
   ASSERT_TRUE(waiting_with(s, kDisplayWait));
   EXPECT_TRUE(
-      s.wait_for_at(12, e2e::kInsideCol + (e2e::kInsideCols - 21) / 2, "Press any key to stop"))
+      s.wait_for_at(13, e2e::kInsideCol + (e2e::kInsideCols - 21) / 2, "Press any key to stop"))
       << s.dump();
   interrupt(s, false);
   ASSERT_TRUE(s.wait_gone(kDisplayWait));
