@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "base/text.h"
 #include "kit/help.h"
 #include "kit/keys.h"
 #include "kit/range_check.h"
@@ -19,11 +20,6 @@ constexpr const char* kProtectedMessage = "This is a protected field - no edit p
 constexpr const char* kNotANumber = "Sorry, that is not a number.  Press <F1> for help.";
 
 namespace {
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 template <typename T>
 T saturate(std::int64_t v) {
@@ -353,7 +349,7 @@ bool Form::store(int index) {
   const Binding& b = f.row_spec.value.binding;
   switch (f.row_spec.value.kind) {
     case Kind::Text:
-      if (auto* p = std::get_if<std::string*>(&b); p && *p) **p = rtrim(s.buf);
+      if (auto* p = std::get_if<std::string*>(&b); p && *p) **p = base::rtrim(s.buf);
       if (auto* p = std::get_if<CharBuffer>(&b); p && p->data && p->size > 0) {
         const std::size_t n = std::min(s.buf.size(), p->size - 1);
         std::memcpy(p->data, s.buf.data(), n);

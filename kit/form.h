@@ -3,7 +3,7 @@
 //
 //   {
 //     kit::Form form(window, fields, " SETUP FORM ");  // fields: any contiguous FieldSpec rows
-//     form.text(window.inner_rows() - 2, -1, "<F10> Normal Exit   <Esc> Abort Changes ");
+//     form.text(window.inner_rows() - 2, -1, kit::kExitKeys);
 //     if (form.run() == kit::form_code::kAccepted) { ... }
 //   }  // the window is blank, hidden and titled as before; the prompt line is gone
 //
@@ -74,6 +74,9 @@ constexpr int kAborted = 0;   // Esc
 constexpr int kAccepted = 1;  // F10 (and the checks passed)
 // Routines may end a form with codes of their own, 2 and up.
 }  // namespace form_code
+
+// The line under every editing form that names its two ways out.
+constexpr const char* kExitKeys = "<F10> Normal Exit   <Esc> Abort Changes ";
 
 // A routine bound to a key: returns 0 to let the form go on, or a form code to end it.
 using KeyRoutine = std::function<int(Form&)>;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/files.h"
+#include "base/text.h"
 #include "kit/detail.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
@@ -20,11 +21,6 @@ HelpTexts g_help;
 ChoiceLists g_choices;
 std::string g_prompt;  // what the prompt line shows while no message covers it
 bool g_prompt_shown = false;
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
-  return s;
-}
 
 bool has_control(const std::string& s) {
   return std::any_of(s.begin(), s.end(), [](char c) {
@@ -100,7 +96,7 @@ Status parse_entries(std::istream& in, Map& out, std::size_t max_lines, std::siz
       error = where(n, "holds a control character");
       return kHelpFileBad;
     }
-    const std::string line = rtrim(raw);
+    const std::string line = base::rtrim(raw, " \r");
     if (!line.empty() && line[0] == '#') continue;
     if (!line.empty() && line[0] == '*') {
       if (keys_have_body && !close_keys()) {
@@ -310,7 +306,7 @@ std::string choose(std::string_view list, int screen_row, int screen_col,
   if (it == g_choices.lists.end() || it->second.empty()) return {};
   const auto& entries = it->second;
   int sel = 0;
-  const std::string cur = rtrim(std::string(current));
+  const std::string cur = base::rtrim(current, " \r");
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (entries[i] == cur) sel = static_cast<int>(i);
   const int chosen = choose_from(entries, screen_row, screen_col, sel);

@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* kFormTitle = " CHANNEL DATA FORM ";
 constexpr const char* kPagingKeys = "<PgUp> Prev Channel  <PgDn> Next Channel ";
-constexpr const char* kExitKeys = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr const char* kHelpPrompt = "Press <F1> for help.";
 constexpr const char* kSignalingPrompt = "Press <F2> for SIGNALING choices.  Press <F1> for help.";
 constexpr const char* kYesNoPrompt = "Type Y to Enable or N to Disable.  Press <F1> for help.";
@@ -218,7 +217,7 @@ bool ChannelForm::run(kit::Window& window, bool names) {
   // kit meaning there, and the keys line says nothing about them.
   const bool paging_keys = count_ > 1;
   if (paging_keys) form.text(exit_row - 1, -1, kPagingKeys);
-  form.text(exit_row, -1, kExitKeys);
+  form.text(exit_row, -1, kit::kExitKeys);
   // PgUp and PgDn: the next channel's number into the field, and the run ends accepted so
   // that the channel shown is kept and the next one loaded.
   kit::KeyBinding paging;

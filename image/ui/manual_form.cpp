@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kFormTitle = " MANUAL PROGRAMMING FORM ";
 constexpr const char* kPagingFooter = "<PgUp> Prev Address  <PgDn> Next Address ";
-constexpr const char* kExitFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr const char* kFailureTrace = "PR1_doform()";
 
 // clang-format off
@@ -79,7 +78,7 @@ bool PR1_doform(Prom* copy, kit::Window& window, std::uint16_t& address) {
   // clang-format on
   kit::Form form(window, fields, kFormTitle);
   form.text(window.inner_rows() - 3, -1, kPagingFooter);
-  form.text(window.inner_rows() - 2, -1, kExitFooter);
+  form.text(window.inner_rows() - 2, -1, kit::kExitKeys);
 
   // PgUp and PgDn step from the address in the field (typed or not) and end the pass; a value
   // the range check replaced keeps the user on it.

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "channels/ui/channel_form.h"
 #include "kit/screen.h"
 #include "kit/window.h"
 #include "link/radio_tests.h"
@@ -94,14 +93,14 @@ int key_command(Workspace& ws) {
 }
 
 int rxtx_command(Workspace& ws, image::Prom* rxtx_prom, bool& rxtx_defined,
-                 channels::CtcssTable* ctcss, const std::function<bool()>& model_gate) {
+                 channels::CtcssTable* ctcss, const TestChannelForm& channel_form,
+                 const std::function<bool()>& model_gate) {
   screen::ScreenDialog dialog(ws);
-  const TestChannelForm form = [ctcss, &ws](channels::ChannelFields& fields,
-                                            channels::ChannelTable& table,
-                                            const radio::Band& band) {
+  const TestChannelForm form = [&channel_form](channels::ChannelFields& fields,
+                                               channels::ChannelTable& table,
+                                               const radio::Band& band) {
     const screen::Indicator indicator(screen::IndicatorKind::Form);
-    return channels::ui::CH_doform(fields, table, kTestChannelCount, ctcss, band,
-                                   radio::RD_names(ws.ident), screen::form_window1());
+    return channel_form(fields, table, band);
   };
   const ModeBar mode_bar = [](const std::function<int()>& rx, const std::function<int()>& tx,
                               const std::string& note) {

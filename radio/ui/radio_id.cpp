@@ -17,7 +17,6 @@ namespace radio::ui {
 namespace {
 
 constexpr const char* kFormTitle = " RADIO IDENTIFICATION FORM ";
-constexpr const char* kFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr int kLabelCol = 10;
 constexpr int kInputCol = 40;
 constexpr int kReferenceCol = 41;
@@ -162,7 +161,7 @@ bool RD_doform(kit::Window& window, IdentState& state, IdentFields& fields, Iden
   // clang-format on
 
   kit::Form form(window, table, kFormTitle);
-  form.text(window.inner_rows() - 2, -1, kFooter);
+  form.text(window.inner_rows() - 2, -1, kit::kExitKeys);
   if (form.run() != kit::form_code::kAccepted) return false;
   RD_from_fld(state, record, fields, models);
   return true;

@@ -238,7 +238,7 @@ TEST(ChannelForm, ChannelNumberTypedWithItsLimits) {
     run.enter(kTxFreq, st.edit);
     ASSERT_TRUE(run.wait_field(kTxFreq, std::string(" ") + st.edit + ".0000"));
   }
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("Sorry"), std::string::npos);
   s.press(Key::F10);
   ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM "));
@@ -337,7 +337,7 @@ TEST(ChannelForm, FrequenciesOutsideTheBandAndTheChannelStep) {
       run.expect_message(c.message);
     } else {
       ASSERT_TRUE(run.wait_until_left(kRxFreq)) << c.typed;
-      s.settle();
+      ASSERT_TRUE(s.wait_idle());
       EXPECT_EQ(s.screen().find("Sorry"), std::string::npos) << c.typed;
     }
     EXPECT_TRUE(run.wait_field(kRxFreq, c.shown)) << c.typed << "\n" << s.dump();
@@ -387,7 +387,7 @@ TEST(ChannelForm, CtcssFormTakesOnlyTableTones) {
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_gone(" RECEIVE CTCSS FORM ")) << s.dump();
   ASSERT_TRUE(s.wait_for_at(row_of(s, kRxType), kShownCol, "    0.0")) << s.dump();
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("Sorry"), std::string::npos) << s.dump();
 
   run.go_to(kRxType);
@@ -556,7 +556,7 @@ TEST(ChannelForm, PagingOverASignalingType) {
   run.go_to(kRxType);
   s.press(Key::PgDn);
   ASSERT_TRUE(run.wait_channel(2));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(" RECEIVE CTCSS FORM "), std::string::npos) << s.dump();
 
   choose(run, kRxType, "CTCSS");
@@ -617,7 +617,7 @@ TEST(ChannelForm, ThroughTheModelGate) {
       s.press(Key::Esc);
       ASSERT_TRUE(s.wait_gone(kRadioId));
       EXPECT_TRUE(on_bar(s, "Command:")) << "-1: back to the top bar";
-      s.settle();
+      ASSERT_TRUE(s.wait_idle());
       EXPECT_EQ(s.screen().find(" CHANNEL DATA FORM "), std::string::npos);
       continue;
     }
@@ -666,7 +666,7 @@ TEST(ChannelForm, EscAfterSeveralChannelsChangesNothing) {
   s.press(Key::Esc);
   ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM "));
   EXPECT_TRUE(s.wait_for("File and Local Configuration Data Same")) << s.dump();
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("File Save Required"), std::string::npos);
   EXPECT_EQ(run.save("esc.cfg", true), run.loaded());
 }

@@ -144,7 +144,7 @@ TEST(ChannelList, NoRoomOpensNoGrid) {
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_gone("No more room for channels"));
   EXPECT_TRUE(s.wait_for(kGroupTitle));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kGridTitle), std::string::npos);
   s.press(Key::F10);
   ASSERT_TRUE(s.wait_gone(kGroupTitle));

@@ -128,7 +128,7 @@ TEST(Manual, FormLayout) {
   s.press(Key::Esc);
   ASSERT_TRUE(s.wait_gone("PROM VALUE"));
   leave(s, Key::Esc);
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_NE(s.text(0, 76, 4), "FORM") << "the FORM indicator goes with the form";
 }
 
@@ -217,7 +217,7 @@ TEST(Manual, EscAfterSeveralPokesChangesNothing) {
   s.press(Key::PgUp);
   ASSERT_TRUE(form.shows(2, 0xE2));
   leave(s, Key::Esc);
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_NE(s.screen().find("Local Configuration Data is Clear"), std::string::npos)
       << "Esc leaves the change flags as they were";
   EXPECT_EQ(save_image(s, "untouched.cfg", {kNoData, kNoModel}), bytes);
@@ -348,7 +348,7 @@ TEST(Manual, AcceptWithAnotherAddressTypedMovesThere) {
   ASSERT_TRUE(form.shows(0, bytes[0]));
   s.keys("20").press(Key::F10);
   ASSERT_TRUE(form.shows(0x20, bytes[0x20]));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_NE(s.screen().find(kTitle), std::string::npos);
   leave(s, Key::F10);
 }

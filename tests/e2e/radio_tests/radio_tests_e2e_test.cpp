@@ -175,7 +175,7 @@ TEST(RadioTestMenu, BeepPlaysEveryToneAndReleasesThem) {
   ASSERT_TRUE(s.wait_gone(kBeepWait, 60s));
   EXPECT_TRUE(on_bar(s, "Radio Test:"));
   EXPECT_TRUE(line_released(s));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos);
   EXPECT_EQ(arv->records(), 1 + 7 * 4);
   EXPECT_EQ(arv->state_line("tone 2"), "tone 2: FF");
@@ -192,7 +192,7 @@ TEST(RadioTestMenu, ALinkFailureEndsTheBeepSequenceQuietly) {
   ASSERT_TRUE(s.wait_gone(kBeepWait));
   EXPECT_TRUE(on_bar(s, "Radio Test:"));
   EXPECT_TRUE(line_released(s));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos);
   EXPECT_EQ(arv->records(), 4);
   EXPECT_EQ(arv->state_line("connection"), "connection: closed");
@@ -327,7 +327,7 @@ TEST(KeyTest, ShowsAKeyAndItsReleaseThenWaitsAndEndsOnAPcKey) {
   ASSERT_TRUE(s.wait_gone(" KEY TEST "));
   EXPECT_TRUE(on_bar(s, "Radio Test:"));
   EXPECT_TRUE(line_released(s));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos) << "no message";
   EXPECT_EQ(arv->state_line("key requests"), "key requests: 1");
 }
@@ -354,7 +354,7 @@ TEST(KeyTest, ALinkFailureIsToldAfterThePcKey) {
   Session& s = arv->s();
   radio_test(s, "Key");
   ASSERT_TRUE(key_line(s, 0, "1A - ADD/ENT  "));
-  s.settle(500ms);
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_TRUE(key_line(s, 0, "1A - ADD/ENT  ")) << "the release never shows";
   EXPECT_TRUE(s.wait_for(" KEY TEST ")) << "the window waits for the PC key";
   EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos);

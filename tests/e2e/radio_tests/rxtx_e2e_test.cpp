@@ -79,7 +79,7 @@ class RxTxRun {
     }
     ASSERT_TRUE(s().wait_for(kForm)) << s().dump();
     ASSERT_TRUE(s().wait_for("<F10> Normal Exit   <Esc> Abort Changes ")) << s().dump();
-    s().settle();
+    ASSERT_TRUE(s().wait_idle());
   }
   // An item of the RX/TX Mode bar, and the line released after it (MENU in the corner).
   void item(const char* name) {
@@ -138,7 +138,7 @@ TEST(RxTxMenu, TheTestChannelDrivesRxAndTxAndTheRadioIsLeftReceiving) {
   ASSERT_TRUE(r.wait_state("test mode: receive"));
   ASSERT_TRUE(on_bar(s, "Radio Test:")) << s.dump();
   ASSERT_TRUE(r.wait_state("connection: closed"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kAttention), std::string::npos) << s.dump();
   // T0 and T2, T0 and T3, T0 and T2: none refused.
   EXPECT_NE(r.state().find("records: 6 (0 refused)"), std::string::npos) << r.state();
