@@ -89,6 +89,16 @@ void show_too_small(int rows, int cols) {
   [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
 }
 
+// Moves the terminal's cursor to where curses believes it is (after writing behind its back).
+void put_cursor_back() {
+  int row = 0, col = 0;
+  getyx(curscr, row, col);
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (!cup || cup == reinterpret_cast<char*>(-1)) return;
+  if (const char* move = tiparm(cup, row, col)) putp(move);
+  std::fflush(stdout);
+}
+
 // After SIGWINCH: a big enough terminal gets the whole screen redrawn; a smaller one a notice
 // until it is enlarged (keys typed meanwhile are dropped).
 void handle_resize() {
@@ -118,7 +128,11 @@ void handle_resize() {
       if (!size_now(rows, cols)) return;
     }
   }
-  (void)noticed;
+  // The notice was written behind curses' back: the cursor is not where curses last put it.
+  // Put back there, curses' own moves land where it means them to; otherwise a terminal that
+  // is cleared by writing blanks (no background colour erase) gets the first row's blanks
+  // where the notice left the cursor, and the top row keeps the notice's tail.
+  if (noticed) put_cursor_back();
   resize_term(rows, cols);
   detail::run_resize_hook();
   redraw_all();

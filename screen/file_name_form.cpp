@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kFormTitle = " FILE NAME FORM ";
 constexpr const char* kNamePrompt = "Please enter a valid filename with optional path.";
 constexpr const char* kNotAscii = "Sorry, only ASCII characters are allowed in a file name.";
+constexpr const char* kFullPrompt = "The field is full: a file name of 60 characters at most fits.";
 
 // A character beyond ASCII reaches the form as bytes from 0x80 up (two to four of them from a
 // UTF-8 terminal). A file name takes none of them: the first rings the bell (when the setup
@@ -43,11 +44,21 @@ std::vector<kit::KeyBinding> refuse_beyond_ascii(kit::Form& form) {
 bool file_name_form(kit::Window& window, std::string& name, std::string_view label) {
   enum Field { kName };
   std::string working = name;
+  // A name typed to the last place of the field rings the bell and says so: what is typed
+  // after it does not fit, and a longer path is never taken silently cut short.
+  bool full = false;
+  const kit::ChangeRoutine typed = [&full](kit::Form& form, kit::FieldId id) {
+    const std::string input = form.input(id);
+    const bool now = !input.empty() && input.back() != ' ';
+    if (now && !full) kit::error_bell();
+    if (now != full) form.set_prompt(id, now ? kFullPrompt : kNamePrompt);
+    full = now;
+  };
   // clang-format off
   const kit::FieldSpec fields[] = {
     {.id = kName, .at = {.row = 2, .label_col = 10, .input_col = 10, .input_row = 1},
      .label = std::string(label), .value = kit::text(&working, std::string(kFileNameWidth, 'X')),
-     .prompt = kNamePrompt},
+     .prompt = kNamePrompt, .changed = typed},
   };
   // clang-format on
   kit::Form form(window, fields, kFormTitle);

@@ -25,11 +25,13 @@ namespace channels::ui {
 
 // --- paging (the rules for the values themselves are in channels/channel_rules.h) ---------
 
-// The channel `delta` (+1 or -1) away from `number`, going round from the last to the first.
+// The channel `delta` (+1 or -1) away from `number`, going round from the last to the first:
+// back from 1 is the last, on from the last (or anything above it) is 1. A number typed outside
+// the range steps as it is (999 back is 998), and the Channel Number's range check follows.
 constexpr int step_channel(int number, int delta, int count) {
   const int next = number + delta;
-  if (next < 1) return count;
-  if (next > count) return 1;
+  if (delta < 0 && next == 0) return count;
+  if (delta > 0 && next > count) return 1;
   return next;
 }
 

@@ -9,7 +9,15 @@ namespace {
 TEST(ChannelFormRules, PagingGoesRound) {
   struct Case {
     int number, delta, next;
-  } cases[] = {{1, -1, 320}, {320, +1, 1}, {1, +1, 2}, {320, -1, 319}, {999, +1, 1}};
+  } cases[] = {{1, -1, 320},
+               {320, +1, 1},
+               {1, +1, 2},
+               {320, -1, 319},
+               {999, +1, 1},
+               // typed outside the range: stepped as it is, for the range check to judge
+               {999, -1, 998},
+               {0, -1, -1},
+               {0, +1, 1}};
   for (const Case& c : cases) EXPECT_EQ(step_channel(c.number, c.delta, 320), c.next) << c.number;
 }
 

@@ -607,6 +607,43 @@ TEST(FileNameForm, LayoutAndTheNameOfAFailedLoad) {
   ASSERT_TRUE(s.wait_gone(" FILE NAME FORM "));
 }
 
+// A name typed to the field's last place (60 characters) says so: the bell, when the setup
+// asks for it, and the prompt line; what is typed after it is refused. Taking a character
+// away gives the usual prompt back.
+TEST(FileNameForm, ANameThatFillsTheFieldSaysSo) {
+  constexpr const char* kFull = "The field is full: a file name of 60 characters at most fits.";
+  constexpr const char* kPrompt = "Please enter a valid filename with optional path.";
+  struct Case {
+    const char* name;
+    std::string setup;  // arv.cfg; empty: none (the bell rings)
+    bool bell;
+  } cases[] = {{"bell on", "", true}, {"bell off", ":00000001FF\r\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArvRun run(StartOptions{.setup = c.setup});
+    Session& s = run.session();
+    open_menu(s, {"File", "Load"});
+    ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
+    const int bells = s.bell_count();
+    s.keys(std::string(59, 'n'));
+    ASSERT_TRUE(s.wait_for(std::string(59, 'n')));
+    s.settle();
+    EXPECT_EQ(s.bell_count(), bells) << "59 characters fit without a word";
+    EXPECT_TRUE(s.wait_for_at(s.rows() - 1, 0, kPrompt));
+    s.keys("x");
+    EXPECT_TRUE(s.wait_for_at(s.rows() - 1, 0, kFull)) << s.dump();
+    s.keys(".cfg");  // no room: refused
+    s.settle();
+    EXPECT_EQ(s.bell_count(), c.bell ? bells + 1 + 4 : bells);
+    EXPECT_NE(s.screen().find(std::string(59, 'n') + "x"), std::string::npos);
+    EXPECT_EQ(s.screen().find("x.cfg"), std::string::npos);
+    s.press(Key::Backspace);
+    EXPECT_TRUE(s.wait_for_at(s.rows() - 1, 0, kPrompt)) << s.dump();
+    s.press(Key::Esc);
+    ASSERT_TRUE(s.wait_gone(" FILE NAME FORM "));
+  }
+}
+
 TEST(Load, LoadingADirectoryFailsCleanly) {
   ArvRun run(StartOptions{});
   Session& s = run.session();

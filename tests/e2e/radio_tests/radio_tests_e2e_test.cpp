@@ -236,12 +236,16 @@ TEST(RadioTestMenu, LampCancelledStillEndsOnTheFinalCode) {
 }
 
 // Cancelled, the display test still blanks the display; with a model whose control head shows
-// no names it writes three positions.
+// no names it writes three positions. Its box says how to stop it, on the row above its
+// bottom border (where a transfer's box says how to stop the transfer).
 TEST(RadioTestMenu, DisplayCancelledIsBlankedAtTheEnd) {
   auto arv = started({.ident = kIdent});
   Session& s = arv->s();
   radio_test(s, "Display");
   ASSERT_TRUE(waiting_with(s, kDisplayWait));
+  EXPECT_TRUE(
+      s.wait_for_at(13, e2e::kInsideCol + (e2e::kInsideCols - 21) / 2, "Press any key to stop"))
+      << s.dump();
   interrupt(s, false);
   ASSERT_TRUE(s.wait_gone(kDisplayWait));
   EXPECT_TRUE(on_bar(s, "Radio Test:"));
@@ -313,6 +317,8 @@ TEST(KeyTest, ShowsAKeyAndItsReleaseThenWaitsAndEndsOnAPcKey) {
   ASSERT_TRUE(s.wait_for_at(2, 35, " KEY TEST ")) << s.dump();
   ASSERT_TRUE(key_line(s, 0, "1A - ADD/ENT  1F - RELEASE  "));
   ASSERT_TRUE(key_line(s, 1, "Waiting ..."));
+  // How it ends, centred on the last row inside the window.
+  EXPECT_TRUE(s.wait_for_at(21, 1 + (78 - 21) / 2, "Press any key to stop")) << s.dump();
   // The bottom border on row 22 is the same line as the top one.
   EXPECT_NE(s.cell(2, 20).text, " ");
   EXPECT_EQ(s.cell(22, 20).text, s.cell(2, 20).text) << s.dump();
