@@ -13,16 +13,20 @@
 #include "groups/ui/group_form.h"
 #include "image/backup.h"
 #include "image/file_name.h"
+#include "image/recovery_file.h"
 #include "image/settings.h"
 #include "image/ui/file_commands.h"
 #include "image/ui/manual_form.h"
 #include "kit/data_files.h"
 #include "kit/menu.h"
+#include "link/rxtx_test.h"
 #include "link/ui/radio_test_menu.h"
 #include "link/ui/transfer_menu.h"
+#include "radio/ident_state.h"
 #include "radio/ui/options.h"
 #include "radio/ui/radio_id.h"
 #include "reports/ui/report_commands.h"
+#include "screen/screen.h"
 
 namespace app {
 
@@ -45,6 +49,7 @@ HandlerTable command_handlers(RunState& run) {
       .ident = &ws.ident,
       .ctcss = run.ctcss.get(),
       .printer = [&ws] { return image::printer_setting(ws.settings.get()); },
+      .queue_limit = run.queue_limit,
   };
   return {
       // Command:
@@ -53,7 +58,10 @@ HandlerTable command_handlers(RunState& run) {
       {Command::ModelTable, model_table_command},
       {Command::Quit, [&ws] { return UI_quit(ws.flags); }},
       // File:
-      {Command::Load, [&ws, models] { return image::ui::load_command(ws, models); }},
+      {Command::Load,
+       [&ws, models] {
+         return image::ui::load_command(ws, models, image::recovery_state_folder(std::getenv));
+       }},
       {Command::Save, [&ws] { return image::ui::save_command(ws); }},
       // Radio:
       {Command::Upload, [&ws, transfer] { return comm::ui::upload_command(ws, transfer()); }},
@@ -87,8 +95,15 @@ HandlerTable command_handlers(RunState& run) {
       // Radio Test: and Mute Test:
       {Command::RxTxTest,
        [&ws, &run, model_gate] {
-         return comm::ui::rxtx_command(ws, run.rxtx_prom.get(), run.rxtx_defined, run.ctcss.get(),
-                                       model_gate);
+         channels::CtcssTable* ctcss = run.ctcss.get();
+         const comm::TestChannelForm channel_form = [ctcss, &ws](channels::ChannelFields& fields,
+                                                                 channels::ChannelTable& table,
+                                                                 const radio::Band& band) {
+           return channels::ui::CH_doform(fields, table, comm::kTestChannelCount, ctcss, band,
+                                          radio::RD_names(ws.ident), screen::form_window1());
+         };
+         return comm::ui::rxtx_command(ws, run.rxtx_prom.get(), run.rxtx_defined, ctcss,
+                                       channel_form, model_gate);
        }},
       {Command::BeepTest, [&ws] { return comm::ui::beep_command(ws); }},
       {Command::DtmfTest, [&ws] { return comm::ui::dtmf_command(ws); }},

@@ -65,8 +65,8 @@ std::string version_text(const port::EnvLookup& getenv_fn) {
 std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& data_path) {
   std::string out =
       "Usage: arv [-m] [--help] [--version]\n"
-      "       arv upload|download|verify|diff|report|ports ...   (without the screen; arv upload\n"
-      "       --help tells how)\n"
+      "       arv upload|download|verify|diff|report|export|import|ports ...   (without the\n"
+      "       screen; arv upload --help tells how)\n"
       "\n"
       "Edits the configuration PROM image of a radio in forms, saves and loads it as record\n"
       "files, and uploads, downloads and verifies it over the radio's serial port.\n"
@@ -86,6 +86,9 @@ std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& dat
       "  ARV_TRACE=FILE        every byte and line change on the radio port, into FILE\n"
       "  XDG_DATA_HOME         images read from radios are also saved in\n"
       "                        $XDG_DATA_HOME/arv/backups (else ~/.local/share/...)\n"
+      "  XDG_STATE_HOME        unsaved edits kept at SIGHUP or SIGTERM go to\n"
+      "                        $XDG_STATE_HOME/arv (else ~/.local/state/arv) when the\n"
+      "                        current directory cannot take arv-recover.hex\n"
       "  ARV_COMn=rfc2217://HOST:PORT  a serial port on a network server (a serial device\n"
       "                        server, ser2net) that speaks RFC 2217\n"
       "  ARV_COMn=sim[:OPTS]   the built-in simulated radio instead of a device; OPTS,\n"

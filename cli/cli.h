@@ -6,6 +6,8 @@
 //   arv verify   -p PORTS FILE               compare each radio with a file, every difference
 //   arv diff     A [B]                       the fields in which two files differ (one file:
 //                                            against the defaults file arv.clr)
+//   arv export channels IMAGE [-o CSV]        the channels as a table (cli/channel_csv.h)
+//   arv import channels IMAGE CSV -o OUT      a table's channels into a configuration
 //   arv ports [--json]                       COM1 to COM8 and what each stands for, every
 //                                            serial device present; whether each opens
 //

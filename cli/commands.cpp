@@ -6,11 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/text.h"
 #include "channels/ctcss.h"
 #include "cli/args.h"
+#include "cli/channel_csv.h"
 #include "cli/cli.h"
 #include "cli/field_diff.h"
 #include "cli/fleet.h"
+#include "cli/line_dialog.h"
 #include "cli/port_list.h"
 #include "cli/ports.h"
 #include "groups/group_codec.h"
@@ -37,10 +40,17 @@ constexpr const char* kUsage =
     "       arv verify   -p PORTS FILE [--quiet] [--json] [--trace FILE]\n"
     "       arv diff     FILE_A [FILE_B]\n"
     "       arv report   channel|group|option|dump FILE\n"
+    "       arv export   channels IMAGE [-o FILE.csv] [--all] [--format chirp]\n"
+    "       arv import   channels IMAGE FILE.csv -o OUT.hex [--dry-run] [--first N]\n"
+    "                    [--skip-unfit]\n"
     "       arv ports [--json]\n"
     "PORTS: COMn, a device path, rfc2217://HOST:PORT or sim[:options], several separated by\n"
     "commas; without -p, the port of the setup (arv.cfg). Exit status: 0 passed, 1 a radio\n"
-    "failed or differed (diff: the files differ), 2 a wrong command line or file.\n";
+    "failed or differed (diff: the files differ; import: the table has errors), 2 a wrong\n"
+    "command line or file.\n"
+    "Channel tables: Channel, Name, Receive MHz, Receive Tone, Transmit MHz, Transmit Tone,\n"
+    "Burst Tone, Transpond Tone, Burst Hz, Burst Seconds, Power, Scrambler, Aux Signaling,\n"
+    "Groups (shown only); tones 107.2, D023N, D754I. import also reads CHIRP's CSV.\n";
 
 struct Context {
   const Environment& env;
@@ -54,8 +64,9 @@ struct Context {
   }
 };
 
+// A text of the radio's as the table shows it: control bytes as spaces, blanks around it gone.
 std::string trimmed(const char* text) {
-  std::string s(text);
+  const std::string s = base::shown_text(text);
   const std::size_t first = s.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
@@ -79,9 +90,7 @@ bool load_file(const Context& c, comm::Workspace& ws, const std::string& name,
                image::ModelTable* models, bool warn = true) {
   Status status = kOk;
   if (!comm::make_configuration(ws, status)) return false;
-  const base::Reporter tell = [&c](std::string_view message, std::string_view trace) {
-    c.err(std::string(message) + "  " + std::string(trace));
-  };
+  LineDialog tell({.out = c.env.err});
   const comm::LoadOutcome loaded = comm::load_configuration(ws, name, models, tell);
   if (loaded.status != kOk) {
     char line[64];
@@ -264,7 +273,7 @@ int download_or_verify(const Context& c, bool verify) {
     r.message = "Not enough memory.";
     return false;
   };
-  run.job.work = [verify, dl_verify, &defaults](comm::Workspace& ws, PortTalk& talk,
+  run.job.work = [verify, dl_verify, &defaults](comm::Workspace& ws, LineDialog& dialog,
                                                 PortResult& r) {
     Tables own;
     if (!own.make()) return;
@@ -279,17 +288,14 @@ int download_or_verify(const Context& c, bool verify) {
             },
     };
     if (verify) {
-      comm::verify_command(ws, setup, talk.ui());
+      comm::verify_command(ws, setup, dialog);
     } else if (dl_verify) {
-      comm::dl_verify_command(ws, setup, talk.ui());
+      comm::dl_verify_command(ws, setup, dialog);
     } else {
-      comm::download_command(ws, setup, talk.ui());
+      comm::download_command(ws, setup, dialog);
     }
-    if (talk.failed()) {
-      talk.failure_into(r);
-      return;
-    }
-    talk.notes_into(r);
+    if (failure_into(dialog, r)) return;
+    notes_into(dialog, r);
     if (!verify) {
       r.outcome = Outcome::Passed;
       r.message = dl_verify ? "Download/Verify complete." : "Download complete.";
@@ -348,7 +354,8 @@ int upload(const Context& c) {
     if (status != kOk) {
       c.err(std::string("Unable to initialize with \"") + image::kDefaultsFileName + "\"");
     }
-    radio::RD_refresh(start.ident, start.configuration.get(), tables.models.get(), true, nullptr);
+    base::SilentDialog quiet;
+    radio::RD_refresh(start.ident, start.configuration.get(), tables.models.get(), true, quiet);
     start.note(image::FlagEvent::StartUp);
   }
   const comm::Workspace& defaults_ws = start;
@@ -362,7 +369,7 @@ int upload(const Context& c) {
     r.message = "Not enough memory.";
     return false;
   };
-  run.job.work = [&defaults, &folder, &wall_clock](comm::Workspace& ws, PortTalk& talk,
+  run.job.work = [&defaults, &folder, &wall_clock](comm::Workspace& ws, LineDialog& dialog,
                                                    PortResult& r) {
     Tables own;
     if (!own.make()) return;
@@ -379,16 +386,15 @@ int upload(const Context& c) {
             },
     };
     std::vector<std::string> backup_notes;
-    comm::upload_command(ws, setup, talk.ui());
-    if (talk.failed()) {
-      talk.failure_into(r);
+    comm::upload_command(ws, setup, dialog);
+    if (failure_into(dialog, r)) {
       r.notes.clear();
       r.backup.clear();
       return;
     }
     // The backup's own box says what its note says; the warning comes before it.
     backup_notes.swap(r.notes);
-    talk.notes_into(r);
+    notes_into(dialog, r);
     std::vector<std::string> notes;
     for (const std::string& note : r.notes) {
       if (note.starts_with(comm::kBackupSaved) || note.starts_with(comm::kBackupFailed)) continue;
@@ -468,11 +474,7 @@ int report(const Context& c) {
   if (!load_file(c, ws, c.args.files[1], tables.models.get(), which != "dump")) return kExitUsage;
   image::Prom* p = ws.configuration.get();
   const radio::IdentState& state = ws.ident;
-  bool failed = false;
-  const base::Reporter tell = [&](std::string_view message, std::string_view trace) {
-    c.err(std::string(message) + "  " + std::string(trace));
-    failed = true;
-  };
+  LineDialog tell({.out = c.env.err});
   const reports::ReportSink out = [&c](std::string_view piece) {
     reports::for_each_report_line(piece, [&c](std::string_view line) {
       const std::string text = reports::output_text(line, false);
@@ -518,7 +520,7 @@ int report(const Context& c) {
     }
   }
   std::fflush(c.env.out);
-  return failed ? kExitFailed : kExitPassed;
+  return tell.messages().empty() ? kExitPassed : kExitFailed;
 }
 
 int ports(const Context& c) {
@@ -532,7 +534,7 @@ int ports(const Context& c) {
 
 bool is_subcommand(std::string_view first) {
   return first == "upload" || first == "download" || first == "verify" || first == "diff" ||
-         first == "ports" || first == "report";
+         first == "ports" || first == "report" || first == "export" || first == "import";
 }
 
 int run(const std::vector<std::string_view>& args, const Environment& env) {
@@ -552,6 +554,9 @@ int run(const std::vector<std::string_view>& args, const Environment& env) {
   if (c.args.command == "diff") return diff(c);
   if (c.args.command == "ports") return ports(c);
   if (c.args.command == "report") return report(c);
+  const UsageError usage = [&c](const std::string& problem) { return c.usage(problem); };
+  if (c.args.command == "export") return export_channels(c.args, env, usage);
+  if (c.args.command == "import") return import_channels(c.args, env, usage);
   return c.usage("not a subcommand");
 }
 

@@ -154,9 +154,12 @@ void run_port(const FleetRun& run, std::size_t i, std::shared_ptr<port::TraceSin
         result.words = ws.link->open_reason;
       } else {
         ws.link->ready = true;
-        PortTalk talk(
-            [&board, i](std::uint32_t done, std::uint32_t total) { board.update(i, done, total); });
-        run.job.work(ws, talk, result);
+        LineDialog dialog({.out = nullptr,
+                           .yes = true,
+                           .on_progress = [&board, i](std::uint32_t done, std::uint32_t total) {
+                             if (total != 0) board.update(i, done, total);
+                           }});
+        run.job.work(ws, dialog, result);
       }
       comm::LINK_destroy(ws.link);
     }
@@ -167,46 +170,23 @@ void run_port(const FleetRun& run, std::size_t i, std::shared_ptr<port::TraceSin
 
 }  // namespace
 
-PortTalk::PortTalk(comm::TransferProgress progress) : progress_(std::move(progress)) {
-  ui_ = {
-      .attention =
-          [this](std::string_view message, std::string_view second, std::string_view words) {
-            told_.push_back(
-                {std::string(message), std::string(second), std::string(words), traced_});
-            traced_ = false;
-          },
-      .advise = [](std::string_view) { return true; },
-      .trace = [this](std::string_view) { traced_ = true; },
-      .wait_progress =
-          [this](const comm::ProgressLines& lines) {
-            if (progress_ && lines.total != 0) progress_(lines.done, lines.total);
-          },
-  };
-}
-
-bool PortTalk::failed() const {
-  for (const Told& t : told_) {
-    if (t.failure) return true;
+bool failure_into(const LineDialog& dialog, PortResult& result) {
+  for (const LineDialog::Message& m : dialog.messages()) {
+    if (!m.failure) continue;
+    result.message = m.message;
+    result.second = m.second;
+    result.words = m.words;
+    return true;
   }
   return false;
 }
 
-void PortTalk::failure_into(PortResult& result) const {
-  for (const Told& t : told_) {
-    if (!t.failure) continue;
-    result.message = t.message;
-    result.second = t.second;
-    result.words = t.words;
-    return;
-  }
-}
-
-void PortTalk::notes_into(PortResult& result) const {
-  for (const Told& t : told_) {
-    if (t.failure) continue;
-    std::string line = t.message;
-    if (!t.second.empty()) line += "  " + t.second;
-    if (!t.words.empty()) line += "  " + t.words;
+void notes_into(const LineDialog& dialog, PortResult& result) {
+  for (const LineDialog::Message& m : dialog.messages()) {
+    if (m.failure) continue;
+    std::string line = m.message;
+    if (!m.second.empty()) line += "  " + m.second;
+    if (!m.words.empty()) line += "  " + m.words;
     result.notes.push_back(line);
   }
 }

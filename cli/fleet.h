@@ -20,10 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/line_dialog.h"
 #include "cli/port_list.h"
 #include "image/prom.h"
-#include "link/transfer.h"
-#include "link/transfer_commands.h"
 #include "link/workspace.h"
 #include "port/registry.h"
 
@@ -47,35 +46,18 @@ struct PortResult {
 };
 
 // What a command told the person at the keyboard on one port, as the command line reports
-// it: every question is answered OK, a failure's box becomes the port's result and the other
-// boxes its notes.
-class PortTalk {
- public:
-  explicit PortTalk(comm::TransferProgress progress);
-  const comm::TransferUi& ui() const { return ui_; }
-  // The command failed: the first box that came with a trace line is the result's message.
-  bool failed() const;
-  void failure_into(PortResult& result) const;
-  // The boxes that were not a failure, each as one line.
-  void notes_into(PortResult& result) const;
-
- private:
-  struct Told {
-    std::string message, second, words;
-    bool failure = false;
-  };
-  comm::TransferProgress progress_;
-  std::vector<Told> told_;
-  bool traced_ = false;  // a failure's trace line came: its box follows
-  comm::TransferUi ui_;
-};
+// it: the first message told as a failure is the port's result (true when there was one);
+// the others are its notes, each as one line.
+bool failure_into(const LineDialog& dialog, PortResult& result);
+void notes_into(const LineDialog& dialog, PortResult& result);
 
 // The work on one port, on the port's own thread. `prepare` fills the port's workspace before
 // its link opens (false, with the result's messages set, when it cannot); `work` runs the
-// command once the port is open.
+// command once the port is open, with the port's dialog: it writes nothing (the board draws
+// the progress), keeps every message and answers every question OK.
 struct PortJob {
   std::function<bool(comm::Workspace& ws, PortResult& result)> prepare;
-  std::function<void(comm::Workspace& ws, PortTalk& talk, PortResult& result)> work;
+  std::function<void(comm::Workspace& ws, LineDialog& dialog, PortResult& result)> work;
 };
 
 enum class Display { None, Terminal, Plain };

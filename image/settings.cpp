@@ -1,5 +1,7 @@
 #include "image/settings.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -55,6 +57,12 @@ void SET_load(Settings* settings, const char* name, Status& status) {
 void SET_save(const Settings* settings, const char* name, Status& status) {
   if (!settings) {
     status = kNotValid;
+    return;
+  }
+  // The setup is read back only from a regular file: one that goes to a device or a FIFO
+  // (a link to /dev/zero or /dev/null swallows every byte) is not saved.
+  if (struct stat st = {}; name && stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+    status = kIhCannotOpen;
     return;
   }
   PR1_stf(settings->image.get(), name, status);

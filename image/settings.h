@@ -37,7 +37,8 @@ void SET_free(SettingsPtr& settings);
 // Loads the image from a configuration file. The load fills the image with 0x00 first, so a
 // setting the file does not mention reads 0 afterwards.
 void SET_load(Settings* settings, const char* name, Status& status);
-// Saves the whole image; the old file is replaced only when the new one is complete.
+// Saves the whole image; the old file is replaced only when the new one is complete. A name
+// that leads to anything but a regular file (a device, a FIFO) is refused (0x0205).
 void SET_save(const Settings* settings, const char* name, Status& status);
 
 bool SET_bell(const Settings* settings);

@@ -14,7 +14,7 @@ bool make_configuration(Workspace& ws, Status& status) {
 }
 
 LoadOutcome load_configuration(Workspace& ws, const std::string& path, image::ModelTable* models,
-                               const base::Reporter& report) {
+                               base::Dialog& dialog) {
   using image::FlagEvent;
   LoadOutcome o;
   image::PR1_lff(ws.configuration.get(), path.c_str(), o.status, &o.report);
@@ -25,12 +25,12 @@ LoadOutcome load_configuration(Workspace& ws, const std::string& path, image::Mo
       // The image keeps whatever the failed load left in it; the flags and the identification
       // follow it, so that they tell what the image now is.
       ws.note(o.report.records > 0 ? FlagEvent::LoadFailedPartway : FlagEvent::LoadFailedNothing);
-      radio::RD_refresh(ws.ident, ws.configuration.get(), models, true, report);
+      radio::RD_refresh(ws.ident, ws.configuration.get(), models, true, dialog);
     }
     return o;
   }
   ws.note(o.report.damaged > 0 ? FlagEvent::LoadDamaged : FlagEvent::LoadSucceeded);
-  if (radio::RD_refresh(ws.ident, ws.configuration.get(), models, true, report) &&
+  if (radio::RD_refresh(ws.ident, ws.configuration.get(), models, true, dialog) &&
       !radio::RD_valid(ws.ident)) {
     radio::RD_set_valid(ws.ident);
     o.assumed_valid = true;

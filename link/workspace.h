@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/reporter.h"
+#include "base/dialog.h"
 #include "image/change_flags.h"
 #include "image/file_name.h"
 #include "image/model_table.h"
@@ -53,8 +53,8 @@ struct LoadOutcome {
 // change flags for how it went, and the image's model number applied (the identification
 // state rebuilt; a model number the table does not know taken as valid). A load that fails
 // before the file opens leaves the image untouched; one that fails later keeps what it read,
-// for the user to rescue. `report` is told when the identification data cannot be made.
+// for the user to rescue. `dialog` is told when the identification data cannot be made.
 LoadOutcome load_configuration(Workspace& ws, const std::string& path, image::ModelTable* models,
-                               const base::Reporter& report);
+                               base::Dialog& dialog);
 
 }  // namespace comm

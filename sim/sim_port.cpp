@@ -13,6 +13,8 @@ std::shared_ptr<Radio> make_radio(const port::PortTarget& target, port::Clock& c
                                   std::string& error) {
   Options options;
   if (!parse_options(target.options, options, error)) return nullptr;
+  // Nothing reads its frames back: a run of many transfers must not grow with each.
+  options.keep_frames = false;
   return std::make_shared<Radio>(clock, options);
 }
 

@@ -6,23 +6,20 @@
 #include "image/change_flags.h"
 #include "image/file_name.h"
 #include "image/record_file.h"
+#include "image/recovery_file.h"
 #include "kit/data_files.h"
-#include "kit/form.h"
 #include "kit/menu.h"
 #include "radio/ident_codec.h"
 #include "radio/ident_state.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
+#include "screen/file_name_form.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
 #include "screen/trace.h"
 
 namespace image::ui {
 namespace {
-
-constexpr const char* kFormTitle = " FILE NAME FORM ";
-constexpr const char* kFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
-constexpr const char* kNamePrompt = "Please enter a valid filename with optional path.";
-constexpr int kNameWidth = 60;
 
 // Asks a question in the PLEASE ADVISE box; true for OK.
 bool advise(const char* question) {
@@ -36,10 +33,11 @@ void report_file_failure(const char* what, Status status, const std::string& nam
   screen::UI_attention(screen::trace(), name, file_failure_reason(status, report));
 }
 
-// Asks for the file name into the workspace's current one; false when the user left with Esc.
-bool ask_file_name(comm::Workspace& ws, const char* label) {
-  std::string name = ws.file_name;
-  if (!file_name_form(screen::form_window1(), name, label)) return false;
+// Asks for the file name into the workspace's current one (`offered` in its place when
+// given); false when the user left with Esc.
+bool ask_file_name(comm::Workspace& ws, const char* label, const std::string& offered = {}) {
+  std::string name = offered.empty() ? ws.file_name : offered;
+  if (!screen::file_name_form(screen::form_window1(), name, label)) return false;
   ws.set_file_name(trimmed_file_name(name));
   return true;
 }
@@ -51,7 +49,7 @@ bool ask_save_file_name(comm::Workspace& ws, const char* label) {
   const ChangeFlags& flags = ws.flags;
   std::string name = ws.file_name;
   for (;;) {
-    if (!file_name_form(screen::form_window1(), name, label)) return false;
+    if (!screen::file_name_form(screen::form_window1(), name, label)) return false;
     name = trimmed_file_name(name);
     const std::string path = file_path(name);
     const bool current = flags.file_in_use && same_file(path, file_path(ws.file_name));
@@ -74,31 +72,11 @@ void report_damage(const FileReport& report) {
 // Rebuilds the identification state after the image was replaced as a whole; failures go to
 // the ATTENTION box.
 bool refresh_identification(comm::Workspace& ws, ModelTable* models) {
-  return radio::RD_refresh(
-      ws.ident, ws.configuration.get(), models, true,
-      [](std::string_view message, std::string_view line) { screen::UI_attention(message, line); });
+  screen::ScreenDialog dialog(ws);
+  return radio::RD_refresh(ws.ident, ws.configuration.get(), models, true, dialog);
 }
 
 }  // namespace
-
-bool file_name_form(kit::Window& window, std::string& name, std::string_view label) {
-  enum Field { kName };
-  std::string working = name;
-  // clang-format off
-  const kit::FieldSpec fields[] = {
-    {.id = kName, .at = {.row = 2, .label_col = 10, .input_col = 10, .input_row = 1},
-     .label = std::string(label), .value = kit::text(&working, std::string(kNameWidth, 'X')),
-     .prompt = kNamePrompt},
-  };
-  // clang-format on
-  kit::Form form(window, fields, kFormTitle);
-  form.text(window.inner_rows() - 2, -1, kFooter);
-  // Enter in the one field moves past the last field, which accepts like F10.
-  form.set_accept_past_last(true);
-  if (form.run() != kit::form_code::kAccepted) return false;
-  name = working;
-  return true;
-}
 
 int save_command(comm::Workspace& ws) {
   Prom* configuration = ws.configuration.get();
@@ -134,20 +112,25 @@ int save_command(comm::Workspace& ws) {
   return result;
 }
 
-int load_command(comm::Workspace& ws, ModelTable* models) {
+int load_command(comm::Workspace& ws, ModelTable* models, const std::string& recovery_folder) {
   if (unsaved_edits(ws.flags) &&
       !advise("Loading from disk now will overwrite edits.  Load anyway?")) {
     return kit::menu_code::kToTop;
   }
   const screen::Indicator form(screen::IndicatorKind::Form);
-  if (!ask_file_name(ws, "Load from disk using filename:")) return kit::menu_code::kToTop;
+  // A recovery file that fits the field is offered first.
+  std::string offered;
+  for (const std::string& path : find_recovery_files(recovery_folder)) {
+    if (path.size() > static_cast<std::size_t>(screen::kFileNameWidth)) continue;
+    offered = path;
+    break;
+  }
+  if (!ask_file_name(ws, "Load from disk using filename:", offered)) return kit::menu_code::kToTop;
   comm::LoadOutcome loaded;
   {
     const screen::Indicator disk(screen::IndicatorKind::Disk);
-    loaded = comm::load_configuration(ws, file_path(ws.file_name), models,
-                                      [](std::string_view message, std::string_view line) {
-                                        screen::UI_attention(message, line);
-                                      });
+    screen::ScreenDialog dialog(ws);
+    loaded = comm::load_configuration(ws, file_path(ws.file_name), models, dialog);
   }
 
   int result = kit::menu_code::kToTop;
@@ -155,7 +138,15 @@ int load_command(comm::Workspace& ws, ModelTable* models) {
     report_file_failure("Unable to load file", loaded.status, ws.file_name, loaded.report);
     result = kit::menu_code::kStay;
   } else {
-    if (loaded.report.damaged > 0) report_damage(loaded.report);
+    const std::string path = file_path(ws.file_name);
+    if (loaded.report.damaged > 0) {
+      report_damage(loaded.report);
+    } else if (is_recovery_file(path, recovery_folder) && set_aside_recovery_file(path)) {
+      // A recovery file loaded whole is set aside: its edits are saved nowhere now, and its
+      // name is not the one the next Save goes to.
+      ws.note(FlagEvent::RecoveryLoaded);
+      ws.set_file_name("");
+    }
     if (loaded.assumed_valid) {
       screen::UI_attention("Warning:  Unknown Model Number", "from file.  Assuming Valid.");
     }

@@ -1,21 +1,14 @@
-// The File menu's Load and Save, the Edit menu's Clear, and the FILE NAME FORM they ask the
-// file name in.
+// The File menu's Load and Save and the Edit menu's Clear (the file name is asked in
+// screen/file_name_form.h).
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "image/model_table.h"
 #include "image/prom.h"
-#include "kit/window.h"
 #include "link/workspace.h"
 
 namespace image::ui {
-
-// The FILE NAME FORM in `window` (the first default form window): `label` over one field of
-// 60 characters holding `name`. Enter or F10 copies the field into `name` and returns true;
-// Esc returns false and leaves `name` as it was.
-bool file_name_form(kit::Window& window, std::string& name, std::string_view label);
 
 // Menu commands over the configuration image (and the model table, for the model number of a
 // loaded image). Load and Save return 0 (stay on the File bar) after a failed load or save and
@@ -26,7 +19,12 @@ bool file_name_form(kit::Window& window, std::string& name, std::string_view lab
 // how many and leaves the file not current.
 // Each works on the configuration image, flags, identification state and current file name
 // of `ws`.
-int load_command(comm::Workspace& ws, ModelTable* models);
+//
+// While a recovery file stands (image/recovery_file.h: in the current folder or in
+// `recovery_folder`), Load offers its name. One loaded whole is set aside (NAME.old): the image
+// then holds edits saved nowhere, no file is in use and the name is not kept for the next
+// Save, so that they are saved somewhere lasting.
+int load_command(comm::Workspace& ws, ModelTable* models, const std::string& recovery_folder);
 int save_command(comm::Workspace& ws);
 int clear_command(comm::Workspace& ws, ModelTable* models);
 

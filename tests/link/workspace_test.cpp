@@ -8,6 +8,7 @@
 
 #include "image/address_map.h"
 #include "image/record_file.h"
+#include "tests/dialog/recording_dialog.h"
 #include "tests/image/temp_dir.h"
 
 namespace comm {
@@ -37,8 +38,9 @@ TEST(Workspace, TwoSideBySideHoldIndependentState) {
   ASSERT_TRUE(make_configuration(b, st));
   EXPECT_EQ(image::PROM_extent(a.configuration.get()), image::kImageSize);
 
+  test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
   const LoadOutcome loaded =
-      load_configuration(a, file_with_model(dir, "a.hex", "47-1101A"), models.get(), nullptr);
+      load_configuration(a, file_with_model(dir, "a.hex", "47-1101A"), models.get(), quiet);
   ASSERT_EQ(loaded.status, kOk);
   EXPECT_FALSE(loaded.assumed_valid);
   a.set_file_name("a.hex");
@@ -77,7 +79,8 @@ TEST(Workspace, LoadSetsTheFlagsAndAssumesAnUnknownModelValid) {
     SCOPED_TRACE(c.name);
     Workspace ws;
     ASSERT_TRUE(make_configuration(ws, st));
-    const LoadOutcome o = load_configuration(ws, c.path, models.get(), nullptr);
+    test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
+    const LoadOutcome o = load_configuration(ws, c.path, models.get(), quiet);
     EXPECT_EQ(o.status, c.status);
     EXPECT_EQ(o.assumed_valid, c.assumed_valid);
     EXPECT_EQ(radio::RD_valid(ws.ident), c.valid);
