@@ -206,4 +206,22 @@ TEST(Pyserial, TheProgramUploadsFromARadioOnTheNetwork) {
   EXPECT_NE(ports.out.find("can be opened"), std::string::npos) << ports.out;
 }
 
+// The real program, a Download whose server goes away: the port's result says so.
+TEST(Pyserial, TheProgramSaysTheServerClosedTheConnection) {
+  REQUIRE_PEER();
+  Folder dir;
+  peer::Server server;
+  std::string error;
+  ASSERT_TRUE(server.start({.close_after = 200}, dir.path("radio.bin"), error)) << error;
+  e2e::Child child;
+  child.cwd = dir.root();
+  child.args = {"download", "--json", "-p", server.target(), ARV_TEST_SOURCE_DIR "/data/demo.hex"};
+  const e2e::Run r = e2e::run_child(ARV_TEST_BINARY_DIR "/arv", child);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("\"result\":\"failed\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(server.name() + " closed the connection: check the server and the network."),
+            std::string::npos)
+      << r.out;
+}
+
 }  // namespace
