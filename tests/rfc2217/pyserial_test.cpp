@@ -197,6 +197,22 @@ TEST(Pyserial, TheProgramUploadsFromARadioOnTheNetwork) {
   ASSERT_TRUE(sim::load_memory(dir.path("radio.hex"), uploaded, reason)) << reason;
   EXPECT_EQ(uploaded, demo);
 
+  // A fleet across two servers at once: a file for each, named after its server.
+  peer::Server second;
+  ASSERT_TRUE(second.start({.sim = "image=" ARV_TEST_SOURCE_DIR "/data/demo.hex"},
+                           dir.path("second.bin"), error))
+      << error;
+  child.args = {"upload", "--quiet",  "-p", server.target() + "," + second.target(),
+                "-o",     "fleet.hex"};
+  const e2e::Run fleet = e2e::run_child(ARV_TEST_BINARY_DIR "/arv", child);
+  EXPECT_EQ(fleet.status, 0) << fleet.err;
+  for (const peer::Server* s : {&server, &second}) {
+    std::vector<std::uint8_t> got;
+    const std::string name = dir.path("fleet-127.0.0.1-" + std::to_string(s->port()) + ".hex");
+    ASSERT_TRUE(sim::load_memory(name, got, reason)) << name << ": " << reason;
+    EXPECT_EQ(got, demo);
+  }
+
   child.args = {"ports"};
   child.env["ARV_COM6"] = server.target();
   const e2e::Run ports = e2e::run_child(ARV_TEST_BINARY_DIR "/arv", child);
