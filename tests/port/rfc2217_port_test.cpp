@@ -293,5 +293,30 @@ TEST(Rfc2217Close, DtrAndRtsOffReachTheServerBeforeTheConnectionEnds) {
   EXPECT_FALSE(r.server.rts);
 }
 
+// The real connection: what the system says when it cannot be made, within the time given.
+TEST(DialTcp, SaysWhyInTheSystemsWords) {
+  struct Case {
+    const char* host;
+    const char* service;
+    const char* error;  // empty: whatever the resolver says
+  } cases[] = {
+      {"127.0.0.1", "1", "Connection refused"},  // nothing listens on port 1 of the loopback
+      {"no-such-host.invalid", "4001", ""},      // a name that cannot exist
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    port::RealClock& clock = port::real_clock();
+    std::string error;
+    const auto stream =
+        port::dial_tcp(c.host, c.service, clock, clock.now() + Rfc2217Port::kDialLimit, error);
+    EXPECT_FALSE(stream);
+    if (*c.error) {
+      EXPECT_EQ(error, c.error);
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace porttest

@@ -121,19 +121,37 @@ TEST(Pyserial, DownloadVerifyAndUploadByteForByte) {
   EXPECT_EQ(t1, 0x2000 / 32);
 }
 
-TEST(Pyserial, ARadioThatNeverRaisesCtsFailsTheConnectionAtTheTimeOut) {
+// The radio's own faults reach the link through the server as on a local port: CTS that never
+// rises (at the link's time-out), a receive error (NOTIFY-LINESTATE) in its reply.
+TEST(Pyserial, ARadiosFaultsReachTheLinkAsOnALocalPort) {
   REQUIRE_PEER();
-  Folder dir;
-  peer::Server server;
-  std::string error;
-  ASSERT_TRUE(server.start({.sim = "blank,cts-never"}, dir.path("radio.bin"), error)) << error;
-  Line line(server.target(), kFastBaud);
-  ASSERT_TRUE(line.opened) << line.link->open_reason;
-  Status status = kOk;
-  comm::RC1_init(line.link.get(), nullptr, status);
-  EXPECT_EQ(status, comm::kLinkNoCts);
-  EXPECT_TRUE(line.link->port->trouble().empty()) << "the server is still there";
-  comm::RC1_term(line.link.get(), status);
+  struct Case {
+    const char* sim;
+    Status init;    // RC1_init's status
+    Status upload;  // then PR1_upload's
+  } cases[] = {
+      {"blank,cts-never", comm::kLinkNoCts, kOk},
+      {"blank,line-error=1", kOk, comm::kLinkRxError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sim);
+    Folder dir;
+    peer::Server server;
+    std::string error;
+    ASSERT_TRUE(server.start({.sim = c.sim}, dir.path("radio.bin"), error)) << error;
+    Line line(server.target(), kFastBaud);
+    ASSERT_TRUE(line.opened) << line.link->open_reason;
+    Status status = kOk;
+    comm::RC1_init(line.link.get(), nullptr, status);
+    EXPECT_EQ(status, c.init);
+    if (status == kOk) {
+      image::PromPtr read = image::PROM_creat(0x2000, 0x00, status);
+      comm::PR1_upload(read.get(), line.link.get(), status);
+      EXPECT_EQ(status, c.upload);
+    }
+    EXPECT_TRUE(line.link->port->trouble().empty()) << "the server is still there";
+    comm::RC1_term(line.link.get(), status);
+  }
 }
 
 TEST(Pyserial, AServerThatClosesMidTransferEndsItAsALinkFailureAndIsDialledAgain) {
