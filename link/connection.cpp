@@ -2,8 +2,6 @@
 
 #include "link/commands.h"
 #include "link/plain_words.h"
-#include "link/port_setup.h"
-#include "radio/ident_state.h"
 
 namespace comm {
 
@@ -17,34 +15,45 @@ std::string connecting_text(const Link& link) {
   return text + "...";
 }
 
-int RC1_connection(Link* link, bool with_identification, const ConnectionUi& ui,
+int RC1_connection(Link* link, const std::uint8_t* identification, base::Dialog& dialog,
                    const std::function<int(Link*)>& work) {
-  const auto attention = [&ui](const std::string& message, const std::string& second,
-                               Status status) {
-    if (ui.attention) ui.attention(message, second, std::string(plain_words(status)));
-  };
-  const auto indicator = [&ui](bool on) {
-    if (ui.comm_indicator) ui.comm_indicator(on);
-  };
-  if (!comm_ready() || !link) {
-    attention(kNoRadioMessage, "", kLinkOpenFailed);
+  if (!link || !link->ready) {
+    dialog.attention(kNoRadioMessage, "", plain_words(kLinkOpenFailed));
     return 0;
   }
-  indicator(true);
-  const std::uint8_t* identification =
-      with_identification && radio::RD_valid() ? radio::RD_block() : nullptr;
+  dialog.indicator(base::Indicator::Comm, true);
   Status status = kOk;
-  if (ui.wait_begin) ui.wait_begin(connecting_text(*link));
-  RC1_init(link, identification, status);
-  if (ui.wait_end) ui.wait_end();
+  {
+    const base::WaitBox box(dialog, connecting_text(*link));
+    RC1_init(link, identification, status);
+  }
   int code = 0;
   if (status == kOk && work) code = work(link);
   Status term = kOk;
   RC1_term(link, term);
-  indicator(false);
+  dialog.indicator(base::Indicator::Comm, false);
   // Told once the connection has ended: the radio is not kept connected while the user reads.
-  if (status != kOk) attention(kNoRadioMessage, trace_line("RC1_init", status), status);
+  if (status != kOk) {
+    dialog.failure(kNoRadioMessage, trace_line("RC1_init", status), failure_words(link, status));
+  }
   return code;
+}
+
+HeldDialog::~HeldDialog() {
+  boxes_.clear();
+  try {
+    for (const Box& b : held_) inner_.attention(b.message, b.second, b.words);
+  } catch (...) {
+    // Out of memory while telling: what is left untold cannot be told either.
+  }
+}
+
+void HeldDialog::wait_begin(std::string_view text) {
+  boxes_.push_back(std::make_unique<base::WaitBox>(inner_, text));
+}
+
+void HeldDialog::wait_end() {
+  if (!boxes_.empty()) boxes_.pop_back();
 }
 
 }  // namespace comm

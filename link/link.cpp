@@ -7,9 +7,8 @@
 #include <optional>
 #include <span>
 
-#include "port/sys.h"
-#include "port/termios_port.h"
-#include "port/unavailable_port.h"
+#include "base/text.h"
+#include "port/registry.h"
 
 namespace comm {
 namespace {
@@ -17,16 +16,6 @@ namespace {
 using port::CharTimeout;
 using port::Clock;
 using port::TxState;
-
-bool is_hex_digit(int c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return c - 'a' + 10;
-}
 
 Clock& clock_of(Link* link) {
   return link->clock ? *link->clock : port::real_clock();
@@ -100,13 +89,7 @@ void put_hex2(Link* link, unsigned value, Status& status) {
 
 std::unique_ptr<port::SerialPort> default_port_opener(const port::PortTarget& target,
                                                       port::Clock& clock) {
-  if (target.simulated) return nullptr;
-  if (target.device.empty()) {
-    return std::make_unique<port::UnavailablePort>(
-        target.variable,
-        "COM" + std::to_string(target.com) + " has no device; set " + target.variable + " to one");
-  }
-  return std::make_unique<port::TermiosPort>(target.device, port::real_sys(), clock);
+  return port::open_device(target, clock);
 }
 
 LinkPtr LINK_create(Status& status) {
@@ -144,7 +127,7 @@ void LINK_open_target(Link* link, const port::PortTarget& target, std::uint16_t 
   link->port_number = port_number;
   link->baud = baud;
   link->open_reason.clear();
-  link->device = target.simulated ? "sim" : target.device;
+  link->device = target.simulated() ? port::kSimScheme : target.device;
   std::unique_ptr<port::SerialPort> p =
       link->opener ? link->opener(target, clock_of(link)) : nullptr;
   if (!p) {
@@ -270,18 +253,19 @@ unsigned LINK_get_hex(Link* link, int n, Status& status) {
   unsigned value = 0;
   status = kOk;
   for (int i = 0; i < n; ++i) {
-    int c = 0;
+    int digit = -1;
     for (;;) {
-      c = LINK_getc(link, status);
+      const int c = LINK_getc(link, status);
       if (status != kOk) return 0;
-      if (is_hex_digit(c)) break;
+      digit = base::hex_value(c);
+      if (digit >= 0) break;
       if (link->noise_left == 0) {
         status = kLinkNoise;
         return 0;
       }
       if (link->noise_left > 0) --link->noise_left;
     }
-    value = value * 16 + static_cast<unsigned>(hex_value(c));
+    value = value * 16 + static_cast<unsigned>(digit);
   }
   return value;
 }

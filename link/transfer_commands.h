@@ -1,56 +1,43 @@
 // The Radio menu's Upload, Download/Verify, Download and Verify: their questions, the PLEASE
 // WAIT box with the transfer's progress, the messages, the change flags and the menu codes.
-// Each runs inside the connection procedure (RC1_connection). The screen is reached only
-// through TransferUi, so every path runs without a terminal, in virtual time, in tests; the
-// menu handlers of link/ui bind it to the shell's boxes.
+// Each runs inside the connection procedure (RC1_connection). The user is reached only
+// through the dialog, so every path runs without a terminal, in virtual time, in tests; the
+// menu handlers of link/ui give them the screen's.
+//
+// While a transfer runs, the dialog is asked between frames and while the line is waited for
+// whether the user wants it stopped (cancel_requested). The transfer then ends as a link
+// failure at that point ends it: its message, trace line, flags and menu code, with
+// kStoppedWords in place of what the status means.
 #pragma once
 
+#include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
+#include "base/dialog.h"
 #include "image/model_table.h"
 #include "image/prom.h"
 #include "link/link.h"
-#include "link/progress.h"
+#include "link/workspace.h"
 
 namespace comm {
 
-struct TransferUi {
-  // The ATTENTION box: message, second line and what a failure means in plain words (may be
-  // empty); waits for a key.
-  std::function<void(std::string_view message, std::string_view second, std::string_view words)>
-      attention;
-  // The PLEASE ADVISE box: true for OK.
-  std::function<bool(std::string_view question)> advise;
-  // Puts a failure's trace line into the shared trace buffer.
-  std::function<void(std::string_view line)> trace;
-  // The PLEASE WAIT box with its text (while connecting, then while the transfer runs); the
-  // progress lines drawn inside it; its removal.
-  std::function<void(std::string_view text)> wait_begin;
-  std::function<void(const ProgressLines& lines)> wait_progress;
-  std::function<void()> wait_end;
-  std::function<void()> status_panel;  // redraws the status panel
-  // A line on the status panel's last row, until the panel is drawn again: where the
-  // Upload's backup went.
-  std::function<void(std::string_view text)> panel_note;
-  std::function<void(bool on)> comm_indicator;
-  // Asked between frames and while the line is waited for, as long as a transfer runs: true
-  // when the user wants it stopped (Esc, then OK to kStopQuestion). The transfer then ends as
-  // a link failure at that point ends it: its message, trace line, flags and menu code, with
-  // kStoppedWords in place of what the status means.
-  std::function<bool()> cancel_requested;
-};
-
+// What the commands need beside the workspace they work on.
 struct TransferSetup {
-  Link* link = nullptr;                  // the run's link (none: no port)
-  image::Prom* configuration = nullptr;  // the configuration image
-  image::ModelTable* models = nullptr;   // for the model number of an uploaded image
-  std::string defaults_file;             // where the defaults image is read after a failed Upload
+  image::ModelTable* models = nullptr;  // for the model number of an uploaded image
+  std::string defaults_file;            // where the defaults image is read after a failed Upload
   // Where Upload also saves the image it read (image/backup.h); none: no backups. An empty
   // folder (no HOME to put it in) is a backup that fails, and says so.
   std::optional<std::string> backup_folder;
+  // The time a backup's name is made of; none: the system clock.
+  std::function<std::time_t()> wall_clock;
+  // Told of each byte Verify finds different, before the question whether to go on.
+  std::function<void(std::uint16_t address, std::uint8_t image_byte, std::uint8_t radio_byte)>
+      verify_difference;
+  // Told of the backup an Upload wrote, or why it wrote none (path empty, error set).
+  std::function<void(const std::string& path, const std::string& error)> backup_written;
 };
 
 // The texts of the PLEASE WAIT boxes, with the durations at 2400 baud.
@@ -59,19 +46,20 @@ constexpr const char* kDlVerifyWait = "Download/Verify will take about 3 minutes
 constexpr const char* kVerifyWait = " Verify will take about 95 seconds. ";
 constexpr const char* kUploadWait = " Upload from radio will take about 95 seconds. ";
 
-constexpr const char* kStopQuestion = "Stop the transfer?";
 constexpr const char* kStoppedWords = "Stopped with Esc before the end.";
 
-// The line a successful Upload with a backup folder leaves on the status panel, the backup's
-// file name after it; the box when no backup could be written, why on its second line.
+// A successful Upload with a backup folder tells backup_written where the backup went, and
+// shows no box for it (the screen names the file on the status panel, after kBackupSaved);
+// when no backup could be written, this box says why on its second line.
 constexpr const char* kBackupSaved = "Backup of the radio: ";
 constexpr const char* kBackupFailed = "Upload complete.  No backup of the radio was saved:";
 
-// Every box that waits for a key comes after the connection has ended. Menu codes: 0 stay on
-// the Radio bar, -1 back to the top bar.
-int download_command(const TransferSetup& setup, const TransferUi& ui);
-int dl_verify_command(const TransferSetup& setup, const TransferUi& ui);
-int verify_command(const TransferSetup& setup, const TransferUi& ui);
-int upload_command(const TransferSetup& setup, const TransferUi& ui);
+// Each works on the configuration image, change flags, identification state and link of
+// `ws`. Every box that waits for a key comes after the connection has ended. Menu codes: 0
+// stay on the Radio bar, -1 back to the top bar.
+int download_command(Workspace& ws, const TransferSetup& setup, base::Dialog& dialog);
+int dl_verify_command(Workspace& ws, const TransferSetup& setup, base::Dialog& dialog);
+int verify_command(Workspace& ws, const TransferSetup& setup, base::Dialog& dialog);
+int upload_command(Workspace& ws, const TransferSetup& setup, base::Dialog& dialog);
 
 }  // namespace comm

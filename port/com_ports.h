@@ -1,5 +1,7 @@
-// Which device a port number stands for. COM n (n from 1) is the device named by the
-// environment variable ARV_COMn when it is set and not empty, otherwise:
+// Port targets: what a port name stands for, parsed once into a scheme and its options.
+//
+// COM n (n from 1) is the device named by the environment variable ARV_COMn when it is set and
+// not empty, otherwise:
 //
 //   COM1  /dev/ttyS0     first on-board serial port
 //   COM2  /dev/ttyS1     second on-board serial port
@@ -8,20 +10,39 @@
 //
 // COM5 and above have no default device. The value "sim" attaches the built-in simulated
 // radio instead of a device; options may follow after a colon ("sim:paced,cts-never").
+//
+// A command line names its ports directly: COMn, a device path (anything with a '/'), or
+// "sim" with its options. Several are separated by commas; the simulated radio's options are
+// themselves separated by commas, so an item that is none of those forms continues the
+// options of the "sim" before it (split_targets). A serial port behind a network server that
+// speaks RFC 2217 is named "rfc2217://HOST:PORT" (HOST a name, an IPv4 address or an IPv6 one
+// in brackets), in ARV_COMn or on the command line.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace port {
 
+constexpr const char* kDeviceScheme = "device";    // a serial device, by path
+constexpr const char* kSimScheme = "sim";          // the built-in simulated radio
+constexpr const char* kNetworkScheme = "rfc2217";  // a serial port server on the network
+
 struct PortTarget {
-  int com = 0;              // 1 for COM1
-  std::string device;       // device path; empty for the simulated radio or no device
-  bool simulated = false;   // "sim" was given
-  std::string sim_options;  // what followed "sim:"
-  bool from_environment = false;
-  std::string variable;  // "ARV_COM1"
+  int com = 0;  // 1 for COM1; 0 for a target named directly
+  std::string scheme = kDeviceScheme;
+  // The device path, or the whole "rfc2217://HOST:PORT"; empty for the simulated radio or
+  // no device.
+  std::string device;
+  std::string options;            // what followed "sim:"; for a network port, "HOST:PORT"
+  bool from_environment = false;  // named by ARV_COMn or on the command line
+  std::string variable;           // "ARV_COM1", or "-p" for the command line
+  bool simulated() const { return scheme == kSimScheme; }
+  bool networked() const { return scheme == kNetworkScheme; }
+  // As given: "sim:paced", "/dev/ttyUSB0", "rfc2217://bench3:4001".
+  std::string text() const;
 };
 
 using EnvLookup = std::function<const char*(const char*)>;
@@ -29,5 +50,20 @@ using EnvLookup = std::function<const char*(const char*)>;
 std::string default_device(int com);  // empty when COM n has none
 PortTarget resolve_com(int com, const EnvLookup& getenv_fn);
 PortTarget resolve_com(int com);  // reads the process environment
+
+// The target a command-line item names (see above); `com_number` is set to n - 1 for COMn, 0
+// otherwise. False with `error` set: "no such port: COM0 (COM1 to COM99)" for a COM number out
+// of range, "not a network port: ..." for an rfc2217:// target without HOST:PORT, "not a
+// port: X (COMn, a device path, rfc2217://HOST:PORT or sim[:options])" for anything else.
+bool parse_target(std::string_view item, const EnvLookup& getenv_fn, PortTarget& target,
+                  int& com_number, std::string& error);
+
+// "bench3:4001" split into host and port; "[fe80::1]:4001" gives the address without its
+// brackets. False with `error` set for anything else (the port must be a number 1-65535).
+bool split_host_port(std::string_view text, std::string& host, std::string& service,
+                     std::string& error);
+
+// A command line's list of ports split into its items (see above); empty items are dropped.
+std::vector<std::string> split_targets(std::string_view text);
 
 }  // namespace port

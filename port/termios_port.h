@@ -18,8 +18,9 @@
 // a handshake step may be waiting on them. Receive errors come from the driver's counters
 // (TIOCGICOUNT), read once after each read that brought bytes, or from its in-band markers.
 //
-// The device is opened exclusively (TIOCEXCL and a flock), and one without modem lines (a
-// pseudo-terminal, a plain file) is refused.
+// The device is opened exclusively (TIOCEXCL and a flock, and a UUCP lock file where one is
+// asked for, port/uucp_lock.h), and one without modem lines (a pseudo-terminal, a plain file)
+// is refused.
 #pragma once
 
 #include <deque>
@@ -28,6 +29,7 @@
 
 #include "port/serial_port.h"
 #include "port/sys.h"
+#include "port/uucp_lock.h"
 
 namespace port {
 
@@ -80,6 +82,8 @@ class TermiosPort final : public SerialPort {
   bool has_error_counts() const { return icount_ok_; }
   bool has_line_watch() const { return watch_ >= 0; }
   bool lost() const { return lost_; }
+  // Takes a lock file in `places` before every open (none unless asked for).
+  void use_lock_files(LockPlaces places) { lock_ = UucpLock(std::move(places)); }
 
  private:
   bool fail(std::string& reason, std::string text);
@@ -142,6 +146,7 @@ class TermiosPort final : public SerialPort {
   Asking lsr_asking_;
 
   std::deque<std::uint8_t> rx_;
+  UucpLock lock_;
 };
 
 }  // namespace port

@@ -18,11 +18,12 @@
 #include "groups/list_codec.h"
 #include "image/prom.h"
 #include "radio/ident_codec.h"
+#include "radio/ident_state.h"
 
 namespace reports {
 
 // The byte the dump shows for a byte that is not printable ASCII: the middle dot of the PC
-// character set. Outputs that are not a PC printer show it as U+00B7 (see report_output.h).
+// character set. Outputs that take UTF-8 show it as U+00B7 (see output_text in printer.h).
 constexpr unsigned char kDumpMarker = 0xFA;
 
 using ReportSink = std::function<void(std::string_view piece)>;
@@ -61,16 +62,16 @@ std::string RPT_group_title(const groups::GroupFields& group, int number);
 // The group's parameter block, one line feed at the end of every line.
 std::string RPT_group_lines(const groups::GroupFields& group);
 
-// The identification texts of the run (model number, serial number, customer, date) as last
-// applied to the image; see ident_texts_now().
+// The identification texts (model number, serial number, customer, date) as last applied to
+// the image; see ident_texts().
 struct IdentTexts {
   std::string model;
   std::string serial;
   std::string customer;
   std::string date;
 };
-// The texts of the identification state.
-IdentTexts ident_texts_now();
+// The texts of an identification state.
+IdentTexts ident_texts(const radio::IdentState& state);
 
 // The identification header: model, band, injection side, reference, serial, customer, date.
 std::string RPT_ident_lines(const radio::IdentRecord& record, const IdentTexts& texts);

@@ -8,7 +8,6 @@
 #include "kit/screen.h"
 #include "screen/boxes.h"
 #include "screen/status_panel.h"
-#include "screen/test_fail.h"
 #include "screen/windows.h"
 
 namespace screen {
@@ -68,14 +67,14 @@ Status UI_init_screen(bool colour, std::string& message) {
   return kOk;
 }
 
-void UI_set_colour(bool colour) {
+void UI_set_colour(bool colour, const comm::Workspace* ws) {
   kit::use_colour(colour);
   // What is drawn keeps the attributes it was drawn with: draw the shell's lasting windows
   // again in the new table (boxes are drawn afresh each time they open).
   detail::repaint_indicators();
   if (g_main_drawn) {
     draw_main_screen();
-    UI_status();
+    if (ws) UI_status(*ws);
   }
   if (g_title_open) {
     kit::Window& box = title_window();
@@ -176,11 +175,10 @@ kit::Window& form_window2() {
   return *windows().form2;
 }
 
-Status UI_init_report() {
+Status UI_init_report(const ReportBufferMaker& make) {
   detail::ShellWindows& w = windows();
   try {
-    if (test_fail("report")) throw std::bad_alloc();
-    w.report_buffer = std::make_unique<kit::TextBuffer>(kReportLines, kReportWidth);
+    w.report_buffer = make ? make() : std::make_unique<kit::TextBuffer>(kReportLines, kReportWidth);
   } catch (const std::bad_alloc&) {
     w.report_buffer.reset();
     UI_attention("Not enough memory.", "UI_init_report()");

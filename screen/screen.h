@@ -2,12 +2,15 @@
 // panel, the title box shown at start-up, the two default form windows and the report window.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/status.h"
 #include "kit/text_buffer.h"
 #include "kit/window.h"
+#include "link/workspace.h"
 
 namespace screen {
 
@@ -19,8 +22,9 @@ constexpr const char* kProductLine = "Norvane LMR - ARVELLO Radio Programmer";
 // colours), hides the cursor and shows the empty main window. Fails with the kit's status when
 // the terminal cannot be used; `message` then says why, for stderr.
 Status UI_init_screen(bool colour, std::string& message);
-// Chooses the attribute table again (after the settings are loaded) and redraws.
-void UI_set_colour(bool colour);
+// Chooses the attribute table again (after the settings are loaded) and redraws, the status
+// panel from `ws` when the main screen is up.
+void UI_set_colour(bool colour, const comm::Workspace* ws = nullptr);
 // Removes every shell window and gives the terminal back, cursor shown. Safe to call twice.
 void UI_end_screen();
 bool screen_started();
@@ -49,8 +53,10 @@ constexpr const char* kDefaultFormTitle = " DEFAULT FORM ";
 
 // The report text buffer (1024 lines of 80 characters) and its window (rows 2 to 24, full
 // width, " REPORT WINDOW "). Out of memory: the ATTENTION box "Not enough memory." /
-// "UI_init_report()" and status 0x0001.
-Status UI_init_report();
+// "UI_init_report()" and status 0x0001. `make`, when given, makes the buffer in place of the
+// usual one (start-up's creators, which may run out of memory).
+using ReportBufferMaker = std::function<std::unique_ptr<kit::TextBuffer>()>;
+Status UI_init_report(const ReportBufferMaker& make = {});
 kit::TextBuffer& report_buffer();
 kit::Window& report_window();
 constexpr std::size_t kReportLines = 1024;

@@ -8,13 +8,13 @@
 #include "kit/form.h"
 #include "kit/help.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
 
 namespace groups::ui {
 namespace {
 
-constexpr const char* kFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr const char* kCellPicture = "999";
 constexpr const char* kCellHelp = "*GS-CHNUM";
 constexpr const char* kCellPrompt = "Press <F1> for help.";
@@ -83,7 +83,7 @@ bool GS_doform(GroupLists& lists, const channels::ChannelTable& channels, int gr
   bool accepted = false;
   {
     kit::Form form(window, cells, " CHANNEL LIST - GROUP " + std::to_string(group) + " ");
-    form.text(window.inner_rows() - 2, -1, kFooter);
+    form.text(window.inner_rows() - 2, -1, kit::kExitKeys);
     form.set_accept_past_last(false);  // moving on from the last cell goes round to the first
     accepted = form.run() == kit::form_code::kAccepted;
   }
@@ -91,27 +91,21 @@ bool GS_doform(GroupLists& lists, const channels::ChannelTable& channels, int gr
   return accepted;
 }
 
-bool channel_list_action(image::Prom* configuration, const channels::ChannelTable& channels,
-                         int group) {
-  const base::Reporter report = [](std::string_view message, std::string_view trace) {
-    screen::UI_attention(message, trace);
-  };
+bool channel_list_action(comm::Workspace& ws, const channels::ChannelTable& channels, int group) {
+  screen::ScreenDialog dialog(ws);
   ListStorePtr store;
   PoolTablePtr pool;
   GroupListsPtr lists;
-  if (!GS_creat(configuration, store, pool, lists, report)) return false;
+  if (!GS_creat(ws.configuration.get(), store, pool, lists, dialog)) return false;
   if (list_room(*lists, group - 1) <= 0) {
     screen::UI_attention("No more room for channels", "to be added to any group.");
   } else if (GS_doform(*lists, channels, group, screen::form_window2())) {
     GS_pack(*pool, *lists);
     GS_encode(*store, *pool);
     // The pool is in the image now, whatever the group form does next: the flags say so.
-    image::note(image::FlagEvent::EditorAccepted);
-    screen::UI_status();
+    ws.note(image::FlagEvent::EditorAccepted);
+    screen::UI_status(ws);
   }
-  GS_free_fld(lists);
-  GS_free_data(pool);
-  GS_free(store);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "kit/menu.h"
 #include "radio/ident_state.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 constexpr const char* kFormTitle = " GROUP DATA FORM ";
 constexpr const char* kPagingFooter = "<PgUp> Prev Group  <PgDn> Next Group ";
-constexpr const char* kExitFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr const char* kHelpPrompt = "Press <F1> for help.";
 constexpr const char* kChannelListText = "Channel List";
 
@@ -183,19 +183,14 @@ bool GR_doform(kit::Window& window, GroupTable& table, GroupFields& fields,
 
   kit::Form form(window, rows, kFormTitle);
   form.text(window.inner_rows() - 3, -1, kPagingFooter);
-  form.text(window.inner_rows() - 2, -1, kExitFooter);
+  form.text(window.inner_rows() - 2, -1, kit::kExitKeys);
 
   // PgUp and PgDn step from the number in the Group Number field (typed or not) and end the
-  // run, which takes the shown group's edits into the table.
-  const auto step = [&](std::int64_t (*to)(std::int64_t)) {
-    return [&, to](kit::Form& f) {
-      f.set_number(kNumber, to(f.number(kNumber)));
-      switch_request = true;
-      return kit::form_code::kAccepted;
-    };
-  };
+  // run, which takes the shown group's edits into the table; a value a check replaced keeps
+  // the user on this group.
   const kit::KeyBinding paging =
-      form.bind({{kit::key::kPgUp, step(previous_group)}, {kit::key::kPgDn, step(next_group)}});
+      form.bind_steps(kNumber, {{kit::key::kPgUp, previous_group}, {kit::key::kPgDn, next_group}},
+                      [&] { switch_request = true; });
 
   form.show();
   bool accepted = false;
@@ -218,46 +213,35 @@ bool GR_doform(kit::Window& window, GroupTable& table, GroupFields& fields,
   return accepted;
 }
 
-int groups_command(image::Prom* configuration, channels::CtcssTable* ctcss, GroupPosition& position,
+int groups_command(comm::Workspace& ws, channels::CtcssTable* ctcss, GroupPosition& position,
                    const std::function<bool()>& model_gate) {
   if (!model_gate()) return kit::menu_code::kToTop;
-  const base::Reporter report = [](std::string_view message, std::string_view trace) {
-    screen::UI_attention(message, trace);
-  };
+  image::Prom* configuration = ws.configuration.get();
+  screen::ScreenDialog dialog(ws);
   channels::ChannelStorePtr channel_store;
   channels::ChannelTablePtr channel_table;
   channels::ChannelFieldsPtr channel_fields;
   if (!channels::CH_creat(configuration, image::kChannelBase, image::kCheckBase, kChannels, ctcss,
-                          radio::RD_band(), channel_store, channel_table, channel_fields, report)) {
+                          radio::RD_band(ws.ident), channel_store, channel_table, channel_fields,
+                          dialog)) {
     return kit::menu_code::kToTop;
   }
   GroupStorePtr store;
   GroupTablePtr table;
   GroupFieldsPtr fields;
-  if (!GR_creat(configuration, store, table, fields, report)) {
-    channels::CH_free_fld(channel_fields);
-    channels::CH_free_data(channel_table);
-    channels::CH_free(channel_store);
-    return kit::menu_code::kToTop;
-  }
+  if (!GR_creat(configuration, store, table, fields, dialog)) return kit::menu_code::kToTop;
   const channels::ChannelTable& defined = *channel_table;
   // FORM stays up until the status panel shows the outcome: MENU back means the command is
   // done, and keys typed from then on are the next command's.
   const screen::Indicator form(screen::IndicatorKind::Form);
-  const bool accepted =
-      GR_doform(screen::form_window1(), *table, *fields, defined, position, radio::RD_names(),
-                [&](int group) { return channel_list_action(configuration, defined, group); });
+  const bool accepted = GR_doform(
+      screen::form_window1(), *table, *fields, defined, position, radio::RD_names(ws.ident),
+      [&](int group) { return channel_list_action(ws, defined, group); });
   if (accepted) {
     GR_encode(*store, *table);
-    image::note(image::FlagEvent::EditorAccepted);
+    ws.note(image::FlagEvent::EditorAccepted);
   }
-  GR_free_fld(fields);
-  GR_free_data(table);
-  GR_free(store);
-  screen::UI_status();
-  channels::CH_free_fld(channel_fields);
-  channels::CH_free_data(channel_table);
-  channels::CH_free(channel_store);
+  screen::UI_status(ws);
   return kit::menu_code::kStay;
 }
 

@@ -13,6 +13,7 @@
 #include "groups/group_codec.h"
 #include "image/prom.h"
 #include "kit/window.h"
+#include "link/workspace.h"
 
 namespace groups::ui {
 
@@ -22,12 +23,14 @@ struct GroupPosition {
   std::int16_t group = 1;
 };
 
-// PgUp and PgDn: the group before and after, 1 and 16 wrapping to each other.
+// PgUp and PgDn: the group before and after, 1 and 16 wrapping to each other. A number typed
+// outside 1..16 steps as it is (20 gives 19), and the Group Number's range check then names
+// the limit.
 constexpr std::int64_t previous_group(std::int64_t group) {
-  return group <= 1 ? kGroups : group - 1;
+  return group - 1 == 0 ? kGroups : group - 1;
 }
 constexpr std::int64_t next_group(std::int64_t group) {
-  return group >= kGroups ? 1 : group + 1;
+  return group + 1 > kGroups ? 1 : group + 1;
 }
 
 // A value rounded to the nearest multiple of `step` (5, 20 or 25 units); halfway goes up
@@ -49,12 +52,12 @@ bool GR_doform(kit::Window& window, GroupTable& table, GroupFields& fields,
                const channels::ChannelTable& channels, GroupPosition& position, bool names,
                const ChannelListAction& channel_list);
 
-// The Groups command over the configuration image. It asks `model_gate` first and returns -1
-// when the model number is still not valid, or when the channel or group data could not be
-// made; otherwise it runs the form with the FORM indicator up and returns 0. After F10 all 16
-// group records are written and the change flags note an accepted editor; after Esc the
-// records and the flags stay as they were (a channel list accepted in its grid stays written).
-int groups_command(image::Prom* configuration, channels::CtcssTable* ctcss, GroupPosition& position,
+// The Groups command over the configuration image of `ws`. It asks `model_gate` first and returns
+// -1 when the model number is still not valid, or when the channel or group data could not be made;
+// otherwise it runs the form with the FORM indicator up and returns 0. After F10 all 16 group
+// records are written and the change flags note an accepted editor; after Esc the records and the
+// flags stay as they were (a channel list accepted in its grid stays written).
+int groups_command(comm::Workspace& ws, channels::CtcssTable* ctcss, GroupPosition& position,
                    const std::function<bool()>& model_gate);
 
 }  // namespace groups::ui

@@ -3,17 +3,15 @@
 #include <optional>
 #include <string>
 
-#include "channels/ui/channel_form.h"
-#include "kit/keys.h"
 #include "kit/screen.h"
 #include "kit/window.h"
 #include "link/radio_tests.h"
 #include "link/rxtx_test.h"
 #include "radio/ident_state.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/menu_bars.h"
 #include "screen/screen.h"
-#include "screen/trace.h"
 
 namespace comm::ui {
 namespace {
@@ -22,28 +20,16 @@ namespace {
 constexpr int kKeyTop = 2;
 constexpr int kKeyRows = 21;
 constexpr int kKeyInsideRows = kKeyRows - 2;
+// The tests that run until the user stops them say how: the KEY TEST window on its last inside
+// row (the reports keep the rows above it), the display test's PLEASE WAIT box on the row a
+// transfer says how to stop it.
+constexpr const char* kAnyKeyStops = "Press any key to stop";
+constexpr int kKeyReportRows = kKeyInsideRows - 1;
 
-// The shell's boxes and the KEY TEST window behind the tests' RadioTestUi, for one command.
-class Screen {
+// The KEY TEST window on the screen.
+class ScreenKeyWindow final : public KeyWindow {
  public:
-  RadioTestUi ui() {
-    return {
-        .attention = [](std::string_view message, std::string_view second,
-                        std::string_view words) { screen::UI_attention(message, second, words); },
-        .advise = [](std::string_view question) { return screen::UI_advise(question); },
-        .trace = [](std::string_view line) { screen::set_trace(line); },
-        .wait_begin = [this](std::string_view text) { wait_.emplace(text); },
-        .wait_end = [this] { wait_.reset(); },
-        .comm_indicator = [](bool on) { screen::UI_indicator(screen::IndicatorKind::Comm, on); },
-        .key_pressed = [] { return kit::key_waiting(); },
-        .take_key = [] { kit::read_key(); },
-        .key_window = [this](const std::vector<std::string>& lines) { draw_keys(lines); },
-        .key_window_close = [this] { keys_.reset(); },
-    };
-  }
-
- private:
-  void draw_keys(const std::vector<std::string>& lines) {
+  void draw(const std::vector<std::string>& lines) override {
     if (!keys_) {
       keys_.emplace(kit::WindowSpec{.top = kKeyTop,
                                     .left = 0,
@@ -54,70 +40,74 @@ class Screen {
                                     .attr = kit::attr::kNormal});
       keys_->show();
     }
-    for (int row = 0; row < keys_->inner_rows(); ++row) {
+    for (int row = 0; row < kKeyReportRows; ++row) {
       keys_->clear_row(row);
       if (row < static_cast<int>(lines.size())) keys_->write(row, 0, lines[std::size_t(row)]);
     }
+    keys_->write(kKeyReportRows, -1, kAnyKeyStops, kit::attr::kInverse);
     kit::refresh();
   }
+  void close() override { keys_.reset(); }
 
-  std::optional<screen::PleaseWait> wait_;
+ private:
   std::optional<kit::Window> keys_;
 };
 
 }  // namespace
 
-int mute_command(Link* link) {
-  Screen screen;
-  return comm::mute_command(link, true, screen.ui());
+int mute_command(Workspace& ws) {
+  screen::ScreenDialog dialog(ws);
+  return comm::mute_command(ws, true, dialog);
 }
 
-int unmute_command(Link* link) {
-  Screen screen;
-  return comm::mute_command(link, false, screen.ui());
+int unmute_command(Workspace& ws) {
+  screen::ScreenDialog dialog(ws);
+  return comm::mute_command(ws, false, dialog);
 }
 
-int beep_command(Link* link) {
-  Screen screen;
-  return comm::beep_command(link, screen.ui());
+int beep_command(Workspace& ws) {
+  screen::ScreenDialog dialog(ws);
+  return comm::beep_command(ws, dialog);
 }
 
-int dtmf_command(Link* link) {
-  Screen screen;
-  return comm::dtmf_command(link, screen.ui());
+int dtmf_command(Workspace& ws) {
+  screen::ScreenDialog dialog(ws);
+  return comm::dtmf_command(ws, dialog);
 }
 
-int lamp_command(Link* link, const std::function<bool()>& model_gate) {
-  Screen screen;
-  return comm::lamp_command(link, screen.ui(), model_gate);
+int lamp_command(Workspace& ws, const std::function<bool()>& model_gate) {
+  screen::ScreenDialog dialog(ws);
+  return comm::lamp_command(ws, dialog, model_gate);
 }
 
-int display_command(Link* link, const std::function<bool()>& model_gate) {
-  Screen screen;
-  return comm::display_command(link, screen.ui(), model_gate);
+int display_command(Workspace& ws, const std::function<bool()>& model_gate) {
+  screen::ScreenDialog dialog(ws);
+  dialog.wait_hint(kDisplayWait, kAnyKeyStops);
+  return comm::display_command(ws, dialog, model_gate);
 }
 
-int key_command(Link* link) {
-  Screen screen;
-  return comm::key_command(link, screen.ui(), kKeyInsideRows);
+int key_command(Workspace& ws) {
+  screen::ScreenDialog dialog(ws);
+  ScreenKeyWindow window;
+  return comm::key_command(ws, dialog, window, kKeyReportRows);
 }
 
-int rxtx_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
-                 channels::CtcssTable* ctcss, const std::function<bool()>& model_gate) {
-  Screen screen;
-  const RxTxTestUi ui{
-      .talk = screen.ui(),
-      .channel_form =
-          [ctcss](channels::ChannelFields& fields, channels::ChannelTable& table,
-                  const radio::Band& band) {
-            const screen::Indicator form(screen::IndicatorKind::Form);
-            return channels::ui::CH_doform(fields, table, kTestChannelCount, ctcss, band,
-                                           radio::RD_names(), screen::form_window1());
-          },
-      .mode_bar = [](const std::function<int()>& rx,
-                     const std::function<int()>& tx) { screen::run_rxtx_mode_bar(rx, tx); },
+int rxtx_command(Workspace& ws, image::Prom* rxtx_prom, bool& rxtx_defined,
+                 channels::CtcssTable* ctcss, const TestChannelForm& channel_form,
+                 const std::function<bool()>& model_gate) {
+  screen::ScreenDialog dialog(ws);
+  const TestChannelForm form = [&channel_form](channels::ChannelFields& fields,
+                                               channels::ChannelTable& table,
+                                               const radio::Band& band) {
+    const screen::Indicator indicator(screen::IndicatorKind::Form);
+    return channel_form(fields, table, band);
   };
-  return comm::rxtx_test_command(link, rxtx_prom, rxtx_defined, ctcss, ui, model_gate);
+  const ModeBar mode_bar = [](const std::function<int()>& rx, const std::function<int()>& tx,
+                              const std::string& note) {
+    screen::run_rxtx_mode_bar(rx, tx, &note);
+  };
+  return comm::rxtx_test_command(ws, rxtx_prom, rxtx_defined, ctcss, dialog, form, mode_bar,
+                                 model_gate);
 }
 
 }  // namespace comm::ui

@@ -19,10 +19,12 @@ TEST(PortList, ItemsSplitAtCommasExceptInsideTheSimulatedRadiosOptions) {
       {"sim:paced,sim:paced,silent-after=3", {"sim:paced", "sim:paced,silent-after=3"}},
       {",COM1,,COM3,", {"COM1", "COM3"}},
       {"COM1,paced", {"COM1", "paced"}},  // not the options of a sim: an item of its own
+      {"rfc2217://a:4001,rfc2217://b:4001", {"rfc2217://a:4001", "rfc2217://b:4001"}},
+      {"sim:paced,rfc2217://[::1]:4001", {"sim:paced", "rfc2217://[::1]:4001"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(cli::split_port_list(c.text), c.items);
+    EXPECT_EQ(port::split_targets(c.text), c.items);
   }
 }
 
@@ -48,6 +50,10 @@ TEST(PortList, EachItemNamesItsTarget) {
       {"COM3", true, "/dev/ttyACM0", false, "", "COM3", 2},
       {"/dev/ttyUSB3", true, "/dev/ttyUSB3", false, "", "ttyUSB3", 0},
       {"sim:cts-never", true, "", true, "cts-never", "sim4", 0},
+      // A file name per server: its host and port.
+      {"rfc2217://bench3:4001", true, "rfc2217://bench3:4001", false, "bench3:4001", "bench3-4001",
+       0},
+      {"rfc2217://[::1]:4001", true, "rfc2217://[::1]:4001", false, "[::1]:4001", "--1-4001", 0},
       {"COM0", false, "", false, "", "", 0},
       {"ttyUSB0", false, "", false, "", "", 0},
   };
@@ -62,8 +68,8 @@ TEST(PortList, EachItemNamesItsTarget) {
     }
     EXPECT_EQ(wanted.label, c.item);
     EXPECT_EQ(wanted.target.device, c.device);
-    EXPECT_EQ(wanted.target.simulated, c.simulated);
-    EXPECT_EQ(wanted.target.sim_options, c.options);
+    EXPECT_EQ(wanted.target.simulated(), c.simulated);
+    EXPECT_EQ(wanted.target.options, c.options);
     EXPECT_EQ(wanted.tag, c.tag);
     EXPECT_EQ(wanted.port_number, c.port_number);
   }

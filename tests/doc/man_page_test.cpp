@@ -87,10 +87,14 @@ TEST(ManPage, DescribesWhatTheUsageLists) {
                                    "/dev/serial/by-id/",
                                    "ARV_TRACE",
                                    "XDG_DATA_HOME",
+                                   "XDG_STATE_HOME",
+                                   "arv-recover.hex",
                                    "upload",
                                    "download",
                                    "verify",
                                    "diff",
+                                   "export",
+                                   "import",
                                    "ports"};
   const std::vector<std::string> options = sim_options(usage);
   EXPECT_GE(options.size(), 10u) << "the usage lists the simulated radio's options";

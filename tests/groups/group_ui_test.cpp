@@ -17,7 +17,12 @@ namespace {
 TEST(GroupStepping, PgUpAndPgDnWrapBetweenTheFirstAndTheLastGroup) {
   struct Case {
     std::int64_t from, previous, next;
-  } cases[] = {{1, 16, 2}, {16, 15, 1}, {7, 6, 8}};
+  } cases[] = {{1, 16, 2},
+               {16, 15, 1},
+               {7, 6, 8},
+               // a number typed outside the range steps as it is; the range check follows
+               {20, 19, 1},
+               {0, -1, 1}};
   for (const Case& c : cases) {
     EXPECT_EQ(previous_group(c.from), c.previous) << c.from;
     EXPECT_EQ(next_group(c.from), c.next) << c.from;
@@ -100,7 +105,9 @@ TEST(ChannelListRoom, APoolFullOfOtherGroupsLeavesNone) {
 
 TEST(GroupsCommand, AShutGateEndsItBeforeAnythingIsMade) {
   Status st = kOk;
-  image::PromPtr prom = image::PROM_creat(image::kImageSize, image::kImageFill, st);
+  comm::Workspace ws;
+  ws.configuration = image::PROM_creat(image::kImageSize, image::kImageFill, st);
+  const image::PromPtr& prom = ws.configuration;
   ASSERT_TRUE(prom);
   int asked = 0;
   GroupPosition position{.group = 7};
@@ -108,7 +115,7 @@ TEST(GroupsCommand, AShutGateEndsItBeforeAnythingIsMade) {
     ++asked;
     return false;
   };
-  EXPECT_EQ(groups_command(prom.get(), nullptr, position, gate), kit::menu_code::kToTop);
+  EXPECT_EQ(groups_command(ws, nullptr, position, gate), kit::menu_code::kToTop);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(position.group, 7);
   for (std::uint16_t a = image::kGroupBase; a < image::kPoolBase + 2 * kPoolEntries; ++a)

@@ -16,6 +16,7 @@
 #include "link/plain_words.h"
 #include "link/port_setup.h"
 #include "radio/ident_state.h"
+#include "tests/dialog/recording_dialog.h"
 #include "tests/transfer/sim_link.h"
 
 namespace {
@@ -47,37 +48,20 @@ class RxTxTest : public ::testing::Test {
     for (int i = 0; i < comm::kIdentBytes; ++i) {
       configuration_->bytes[0x1880 + i] = static_cast<std::uint8_t>(0x41 + i);
     }
-    radio::RD_reset();
-    radio::RD_attach_image(configuration_.get());
-    radio::IdentState& s = radio::RD_state();
+    radio::IdentState& s = ws_.ident;
     s.reference = 125;
     s.lower_limit = 1360000;
     s.upper_limit = 1740000;
-    radio::RD_set_valid();
-    comm::set_comm_ready(true);
-  }
-  void TearDown() override {
-    radio::RD_reset();
-    comm::set_comm_ready(false);
+    radio::RD_set_valid(ws_.ident);
   }
 
   void use_radio(sim::Options options) { sim_ = std::make_unique<SimLink>(std::move(options)); }
   sim::Radio& radio() { return *sim_->radio; }
 
-  comm::RxTxTestUi ui() {
-    comm::RxTxTestUi u;
-    u.talk = {
-        .attention =
-            [this](std::string_view m, std::string_view s, std::string_view w) {
-              log_.push_back("ATTENTION " + std::string(m) + " / " + std::string(s) +
-                             (w.empty() ? "" : " / " + std::string(w)));
-            },
-        .trace = [this](std::string_view t) { log_.push_back("TRACE " + std::string(t)); },
-        .comm_indicator = [this](bool on) { log_.push_back(on ? "COMM ON" : "COMM OFF"); },
-    };
-    u.channel_form = [this](channels::ChannelFields& fields, channels::ChannelTable& table,
-                            const radio::Band& band) {
-      log_.push_back("FORM");
+  comm::TestChannelForm form() {
+    return [this](channels::ChannelFields& fields, channels::ChannelTable& table,
+                  const radio::Band& band) {
+      dialog_.log.push_back("FORM");
       shown_.push_back(fields.rx.frequency);
       EXPECT_EQ(table.size(), 1u);
       fields.rx.frequency = form_.rx;
@@ -86,20 +70,31 @@ class RxTxTest : public ::testing::Test {
       channels::CH_from_fld(table[0], fields, ctcss_.get(), band);
       return form_.accept;
     };
-    u.mode_bar = [this](const std::function<int()>& rx, const std::function<int()>& tx) {
-      log_.push_back("BAR");
-      for (Item i : items_) EXPECT_EQ(i == Item::Rx ? rx() : tx(), 0);
-      log_.push_back("BAR LEFT");
+  }
+  comm::ModeBar mode_bar() {
+    return [this](const std::function<int()>& rx, const std::function<int()>& tx,
+                  const std::string& note) {
+      dialog_.log.push_back("BAR");
+      for (Item i : items_) {
+        EXPECT_EQ(i == Item::Rx ? rx() : tx(), 0);
+        notes_.push_back(note);  // what the bar's row says after the item
+      }
+      dialog_.log.push_back("BAR LEFT");
     };
-    return u;
   }
 
   int run() {
     const std::function<bool()> gate = [this] {
-      log_.push_back("GATE");
+      dialog_.log.push_back("GATE");
       return gate_open_;
     };
-    return comm::rxtx_test_command(sim_->get(), rxtx_.get(), defined_, ctcss_.get(), ui(), gate);
+    // The workspace holds this test's link while the command runs.
+    ws_.link = std::move(sim_->link);
+    ws_.link->ready = port_ready_;
+    const int code = comm::rxtx_test_command(ws_, rxtx_.get(), defined_, ctcss_.get(), dialog_,
+                                             form(), mode_bar(), gate);
+    sim_->link = std::move(ws_.link);
+    return code;
   }
 
   // The test image's channel record, as RX and TX must send it.
@@ -116,29 +111,29 @@ class RxTxTest : public ::testing::Test {
   }
   // The channel the test image holds, decoded.
   channels::ChannelEntry image_channel() {
+    test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
     channels::ChannelStorePtr store;
     channels::ChannelTablePtr table;
     channels::ChannelFieldsPtr fields;
-    EXPECT_TRUE(channels::CH_creat(rxtx_.get(), 0x00, 0x10, 1, ctcss_.get(), radio::RD_band(),
-                                   store, table, fields, {}));
+    EXPECT_TRUE(channels::CH_creat(rxtx_.get(), 0x00, 0x10, 1, ctcss_.get(),
+                                   radio::RD_band(ws_.ident), store, table, fields, quiet));
     return (*table)[0];
   }
-  std::vector<std::string> connection(const std::string& after = {}) const {
-    std::vector<std::string> l = {"COMM ON"};
-    if (!after.empty()) l.push_back(after);
-    l.push_back("COMM OFF");
-    return l;
-  }
+  // The PLEASE WAIT entry while a connection is made on this test's link.
+  std::string connecting() { return "WAIT " + comm::connecting_text(*sim_->get()); }
 
   std::unique_ptr<SimLink> sim_ = std::make_unique<SimLink>();
-  image::PromPtr configuration_;
+  comm::Workspace ws_;
+  image::PromPtr& configuration_ = ws_.configuration;
+  bool port_ready_ = true;  // comm_ready while the test runs
   image::PromPtr rxtx_;
   channels::CtcssTablePtr ctcss_;
   Status status_ = kOk;
-  std::vector<std::string> log_;
+  test_dialog::RecordingDialog dialog_;
   std::vector<std::int32_t> shown_;  // the receive frequency the form was shown each time
   FormStep form_;
   std::vector<Item> items_;
+  std::vector<std::string> notes_;
   bool defined_ = false;
   bool gate_open_ = true;
 };
@@ -153,18 +148,19 @@ TEST_F(RxTxTest, TheAcceptedChannelIsSentByTxAndRxAndTheRadioIsLeftReceiving) {
   const channels::ChannelEntry entry = image_channel();
   EXPECT_TRUE(channels::CH_defined(entry));
   channels::ChannelFields shown;
-  channels::CH_to_fld(shown, entry, ctcss_.get(), radio::RD_band());
+  channels::CH_to_fld(shown, entry, ctcss_.get(), radio::RD_band(ws_.ident));
   EXPECT_EQ(shown.rx.frequency, kRx);
   EXPECT_EQ(shown.tx.frequency, kTx);
   // The check byte is the one the codec gives the record; nothing past it is touched.
   {
     image::PromPtr copy = image::PROM_creat(0x20, 0xFF, status_);
     std::copy(rxtx_->bytes.begin(), rxtx_->bytes.begin() + 16, copy->bytes.begin());
+    test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
     channels::ChannelStorePtr store;
     channels::ChannelTablePtr table;
     channels::ChannelFieldsPtr fields;
-    ASSERT_TRUE(channels::CH_creat(copy.get(), 0x00, 0x10, 1, ctcss_.get(), radio::RD_band(), store,
-                                   table, fields, {}));
+    ASSERT_TRUE(channels::CH_creat(copy.get(), 0x00, 0x10, 1, ctcss_.get(),
+                                   radio::RD_band(ws_.ident), store, table, fields, quiet));
     channels::CH_encode(*store, *table, 1);
     EXPECT_EQ(copy->bytes[0x10], rxtx_->bytes[0x10]);
   }
@@ -186,10 +182,12 @@ TEST_F(RxTxTest, TheAcceptedChannelIsSentByTxAndRxAndTheRadioIsLeftReceiving) {
   EXPECT_EQ(radio().test_channel(), channel_bytes());
   EXPECT_FALSE(radio().dtr());
   std::vector<std::string> expected = {"GATE", "FORM", "BAR"};
-  for (int i = 0; i < 3; ++i) expected.insert(expected.end(), {"COMM ON", "COMM OFF"});
+  for (int i = 0; i < 3; ++i) {
+    expected.insert(expected.end(), {"COMM ON", connecting(), "WAIT END", "COMM OFF"});
+  }
   expected.push_back("BAR LEFT");
-  expected.insert(expected.end(), {"COMM ON", "COMM OFF"});
-  EXPECT_EQ(log_, expected);
+  expected.insert(expected.end(), {"COMM ON", connecting(), "WAIT END", "COMM OFF"});
+  EXPECT_EQ(dialog_.log, expected);
 }
 
 // Whether the bar is reached depends on the flag kept in the run and on what the image holds
@@ -225,7 +223,7 @@ TEST_F(RxTxTest, TheChannelKeptInTheRunDecidesWhetherTheBarIsReached) {
       ASSERT_TRUE(defined_);
       radio().clear_frames();
     }
-    log_.clear();
+    dialog_.log.clear();
     shown_.clear();
     form_ = c.form;
     items_ = {Item::Tx};
@@ -234,16 +232,17 @@ TEST_F(RxTxTest, TheChannelKeptInTheRunDecidesWhetherTheBarIsReached) {
     EXPECT_EQ(shown_, std::vector<std::int32_t>{c.earlier ? kOtherRx : 0});
     EXPECT_EQ(defined_, c.defined_after);
     channels::ChannelFields held;
-    channels::CH_to_fld(held, image_channel(), ctcss_.get(), radio::RD_band());
+    channels::CH_to_fld(held, image_channel(), ctcss_.get(), radio::RD_band(ws_.ident));
     EXPECT_EQ(held.rx.frequency, c.image_rx);
     if (c.bar) {
       EXPECT_EQ(types(), "T0 T3 T0 T2 ");
       EXPECT_EQ(radio().test_mode(), 0);
       EXPECT_EQ(radio().test_channel(), channel_bytes());
     } else {
-      EXPECT_EQ(log_, (std::vector<std::string>{"GATE", "FORM",
-                                                std::string("ATTENTION ") + comm::kRxTxNotValid +
-                                                    " / " + comm::kRxTxNotValidWhy}));
+      EXPECT_EQ(dialog_.log,
+                (std::vector<std::string>{"GATE", "FORM",
+                                          std::string("ATTENTION ") + comm::kRxTxNotValid + " / " +
+                                              comm::kRxTxNotValidWhy}));
       EXPECT_TRUE(radio().frames().empty());
       // Nothing is sent: the radio stays as the earlier test left it.
       EXPECT_EQ(radio().test_mode(), c.earlier ? 0 : -1);
@@ -251,11 +250,72 @@ TEST_F(RxTxTest, TheChannelKeptInTheRunDecidesWhetherTheBarIsReached) {
   }
 }
 
+// The bar's row says TRANSMITTING with the frequency once the radio took TX, and nothing once
+// it took RX.
+TEST_F(RxTxTest, TheBarSaysWhenTheRadioTransmits) {
+  items_ = {Item::Tx, Item::Rx, Item::Tx};
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(notes_, (std::vector<std::string>{"TRANSMITTING on 155.6250 MHz", "",
+                                              "TRANSMITTING on 155.6250 MHz"}));
+}
+
+// TX never sends a channel whose transmit frequency is outside the band of the model in force
+// (or not programmed): the box says why, nothing goes to the radio, and the bar's row says
+// nothing of transmitting. A channel kept from an earlier test is read under the band in force
+// now: accepted in band, it may be outside the band of a model applied since.
+TEST_F(RxTxTest, TxOutsideTheBandIsRefusedAndSendsNothing) {
+  struct Case {
+    const char* name;
+    std::int32_t tx;             // typed into the form
+    std::uint32_t lower, upper;  // the band when the bar runs
+    std::string why;
+  };
+  const Case cases[] = {
+      {"above the band", 1750000, 1360000, 1740000,
+       "175.0000 MHz is outside the band, 136-174 MHz."},
+      {"below the band", 1355000, 1360000, 1740000,
+       "135.5000 MHz is outside the band, 136-174 MHz."},
+      {"not programmed", 0, 1360000, 1740000, "The test channel has no transmit frequency."},
+      {"a model applied since", kTx, 4500000, 4700000,
+       "155.6250 MHz is outside the band, 450-470 MHz."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    use_radio({});
+    rxtx_ = image::PROM_creat(0x20, 0xFF, status_);
+    defined_ = false;
+    form_ = {true, kRx, c.tx};
+    if (c.lower != ws_.ident.lower_limit) {  // accepted in band first, then a new band
+      items_ = {};
+      run();
+      radio().clear_frames();
+      ws_.ident.lower_limit = c.lower;
+      ws_.ident.upper_limit = c.upper;
+      form_.accept = false;  // Esc: the kept channel as it is
+    }
+    dialog_.log.clear();
+    notes_.clear();
+    items_ = {Item::Tx};
+    EXPECT_EQ(run(), 0);
+    const std::vector<std::string> expected = {
+        "GATE",       "FORM",
+        "BAR",        std::string("ATTENTION ") + comm::kTxRefused + " / " + c.why,
+        "BAR LEFT",   "COMM ON",
+        connecting(), "WAIT END",
+        "COMM OFF"};
+    EXPECT_EQ(dialog_.log, expected);
+    EXPECT_EQ(types(), "T0 T2 ") << "only the receive test made on leaving the bar";
+    EXPECT_EQ(notes_, std::vector<std::string>{""});
+    ws_.ident.lower_limit = 1360000;
+    ws_.ident.upper_limit = 1740000;
+  }
+}
+
 // A shut gate ends the test with 0 before the form, with nothing sent and the image as it was.
 TEST_F(RxTxTest, AShutModelGateEndsItBeforeTheForm) {
   gate_open_ = false;
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(log_, std::vector<std::string>{"GATE"});
+  EXPECT_EQ(dialog_.log, std::vector<std::string>{"GATE"});
   EXPECT_TRUE(radio().frames().empty());
   EXPECT_FALSE(defined_);
   for (std::uint8_t b : rxtx_->bytes) EXPECT_EQ(b, 0xFF);
@@ -278,26 +338,27 @@ TEST_F(RxTxTest, LinkFailuresAreToldByTheItemThatMetThem) {
   const std::string tx_failed = std::string("ATTENTION ") + comm::kUnableToSet + " / " +
                                 comm::kTxModeFailed + " / " +
                                 std::string(comm::plain_words(comm::kLinkNoCts));
+  const std::string wait = connecting();
   const Case cases[] = {
       {"no port", false, {}, {no_port, no_port}},
       {"the connection record not answered",
        true,
        {.cts_never = true},
-       {"COMM ON", "COMM OFF", "TRACE RC1_init(0105)", no_cts_init, "COMM ON", "COMM OFF",
-        "TRACE RC1_init(0105)", no_cts_init}},
+       {"COMM ON", wait, "WAIT END", "COMM OFF", "TRACE RC1_init(0105)", no_cts_init, "COMM ON",
+        wait, "WAIT END", "COMM OFF", "TRACE RC1_init(0105)", no_cts_init}},
       {"the test record not taken",
        true,
        {.silent_after = 1},
-       {"COMM ON", "COMM OFF", tx_failed, "COMM ON", "COMM OFF", "TRACE RC1_init(0105)",
-        no_cts_init}},
+       {"COMM ON", wait, "WAIT END", "COMM OFF", tx_failed, "COMM ON", wait, "WAIT END", "COMM OFF",
+        "TRACE RC1_init(0105)", no_cts_init}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sim::Options options;
     options.faults = c.faults;
     use_radio(options);
-    comm::set_comm_ready(c.port);
-    log_.clear();
+    port_ready_ = c.port;
+    dialog_.log.clear();
     items_ = {Item::Tx};
     EXPECT_EQ(run(), 0);
     std::vector<std::string> expected = {"GATE", "FORM", "BAR"};
@@ -306,7 +367,7 @@ TEST_F(RxTxTest, LinkFailuresAreToldByTheItemThatMetThem) {
     expected.push_back("BAR LEFT");
     expected.insert(expected.end(), c.after_bar.begin() + static_cast<long>(c.after_bar.size()) / 2,
                     c.after_bar.end());
-    EXPECT_EQ(log_, expected);
+    EXPECT_EQ(dialog_.log, expected);
     EXPECT_TRUE(defined_) << "the channel is kept for the next test";
     EXPECT_EQ(radio().test_mode(), -1);
     EXPECT_FALSE(radio().dtr());
@@ -318,7 +379,7 @@ TEST_F(RxTxTest, LinkFailuresAreToldByTheItemThatMetThem) {
 TEST_F(RxTxTest, ATestImageThatCannotHoldTheChannelIsReported) {
   rxtx_ = image::PROM_creat(0x10, 0xFF, status_);
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(log_,
+  EXPECT_EQ(dialog_.log,
             (std::vector<std::string>{"GATE", "TRACE CH_creat(0303)",
                                       "ATTENTION Problem with Prom image. / CH_creat(0303)"}));
   EXPECT_TRUE(radio().frames().empty());

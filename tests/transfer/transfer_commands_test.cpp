@@ -22,6 +22,7 @@
 #include "link/port_setup.h"
 #include "link/transfer.h"
 #include "radio/ident_state.h"
+#include "tests/dialog/recording_dialog.h"
 #include "tests/transfer/sim_link.h"
 
 namespace {
@@ -43,94 +44,6 @@ std::string defaults_path() {
 
 enum class Cmd { Download, DlVerify, Verify, Upload };
 
-// Records every call of the screen in order; answers questions from a script.
-struct FakeUi {
-  std::vector<std::string> log;
-  std::deque<bool> answers;
-  int progress_draws = 0;
-  comm::ProgressLines last_progress;
-  // Whether the user asks to stop: once the transfer has shown `stop_at` bytes done (-1 never).
-  // Each look at the keyboard takes `think` of the clock (a user answering the question).
-  int stop_at = -1;
-  std::uint32_t done = 0;
-  int looks = 0;
-  port::VirtualClock* clock = nullptr;
-  port::Clock::duration think{};
-  // Whether the radio's DTR is up: a box shown while it is gets " (DTR on)" in the log, which
-  // no expected log holds.
-  std::function<bool()> dtr;
-
-  comm::TransferUi ui() {
-    return {
-        .attention =
-            [this](std::string_view m, std::string_view s, std::string_view w) {
-              log.push_back("ATTENTION " + std::string(m) + " / " + std::string(s) +
-                            (w.empty() ? "" : " / " + std::string(w)) +
-                            (dtr && dtr() ? " (DTR on)" : ""));
-            },
-        .advise =
-            [this](std::string_view q) {
-              log.push_back("ADVISE " + std::string(q));
-              if (answers.empty()) {
-                ADD_FAILURE() << "unexpected question: " << q;
-                return false;
-              }
-              const bool a = answers.front();
-              answers.pop_front();
-              return a;
-            },
-        .trace = [this](std::string_view t) { log.push_back("TRACE " + std::string(t)); },
-        .wait_begin = [this](std::string_view t) { log.push_back("WAIT " + std::string(t)); },
-        .wait_progress =
-            [this](const comm::ProgressLines& l) {
-              ++progress_draws;
-              last_progress = l;
-              done = static_cast<std::uint32_t>(std::stoul(l.count));
-            },
-        .wait_end = [this] { log.push_back("WAIT END"); },
-        .status_panel = [this] { log.push_back("PANEL"); },
-        .panel_note = [this](std::string_view text) { log.push_back("NOTE " + std::string(text)); },
-        .comm_indicator = [this](bool on) { log.push_back(on ? "COMM ON" : "COMM OFF"); },
-        .cancel_requested =
-            [this] {
-              ++looks;
-              if (clock) clock->advance(think);
-              const bool stop = stop_at >= 0 && done >= static_cast<std::uint32_t>(stop_at);
-              if (stop) log.push_back("STOP");
-              return stop;
-            },
-    };
-  }
-  std::vector<std::string> questions() const {
-    std::vector<std::string> q;
-    for (const std::string& l : log) {
-      if (l.starts_with("ADVISE ")) q.push_back(l.substr(7));
-    }
-    return q;
-  }
-  std::vector<std::string> attentions() const {
-    std::vector<std::string> a;
-    for (const std::string& l : log) {
-      if (l.starts_with("ATTENTION ")) a.push_back(l.substr(10));
-    }
-    return a;
-  }
-  // Where an entry sits in the log; -1 when it is not there.
-  int index(const std::string& entry) const {
-    for (std::size_t i = 0; i < log.size(); ++i) {
-      if (log[i] == entry) return static_cast<int>(i);
-    }
-    return -1;
-  }
-  // Where it sits last: the transfer's own box ends after the one shown while connecting.
-  int last_index(const std::string& entry) const {
-    for (std::size_t i = log.size(); i-- > 0;) {
-      if (log[i] == entry) return static_cast<int>(i);
-    }
-    return -1;
-  }
-};
-
 ChangeFlags flags_of(const std::string& set) {
   return {.file_in_use = set.find('F') != std::string::npos,
           .file_current = set.find('f') != std::string::npos,
@@ -147,15 +60,7 @@ class Commands : public ::testing::Test {
     ASSERT_EQ(status, kOk);
     image_ = patterned_image();
     set_model(kKnownModel);
-    radio::RD_reset();
-    radio::RD_attach_image(image_.get());
-    image::change_flags() = flags_of("D");
-    comm::set_comm_ready(true);
-  }
-  void TearDown() override {
-    radio::RD_reset();
-    comm::set_comm_ready(false);
-    image::change_flags() = {};
+    ws_.flags = flags_of("D");
   }
 
   // Builds a fresh link with these options (for tests that need a fault).
@@ -165,9 +70,9 @@ class Commands : public ::testing::Test {
   void set_model(const char* model) { std::memcpy(&image_->bytes[0x1880], model, 8); }
   void model_valid(bool valid) {
     if (valid) {
-      radio::RD_set_valid();
+      radio::RD_set_valid(ws_.ident);
     } else {
-      radio::RD_clear_valid();
+      radio::RD_clear_valid(ws_.ident);
     }
   }
 
@@ -175,51 +80,62 @@ class Commands : public ::testing::Test {
   std::string connecting() { return "WAIT " + comm::connecting_text(*sim_->get()); }
 
   comm::TransferSetup setup() {
-    return {.link = sim_->get(),
-            .configuration = image_.get(),
-            .models = models_.get(),
+    return {.models = models_.get(),
             .defaults_file = defaults_ == nullptr ? defaults_path() : defaults_,
-            .backup_folder = backup_folder_};
+            .backup_folder = backup_folder_,
+            .backup_written = [this](const std::string& path, const std::string& error) {
+              backups_told_.push_back(path.empty() ? "none: " + error : path);
+            }};
   }
 
+  // The command on the workspace, which holds this test's link for the while.
   int run(Cmd cmd) {
     const comm::TransferSetup s = setup();
-    ui_.dtr = [this] { return radio().dtr(); };
-    const comm::TransferUi u = ui_.ui();
+    ws_.link = std::move(sim_->link);
+    ws_.link->ready = port_ready_;
+    int code = 99;
     switch (cmd) {
       case Cmd::Download:
-        return comm::download_command(s, u);
+        code = comm::download_command(ws_, s, dialog_);
+        break;
       case Cmd::DlVerify:
-        return comm::dl_verify_command(s, u);
+        code = comm::dl_verify_command(ws_, s, dialog_);
+        break;
       case Cmd::Verify:
-        return comm::verify_command(s, u);
+        code = comm::verify_command(ws_, s, dialog_);
+        break;
       case Cmd::Upload:
-        return comm::upload_command(s, u);
+        code = comm::upload_command(ws_, s, dialog_);
+        break;
     }
-    return 99;
+    sim_->link = std::move(ws_.link);
+    return code;
   }
 
   std::unique_ptr<SimLink> sim_ = std::make_unique<SimLink>();
   image::ModelTablePtr models_;
-  image::PromPtr image_;
-  FakeUi ui_;
+  comm::Workspace ws_;
+  image::PromPtr& image_ = ws_.configuration;
+  bool port_ready_ = true;  // comm_ready while a command runs
+  test_dialog::RecordingDialog dialog_;
   const char* defaults_ = nullptr;
   std::optional<std::string> backup_folder_;
+  std::vector<std::string> backups_told_;  // what backup_written was told, in order
 };
 
 const Cmd kAll[] = {Cmd::Download, Cmd::DlVerify, Cmd::Verify, Cmd::Upload};
 
 TEST_F(Commands, WithoutAPortEveryCommandSaysSoAndDoesNothingElse) {
-  comm::set_comm_ready(false);
+  port_ready_ = false;
   model_valid(true);
   for (Cmd cmd : kAll) {
     SCOPED_TRACE(static_cast<int>(cmd));
-    ui_.log.clear();
-    image::change_flags() = flags_of("FRrD");
+    dialog_.log.clear();
+    ws_.flags = flags_of("FRrD");
     EXPECT_EQ(run(cmd), 0);
-    EXPECT_EQ(ui_.log,
+    EXPECT_EQ(dialog_.log,
               std::vector<std::string>{std::string("ATTENTION ") + kNoRadio + " /  / " + kNotOpen});
-    EXPECT_EQ(image::change_flags(), flags_of("FRrD"));
+    EXPECT_EQ(ws_.flags, flags_of("FRrD"));
   }
   EXPECT_TRUE(radio().frames().empty());
   EXPECT_FALSE(radio().dtr());
@@ -232,8 +148,8 @@ TEST_F(Commands, ARadioThatNeverRaisesCtsEndsEachCommandAfterTheConnectionRecord
   model_valid(true);
   for (Cmd cmd : kAll) {
     SCOPED_TRACE(static_cast<int>(cmd));
-    ui_.log.clear();
-    image::change_flags() = flags_of("RrD");
+    dialog_.log.clear();
+    ws_.flags = flags_of("RrD");
     EXPECT_EQ(run(cmd), 0);
     const std::vector<std::string> expected = {
         "COMM ON",
@@ -242,8 +158,8 @@ TEST_F(Commands, ARadioThatNeverRaisesCtsEndsEachCommandAfterTheConnectionRecord
         "COMM OFF",
         "TRACE RC1_init(0105)",
         std::string("ATTENTION ") + kNoRadio + " / RC1_init(0105) / " + kNoAnswer};
-    EXPECT_EQ(ui_.log, expected);
-    EXPECT_EQ(image::change_flags(), flags_of("RrD"));
+    EXPECT_EQ(dialog_.log, expected);
+    EXPECT_EQ(ws_.flags, flags_of("RrD"));
   }
 }
 
@@ -266,30 +182,31 @@ TEST_F(Commands, DownloadAsksAboutAnEmptyImageThenAnInvalidModel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     use_radio({});
-    ui_ = FakeUi{};
-    ui_.answers = c.answers;
-    image::change_flags() = flags_of(c.has_data ? "D" : "");
+    dialog_ = {};
+    dialog_.answers = c.answers;
+    ws_.flags = flags_of(c.has_data ? "D" : "");
     model_valid(c.valid);
     const int code = run(Cmd::Download);
     EXPECT_EQ(code, -1);
-    EXPECT_EQ(ui_.questions(), c.questions);
+    EXPECT_EQ(dialog_.questions(), c.questions);
     EXPECT_EQ(!radio().frames().empty(), c.sent);
-    EXPECT_EQ(image::change_flags().radio_current, c.sent);
+    EXPECT_EQ(ws_.flags.radio_current, c.sent);
   }
 }
 
 TEST_F(Commands, DownloadWritesTheImageInsideOneConnection) {
   model_valid(true);
-  image::change_flags() = flags_of("FfD");
+  ws_.flags = flags_of("FfD");
   EXPECT_EQ(run(Cmd::Download), -1);
 
   const std::vector<std::string> expected = {
       "COMM ON",  connecting(), "WAIT END", std::string("WAIT ") + comm::kDownloadWait,
       "WAIT END", "PANEL",      "COMM OFF"};
-  EXPECT_EQ(ui_.log, expected);
-  EXPECT_GE(ui_.progress_draws, 2);
-  EXPECT_EQ(ui_.last_progress.count, "8192 of 8192 bytes");
-  EXPECT_EQ(image::change_flags(), flags_of("FfRrD"));
+  EXPECT_EQ(dialog_.log, expected);
+  EXPECT_GE(dialog_.progress_calls, 2);
+  EXPECT_EQ(dialog_.done, 8192u);
+  EXPECT_EQ(dialog_.total, 8192u);
+  EXPECT_EQ(ws_.flags, flags_of("FfRrD"));
 
   // T0 carries the 32 bytes of the identification block; then the image; DTR is off again.
   const std::vector<sim::Frame>& frames = radio().frames();
@@ -308,7 +225,7 @@ TEST_F(Commands, ADownloadThatFailsPartWayLeavesTheRadioNeitherInUseNorCurrent) 
   options.faults.silent_after = 50;
   use_radio(options);
   model_valid(true);
-  image::change_flags() = flags_of("RrD");
+  ws_.flags = flags_of("RrD");
   EXPECT_EQ(run(Cmd::Download), 0);
   const std::vector<std::string> expected = {
       "COMM ON",
@@ -320,29 +237,29 @@ TEST_F(Commands, ADownloadThatFailsPartWayLeavesTheRadioNeitherInUseNorCurrent) 
       "PANEL",
       "COMM OFF",
       std::string("ATTENTION ") + kNoRadio + " / PR1_download(0105) / " + kNoAnswer};
-  EXPECT_EQ(ui_.log, expected);
-  EXPECT_EQ(image::change_flags(), flags_of("D"));
+  EXPECT_EQ(dialog_.log, expected);
+  EXPECT_EQ(ws_.flags, flags_of("D"));
 }
 
 TEST_F(Commands, DownloadVerifyNeverAsksAboutTheModelAndSendsTheModelPrefix) {
   model_valid(false);
-  image::change_flags() = flags_of("");
-  ui_.answers = {true};
+  ws_.flags = flags_of("");
+  dialog_.answers = {true};
   EXPECT_EQ(run(Cmd::DlVerify), -1);
-  EXPECT_EQ(ui_.questions(), std::vector<std::string>{kNoData});
+  EXPECT_EQ(dialog_.questions(), std::vector<std::string>{kNoData});
   EXPECT_EQ(radio().frames().front().text.substr(0, 4), "T005");
   EXPECT_EQ(radio().identification(), (std::vector<std::uint8_t>{'4', '7'}));
-  EXPECT_EQ(image::change_flags(), flags_of("RrD"));
+  EXPECT_EQ(ws_.flags, flags_of("RrD"));
   EXPECT_EQ(radio_bytes(radio()), image_->bytes);
-  EXPECT_NE(ui_.index(std::string("WAIT ") + comm::kDlVerifyWait), -1);
+  EXPECT_NE(dialog_.index(std::string("WAIT ") + comm::kDlVerifyWait), -1);
 }
 
 TEST_F(Commands, DownloadVerifyCancelledSendsNothing) {
-  image::change_flags() = flags_of("");
-  ui_.answers = {false};
+  ws_.flags = flags_of("");
+  dialog_.answers = {false};
   EXPECT_EQ(run(Cmd::DlVerify), -1);
   EXPECT_TRUE(radio().frames().empty());
-  EXPECT_EQ(image::change_flags(), flags_of(""));
+  EXPECT_EQ(ws_.flags, flags_of(""));
 }
 
 TEST_F(Commands, DownloadVerifyFailuresNameTheBlockOrTheStatus) {
@@ -367,37 +284,37 @@ TEST_F(Commands, DownloadVerifyFailuresNameTheBlockOrTheStatus) {
     sim::Options options;
     options.faults = c.faults;
     use_radio(options);
-    ui_ = FakeUi{};
+    dialog_ = {};
     model_valid(true);
-    image::change_flags() = flags_of("RrD");
+    ws_.flags = flags_of("RrD");
     EXPECT_EQ(run(Cmd::DlVerify), c.code);
-    EXPECT_EQ(ui_.attentions(), std::vector<std::string>{c.attention});
+    EXPECT_EQ(dialog_.attentions(), std::vector<std::string>{c.attention});
     // The message comes after the box has gone and the panel has been redrawn, once the
     // connection has ended.
-    const int end = ui_.last_index("WAIT END");
-    const int shown = ui_.index("ATTENTION " + c.attention);
+    const int end = dialog_.last_index("WAIT END");
+    const int shown = dialog_.index("ATTENTION " + c.attention);
     EXPECT_LT(end, shown);
-    EXPECT_LT(ui_.index("PANEL"), shown);
-    EXPECT_LT(ui_.index("COMM OFF"), shown);
-    EXPECT_EQ(image::change_flags(), flags_of("D"));
+    EXPECT_LT(dialog_.index("PANEL"), shown);
+    EXPECT_LT(dialog_.index("COMM OFF"), shown);
+    EXPECT_EQ(ws_.flags, flags_of("D"));
   }
 }
 
 TEST_F(Commands, VerifyPassesAgainstARadioThatHoldsTheImage) {
   load_radio(radio(), *image_);
   model_valid(true);
-  image::change_flags() = flags_of("RD");
+  ws_.flags = flags_of("RD");
   EXPECT_EQ(run(Cmd::Verify), 0);
-  EXPECT_EQ(ui_.attentions(),
+  EXPECT_EQ(dialog_.attentions(),
             std::vector<std::string>{"Local configuration same as in Radio. / Verify PASS!"});
-  EXPECT_EQ(image::change_flags(), flags_of("RrD"));
+  EXPECT_EQ(ws_.flags, flags_of("RrD"));
   EXPECT_TRUE(radio().frames_of("T1").empty());
   // The summary comes after the box has gone and the panel has been redrawn, once the
   // connection has ended.
-  const int shown = ui_.index("ATTENTION Local configuration same as in Radio. / Verify PASS!");
-  EXPECT_LT(ui_.last_index("WAIT END"), shown);
-  EXPECT_LT(ui_.index("PANEL"), shown);
-  EXPECT_LT(ui_.index("COMM OFF"), shown);
+  const int shown = dialog_.index("ATTENTION Local configuration same as in Radio. / Verify PASS!");
+  EXPECT_LT(dialog_.last_index("WAIT END"), shown);
+  EXPECT_LT(dialog_.index("PANEL"), shown);
+  EXPECT_LT(dialog_.index("COMM OFF"), shown);
 }
 
 TEST_F(Commands, VerifyAsksAtEachDifferenceWhileTheBoxIsUp) {
@@ -405,7 +322,7 @@ TEST_F(Commands, VerifyAsksAtEachDifferenceWhileTheBoxIsUp) {
   radio().poke(0x8010, 0x11);
   radio().poke(0x9FFF, 0x22);
   model_valid(true);
-  image::change_flags() = flags_of("RrD");
+  ws_.flags = flags_of("RrD");
 
   char first[80], second[80];
   std::snprintf(first, sizeof first, "Verify fails at 0010.  Prom = %02X, Radio = 11.  Continue?",
@@ -428,20 +345,21 @@ TEST_F(Commands, VerifyAsksAtEachDifferenceWhileTheBoxIsUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ui_ = FakeUi{};
-    ui_.answers = c.answers;
-    image::change_flags() = flags_of("RrD");
+    dialog_ = {};
+    dialog_.answers = c.answers;
+    ws_.flags = flags_of("RrD");
     EXPECT_EQ(run(Cmd::Verify), 0);
-    EXPECT_EQ(ui_.questions(), c.questions);
-    EXPECT_EQ(ui_.attentions(), c.attentions);
+    EXPECT_EQ(dialog_.questions(), c.questions);
+    EXPECT_EQ(dialog_.attentions(), c.attentions);
     for (const std::string& q : c.questions) {
-      EXPECT_LT(ui_.index(std::string("WAIT ") + comm::kVerifyWait), ui_.index("ADVISE " + q));
-      EXPECT_LT(ui_.index("ADVISE " + q), ui_.last_index("WAIT END"));
+      EXPECT_LT(dialog_.index(std::string("WAIT ") + comm::kVerifyWait),
+                dialog_.index("ADVISE " + q));
+      EXPECT_LT(dialog_.index("ADVISE " + q), dialog_.last_index("WAIT END"));
     }
     for (const std::string& a : c.attentions) {
-      EXPECT_LT(ui_.last_index("WAIT END"), ui_.index("ATTENTION " + a));
+      EXPECT_LT(dialog_.last_index("WAIT END"), dialog_.index("ATTENTION " + a));
     }
-    EXPECT_EQ(image::change_flags(), flags_of("RD"));
+    EXPECT_EQ(ws_.flags, flags_of("RD"));
   }
 }
 
@@ -451,13 +369,13 @@ TEST_F(Commands, VerifyThatCannotTalkToTheRadioLeavesTheFlags) {
   use_radio(options);
   load_radio(radio(), *image_);
   model_valid(true);
-  image::change_flags() = flags_of("RrD");
+  ws_.flags = flags_of("RrD");
   EXPECT_EQ(run(Cmd::Verify), 0);
-  EXPECT_EQ(ui_.attentions(),
+  EXPECT_EQ(dialog_.attentions(),
             std::vector<std::string>{
                 std::string("Problem talking to Radio. / PR1_verify(0105) / ") + kNoAnswer});
-  EXPECT_NE(ui_.index("TRACE PR1_verify(0105)"), -1);
-  EXPECT_EQ(image::change_flags(), flags_of("RrD"));
+  EXPECT_NE(dialog_.index("TRACE PR1_verify(0105)"), -1);
+  EXPECT_EQ(ws_.flags, flags_of("RrD"));
 }
 
 TEST_F(Commands, VerifyThatFailsAfterADifferenceLeavesTheRadioNotCurrent) {
@@ -467,21 +385,21 @@ TEST_F(Commands, VerifyThatFailsAfterADifferenceLeavesTheRadioNotCurrent) {
   load_radio(radio(), *image_);
   radio().poke(0x8010, static_cast<std::uint8_t>(~image_->bytes[0x10]));
   model_valid(true);
-  image::change_flags() = flags_of("RrD");
-  ui_.answers = {true};
+  ws_.flags = flags_of("RrD");
+  dialog_.answers = {true};
   EXPECT_EQ(run(Cmd::Verify), 0);
-  EXPECT_EQ(ui_.questions().size(), 1u);
-  EXPECT_EQ(ui_.attentions(),
+  EXPECT_EQ(dialog_.questions().size(), 1u);
+  EXPECT_EQ(dialog_.attentions(),
             std::vector<std::string>{
                 std::string("Problem talking to Radio. / PR1_verify(0105) / ") + kNoAnswer});
-  EXPECT_EQ(image::change_flags(), flags_of("RD"));
+  EXPECT_EQ(ws_.flags, flags_of("RD"));
 }
 
 TEST_F(Commands, VerifyOfAnEmptyImageAsksFirst) {
-  image::change_flags() = flags_of("");
-  ui_.answers = {false};
+  ws_.flags = flags_of("");
+  dialog_.answers = {false};
   EXPECT_EQ(run(Cmd::Verify), -1);
-  EXPECT_EQ(ui_.questions(),
+  EXPECT_EQ(dialog_.questions(),
             std::vector<std::string>{"Prom does not contain any data!  Verify anyway?"});
   EXPECT_TRUE(radio().frames().empty());
 }
@@ -495,17 +413,17 @@ TEST_F(Commands, UploadAsksOnlyWhenEditsWouldBeLost) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
     use_radio({});
-    ui_ = FakeUi{};
-    if (c.asks) ui_.answers = {false};
-    image::change_flags() = flags_of(c.flags);
+    dialog_ = {};
+    if (c.asks) dialog_.answers = {false};
+    ws_.flags = flags_of(c.flags);
     const int code = run(Cmd::Upload);
     EXPECT_EQ(code, -1);
-    EXPECT_EQ(ui_.questions().size(), c.asks ? 1u : 0u);
+    EXPECT_EQ(dialog_.questions().size(), c.asks ? 1u : 0u);
     if (c.asks) {
-      EXPECT_EQ(ui_.questions()[0],
+      EXPECT_EQ(dialog_.questions()[0],
                 "Uploading from radio now will overwrite edits.  Upload anyway?");
       EXPECT_TRUE(radio().frames().empty());
-      EXPECT_EQ(image::change_flags(), flags_of(c.flags));
+      EXPECT_EQ(ws_.flags, flags_of(c.flags));
     } else {
       EXPECT_FALSE(radio().frames().empty());
     }
@@ -517,17 +435,17 @@ TEST_F(Commands, UploadReplacesTheImageAndItsIdentification) {
   std::memcpy(&in_radio->bytes[0x1880], "47-5101B", 8);
   load_radio(radio(), *in_radio);
   model_valid(false);
-  image::change_flags() = flags_of("FfRrD");
+  ws_.flags = flags_of("FfRrD");
   EXPECT_EQ(run(Cmd::Upload), -1);
   EXPECT_EQ(image_->bytes, in_radio->bytes);
-  EXPECT_EQ(image::change_flags(), flags_of("FRrD"));  // the file is no longer current
-  EXPECT_TRUE(radio::RD_valid());
-  EXPECT_STREQ(radio::RD_model(), "47-5101B");
-  EXPECT_TRUE(ui_.attentions().empty());
+  EXPECT_EQ(ws_.flags, flags_of("FRrD"));  // the file is no longer current
+  EXPECT_TRUE(radio::RD_valid(ws_.ident));
+  EXPECT_STREQ(radio::RD_model(ws_.ident), "47-5101B");
+  EXPECT_TRUE(dialog_.attentions().empty());
   const std::vector<std::string> expected = {
       "COMM ON",  connecting(), "WAIT END", std::string("WAIT ") + comm::kUploadWait,
       "WAIT END", "PANEL",      "COMM OFF"};
-  EXPECT_EQ(ui_.log, expected);
+  EXPECT_EQ(dialog_.log, expected);
   // The model prefix went out, the current model not being valid.
   EXPECT_EQ(radio().identification(), (std::vector<std::uint8_t>{'4', '7'}));
 }
@@ -535,19 +453,21 @@ TEST_F(Commands, UploadReplacesTheImageAndItsIdentification) {
 TEST_F(Commands, UploadOfAnUnknownModelWarnsAndAssumesItValid) {
   // The radio's memory is erased: its model number is eight blanks.
   model_valid(true);
-  image::change_flags() = flags_of("FfD");
+  ws_.flags = flags_of("FfD");
   EXPECT_EQ(run(Cmd::Upload), -1);
-  EXPECT_EQ(ui_.attentions(), std::vector<std::string>{
-                                  "Warning:  Unknown Model Number / from radio.  Assuming Valid."});
-  EXPECT_TRUE(radio::RD_valid());
-  EXPECT_EQ(image::change_flags(), flags_of("FRrD"));
-  EXPECT_LT(ui_.last_index("WAIT END"), ui_.index("ATTENTION Warning:  Unknown Model Number / "
-                                                  "from radio.  Assuming Valid."));
+  EXPECT_EQ(
+      dialog_.attentions(),
+      std::vector<std::string>{"Warning:  Unknown Model Number / from radio.  Assuming Valid."});
+  EXPECT_TRUE(radio::RD_valid(ws_.ident));
+  EXPECT_EQ(ws_.flags, flags_of("FRrD"));
+  EXPECT_LT(dialog_.last_index("WAIT END"),
+            dialog_.index("ATTENTION Warning:  Unknown Model Number / "
+                          "from radio.  Assuming Valid."));
 }
 
-// With a backup folder, a successful Upload saves what it read there and says where on the
-// status panel, without a box; a backup that cannot be written is told in a box and changes
-// nothing else; a failed Upload saves nothing.
+// With a backup folder, a successful Upload saves what it read there and tells whoever
+// watches where (the screen names it on the status panel), without a box; a backup that
+// cannot be written is told in a box and changes nothing else; a failed Upload saves nothing.
 TEST_F(Commands, UploadSavesABackupOfWhatItReadAndSaysWhere) {
   namespace fs = std::filesystem;
   const fs::path top = fs::temp_directory_path() / ("arv-backup-" + std::to_string(getpid()));
@@ -571,42 +491,31 @@ TEST_F(Commands, UploadSavesABackupOfWhatItReadAndSaysWhere) {
     sim::Options options;
     if (c.radio_fails) options.faults.reply_bytes_delta = -1;
     use_radio(options);
-    ui_ = FakeUi{};
+    dialog_ = {};
     image::PromPtr in_radio = patterned_image(9);
     std::memcpy(&in_radio->bytes[0x1880], "47-5101B", 8);
     std::memcpy(&in_radio->bytes[0x1880 + 0x20], "SN 77/A         ", 16);
     load_radio(radio(), *in_radio);
     model_valid(true);
-    image::change_flags() = flags_of("D");
+    ws_.flags = flags_of("D");
     backup_folder_ = c.folder.string();
-    ui_.answers = {true};
+    dialog_.answers = {true};
+    backups_told_.clear();
     run(Cmd::Upload);
 
     std::vector<fs::path> files;
     if (fs::is_directory(c.folder)) {
       for (const auto& e : fs::directory_iterator(c.folder)) files.push_back(e.path());
     }
-    const std::vector<std::string> boxes = ui_.attentions();
-    std::vector<std::string> notes;
-    for (const std::string& l : ui_.log) {
-      if (l.starts_with("NOTE")) notes.push_back(l);
-    }
-    // Where the backup went is told on the status panel, after it is drawn, never in a box of
-    // its own; only a backup that could not be written is.
-    if (c.written) {
-      ASSERT_EQ(notes.size(), 1u);
-      EXPECT_EQ(ui_.last_index("PANEL") + 1, ui_.index(notes[0]));
-    } else {
-      EXPECT_TRUE(notes.empty());
-    }
+    const std::vector<std::string> boxes = dialog_.attentions();
     if (c.written) {
       ASSERT_EQ(files.size(), 1u);
       const std::string name = files[0].filename().string();
       EXPECT_TRUE(std::regex_match(name, std::regex(R"(47-5101B-SN_77_A-\d{8}T\d{6}Z\.hex)")))
           << name;
+      // Where it went is told to whoever watches, and in no box.
       EXPECT_TRUE(boxes.empty()) << boxes.front();
-      ASSERT_EQ(notes.size(), 1u);
-      EXPECT_EQ(notes[0], "NOTE " + std::string(comm::kBackupSaved) + name);
+      EXPECT_EQ(backups_told_, std::vector<std::string>{files[0].string()});
       Status st = kOk;
       image::PromPtr saved = image::PROM_creat(0x2000, 0xFF, st);
       image::PR1_lff(saved.get(), files[0].c_str(), st);
@@ -619,9 +528,14 @@ TEST_F(Commands, UploadSavesABackupOfWhatItReadAndSaysWhere) {
       ASSERT_FALSE(boxes.empty());
       EXPECT_TRUE(boxes.back().starts_with(std::string(comm::kBackupFailed) + " / "))
           << boxes.back();
+      ASSERT_EQ(backups_told_.size(), 1u);
+      EXPECT_TRUE(backups_told_[0].starts_with("none: ")) << backups_told_[0];
+    }
+    if (c.radio_fails) {
+      EXPECT_TRUE(backups_told_.empty());
     }
     // The backup changes nothing the Upload itself decides.
-    EXPECT_EQ(image::change_flags().radio_current, !c.radio_fails);
+    EXPECT_EQ(ws_.flags.radio_current, !c.radio_fails);
     if (!c.radio_fails) {
       EXPECT_EQ(image_->bytes, in_radio->bytes);
     } else {
@@ -641,7 +555,7 @@ TEST_F(Commands, AnUploadThatFailsPartWayLeavesTheDefaultsNotAMixture) {
   use_radio(options);
   load_radio(radio(), *patterned_image(4));
   model_valid(true);
-  image::change_flags() = flags_of("FfRrD");
+  ws_.flags = flags_of("FfRrD");
   EXPECT_EQ(run(Cmd::Upload), 0);
 
   Status status = kOk;
@@ -650,13 +564,13 @@ TEST_F(Commands, AnUploadThatFailsPartWayLeavesTheDefaultsNotAMixture) {
   ASSERT_EQ(status, kOk);
   EXPECT_EQ(image_->bytes, defaults->bytes);
   // The file stays in use, but the defaults are not what it holds.
-  EXPECT_EQ(image::change_flags(), flags_of("F"));
+  EXPECT_EQ(ws_.flags, flags_of("F"));
   // The identification follows the image: the defaults have no model number.
-  EXPECT_FALSE(radio::RD_valid());
-  EXPECT_EQ(ui_.attentions(),
+  EXPECT_FALSE(radio::RD_valid(ws_.ident));
+  EXPECT_EQ(dialog_.attentions(),
             std::vector<std::string>{std::string(kNoRadio) + " / PR1_upload(0502) / " +
                                      "The radio sent a reply of the wrong length: try again."});
-  EXPECT_LT(ui_.last_index("WAIT END"), ui_.index("TRACE PR1_upload(0502)"));
+  EXPECT_LT(dialog_.last_index("WAIT END"), dialog_.index("TRACE PR1_upload(0502)"));
 }
 
 TEST_F(Commands, AnUploadThatFailsWithoutTheDefaultsFileSaysSo) {
@@ -665,14 +579,14 @@ TEST_F(Commands, AnUploadThatFailsWithoutTheDefaultsFileSaysSo) {
   use_radio(options);
   load_radio(radio(), *patterned_image(4));
   defaults_ = "/nonexistent/arv.clr";
-  image::change_flags() = flags_of("RrD");
+  ws_.flags = flags_of("RrD");
   EXPECT_EQ(run(Cmd::Upload), 0);
   const std::vector<std::string> expected = {
       std::string(kNoRadio) + " / PR1_upload(0105) / " + kNoAnswer,
       "Unable to initialize with \"arv.clr\" / PR1lff / No such file"};
-  EXPECT_EQ(ui_.attentions(), expected);
+  EXPECT_EQ(dialog_.attentions(), expected);
   EXPECT_EQ(image_->bytes, std::vector<std::uint8_t>(0x2000, 0xFF));
-  EXPECT_EQ(image::change_flags(), flags_of(""));
+  EXPECT_EQ(ws_.flags, flags_of(""));
 }
 
 }  // namespace
@@ -700,19 +614,20 @@ TEST_F(Commands, StoppingATransferEndsItAsALinkFailureThere) {
     SCOPED_TRACE(c.attention);
     use_radio({.timing = sim::paced_timing()});
     load_radio(radio(), *image_);
-    ui_ = FakeUi{};
-    ui_.stop_at = 1000;
+    dialog_ = {};
+    // The user asks to stop once the box shows 1000 bytes done.
+    dialog_.stop_when = [this] { return dialog_.done >= 1000; };
     model_valid(true);
-    image::change_flags() = flags_of("RrD");
+    ws_.flags = flags_of("RrD");
     EXPECT_EQ(run(c.cmd), c.code);
-    EXPECT_EQ(ui_.attentions(), std::vector<std::string>{c.attention + stopped});
-    EXPECT_EQ(image::change_flags(), flags_of(c.flags_after));
+    EXPECT_EQ(dialog_.attentions(), std::vector<std::string>{c.attention + stopped});
+    EXPECT_EQ(ws_.flags, flags_of(c.flags_after));
     // Asked once, after the box had moved past 1000 bytes; the message comes after the box.
-    EXPECT_EQ(std::count(ui_.log.begin(), ui_.log.end(), "STOP"), 1);
-    EXPECT_LT(ui_.index("STOP"), ui_.last_index("WAIT END"));
-    EXPECT_LT(ui_.last_index("WAIT END"),
-              ui_.index("ATTENTION " + std::string(c.attention) + stopped));
-    EXPECT_LT(ui_.done, 1500u) << "the transfer stopped soon after";
+    EXPECT_EQ(std::count(dialog_.log.begin(), dialog_.log.end(), "STOP"), 1);
+    EXPECT_LT(dialog_.index("STOP"), dialog_.last_index("WAIT END"));
+    EXPECT_LT(dialog_.last_index("WAIT END"),
+              dialog_.index("ATTENTION " + std::string(c.attention) + stopped));
+    EXPECT_LT(dialog_.done, 1500u) << "the transfer stopped soon after";
     EXPECT_FALSE(radio().dtr());
     EXPECT_FALSE(radio().rts());
     // The frames sent went whole; a stopped Download never ends its run of T1 records.
@@ -736,18 +651,22 @@ TEST_F(Commands, ATransferAskedAboutStoppingGoesOnWhenTheAnswerIsNo) {
     SCOPED_TRACE(static_cast<int>(cmd));
     use_radio({.timing = sim::paced_timing()});
     load_radio(radio(), *image_);
-    ui_ = FakeUi{};
-    ui_.clock = &sim_->clock;
-    ui_.think = std::chrono::seconds(20);
+    dialog_ = {};
+    // Each look at the keyboard takes 20 seconds (a user answering the question), and the
+    // answer is to go on.
+    dialog_.stop_when = [this] {
+      sim_->clock.advance(std::chrono::seconds(20));
+      return false;
+    };
     model_valid(true);
-    image::change_flags() = flags_of("RD");
-    if (cmd == Cmd::Upload) ui_.answers = {true};  // the radio is stale: edits would be lost
+    ws_.flags = flags_of("RD");
+    if (cmd == Cmd::Upload) dialog_.answers = {true};  // the radio is stale: edits would be lost
     run(cmd);
-    EXPECT_GT(ui_.looks, 200) << "the keyboard is looked at after every frame";
-    EXPECT_EQ(ui_.index("STOP"), -1);
-    EXPECT_EQ(image::change_flags(), flags_of("RrD"));
-    EXPECT_NE(ui_.index("COMM OFF"), -1);
-    for (const std::string& a : ui_.attentions()) {
+    EXPECT_GT(dialog_.cancel_checks, 200) << "the keyboard is looked at after every frame";
+    EXPECT_EQ(dialog_.index("STOP"), -1);
+    EXPECT_EQ(ws_.flags, flags_of("RrD"));
+    EXPECT_NE(dialog_.index("COMM OFF"), -1);
+    for (const std::string& a : dialog_.attentions()) {
       EXPECT_EQ(a.find("PR1_"), std::string::npos) << a;
     }
   }
@@ -779,21 +698,21 @@ TEST_F(Commands, ARadioThatNeverEndsItsReplyEndsTheCommandByWhatArrives) {
       options.faults.babble = !endless;
       options.faults.endless_r1 = endless;
       use_radio(options);
-      ui_ = FakeUi{};
+      dialog_ = {};
       model_valid(true);
-      image::change_flags() = flags_of("RrD");
+      ws_.flags = flags_of("RrD");
       const double start = sim_->seconds();
       EXPECT_EQ(run(c.cmd), c.code);
       EXPECT_EQ(
-          ui_.attentions(),
+          dialog_.attentions(),
           std::vector<std::string>{c.attention + std::string(endless ? "(0502) / " : "(0108) / ") +
                                    (endless ? kLength : kNoise)});
       // One reply: its records, or kNoiseLimit characters of noise, after the connection
       // record and (Download/Verify) a block written.
       EXPECT_LT(sim_->seconds() - start, 6.0);
-      EXPECT_LE(ui_.done, c.most_shown);
+      EXPECT_LE(dialog_.done, c.most_shown);
       if (endless && c.cmd != Cmd::DlVerify) {
-        EXPECT_EQ(ui_.done, c.most_shown);
+        EXPECT_EQ(dialog_.done, c.most_shown);
       }
       EXPECT_FALSE(radio().dtr());
     }
@@ -801,7 +720,8 @@ TEST_F(Commands, ARadioThatNeverEndsItsReplyEndsTheCommandByWhatArrives) {
 }
 
 // Whatever a command ends with, every box that waits for a key comes once the connection has
-// ended: DTR is off while the user reads (the log would say " (DTR on)").
+// ended (after the COMM indicator has gone, which follows the connection's end), and DTR is
+// off by then.
 TEST_F(Commands, EveryBoxComesAfterTheConnectionHasEnded) {
   struct Case {
     const char* name;
@@ -820,16 +740,20 @@ TEST_F(Commands, EveryBoxComesAfterTheConnectionHasEnded) {
       c.fault(options);
       use_radio(options);
       load_radio(radio(), *image_);
-      ui_ = FakeUi{};
-      ui_.answers = {true};
+      dialog_ = {};
+      dialog_.answers = {true};
       model_valid(true);
-      image::change_flags() = flags_of("FRD");  // unsaved edits: Upload asks first
+      ws_.flags = flags_of("FRD");  // unsaved edits: Upload asks first
       run(cmd);
-      for (const std::string& box : ui_.attentions()) {
-        EXPECT_EQ(box.find("(DTR on)"), std::string::npos) << box;
+      const int ended = dialog_.last_index("COMM OFF");
+      ASSERT_GE(ended, 0);
+      for (std::size_t i = 0; i < dialog_.log.size(); ++i) {
+        if (dialog_.log[i].starts_with("ATTENTION")) {
+          EXPECT_GT(static_cast<int>(i), ended) << dialog_.log[i];
+        }
       }
       if (c.fails || cmd == Cmd::Verify) {
-        EXPECT_FALSE(ui_.attentions().empty()) << "a box";
+        EXPECT_FALSE(dialog_.attentions().empty()) << "a box";
       }
       EXPECT_FALSE(radio().dtr());
     }

@@ -8,6 +8,7 @@
 #include "image/model_table.h"
 #include "image/prom.h"
 #include "radio/ident_codec.h"
+#include "tests/dialog/recording_dialog.h"
 
 namespace e2e {
 
@@ -58,10 +59,11 @@ int answer_offset(const std::string& label) {
 std::vector<std::uint8_t> model_image(const Model& model) {
   std::vector<std::uint8_t> bytes = image_of(read_file(shipped("arv.clr")));
   image::PromPtr prom = prom_of(bytes);
+  test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
   radio::IdentStorePtr store;
   radio::IdentRecordPtr record;
   radio::IdentFieldsPtr fields;
-  EXPECT_TRUE(radio::RD_creat(prom.get(), store, record, fields, {}));
+  EXPECT_TRUE(radio::RD_creat(prom.get(), store, record, fields, quiet));
   radio::RD_from_model(*record, row_for(model.number));
   record->reference = model.reference;
   radio::RD_encode(*store, *record);
@@ -82,12 +84,13 @@ channels::ChannelTable table_of(const std::vector<std::uint8_t>& image) {
   image::PromPtr prom = prom_of(image);
   Status st = kOk;
   channels::CtcssTablePtr ctcss = channels::CT_init(st);
+  test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
   channels::ChannelStorePtr store;
   channels::ChannelTablePtr table;
   channels::ChannelFieldsPtr fields;
   EXPECT_TRUE(channels::CH_creat(prom.get(), image::kChannelBase, image::kCheckBase,
                                  image::kChannelCount, ctcss.get(), radio::Band{}, store, table,
-                                 fields, {}));
+                                 fields, quiet));
   return *table;
 }
 
@@ -128,7 +131,7 @@ void ChannelsRun::open_form(bool again) {
   ASSERT_TRUE(s().wait_for(" CHANNEL DATA FORM ")) << s().dump();
   ASSERT_TRUE(wait_channel(1));
   ASSERT_TRUE(s().wait_for("<F10> Normal Exit   <Esc> Abort Changes ")) << s().dump();
-  s().settle();  // the whole form drawn
+  ASSERT_TRUE(s().wait_idle());  // the whole form drawn
 }
 
 std::string ChannelsRun::field(const std::string& label, int width) {
@@ -162,7 +165,7 @@ bool ChannelsRun::wait_until_left(const std::string& label) {
 }
 
 void ChannelsRun::go_to(const std::string& label) {
-  s().settle();  // keys sent before have moved the cursor where they move it
+  ASSERT_TRUE(s().wait_idle());  // keys sent before have moved the cursor where they move it
   const int target = row_of(s(), label);
   ASSERT_GE(target, 0) << "no row " << label << "\n" << s().dump();
   const std::pair<int, int> there{target, col(input_col(label)) + answer_offset(label)};
@@ -171,7 +174,7 @@ void ChannelsRun::go_to(const std::string& label) {
     s().press(before.first > target ? Key::Up : Key::Down);
     s().wait_until([&](Session& x) { return x.cursor() != before; }, "the cursor moving");
     // Drawing moves the terminal's cursor on its way: only where it rests counts.
-    s().settle();
+    ASSERT_TRUE(s().wait_idle());
   }
   ASSERT_TRUE(
       s().wait_until([&](Session& x) { return x.cursor() == there; }, "the cursor in " + label))

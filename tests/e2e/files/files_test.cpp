@@ -123,7 +123,7 @@ TEST(Save, TheLaterAnswerWins) {
       EXPECT_TRUE(s.wait_for("File and Local Configuration Data Same")) << c.name;
     } else {
       EXPECT_TRUE(on_bar(s, "Command:")) << c.name;
-      s.settle();
+      ASSERT_TRUE(s.wait_idle());
       EXPECT_EQ(s.screen().find("FILE NAME FORM"), std::string::npos) << c.name;
     }
     EXPECT_EQ(std::filesystem::exists(s.cwd() + "/later.cfg"), c.saved) << c.name;
@@ -136,7 +136,7 @@ TEST(Save, CancelAtTheModelQuestionSavesNothing) {
   open_menu(s, {"File", "Save"});
   answer(s, kNoModel, false);
   EXPECT_TRUE(on_bar(s, "Command:"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("FILE NAME FORM"), std::string::npos);
 }
 
@@ -267,7 +267,7 @@ TEST(Save, AnotherExistingFileAsksFirst) {
   // The name offered next is still the one from before.
   open_menu(s, {"File", "Save"});
   ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("other.cfg"), std::string::npos);
   s.keys("other.cfg");
   ASSERT_TRUE(s.wait_for("other.cfg"));
@@ -300,9 +300,74 @@ TEST(Save, TheCurrentFileOrANewOneDoesNotAsk) {
   ASSERT_TRUE(s.wait_gone(" FILE NAME FORM "));
   ASSERT_TRUE(s.wait_for("./mine.cfg"));
   ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("already exists"), std::string::npos);
   EXPECT_EQ(crlf_lines(read_file(s.cwd() + "/mine.cfg")).size(), 513u);
+}
+
+// A file name takes ASCII characters only. A character beyond (whatever a UTF-8 terminal sends
+// for it) rings the bell once and says so; the rest of what came with it is dropped, the field
+// keeps what was typed before, and the key that ends the message goes on to the form (Esc
+// ends only the message). The name saved is the one the user then finishes.
+TEST(FileNameForm, CharactersBeyondAsciiAreRefusedWithAMessage) {
+  constexpr const char* kNotAscii = "Sorry, only ASCII characters are allowed in a file name.";
+  constexpr const char* kLabel = "Save to disk using filename:";
+  struct Case {
+    const char* name;
+    std::string before;  // typed first
+    std::string burst;   // sent at once: starts with a character beyond ASCII
+    bool esc;            // the message is ended with Esc (else with the next letter typed)
+    std::string after;   // typed once the message is gone
+    std::string saved;   // the file the save writes
+  } cases[] = {
+      {"letters and CJK", "ab", "\u00fcn\u00ef\u6587\u5b57.hex", false, "c.cfg", "abc.cfg"},
+      {"one accented letter, Esc", "x", "\u00e9", true, ".cfg", "x.cfg"},
+      {"a raw byte", "raw", "\xff.hex", false, "2.cfg", "raw2.cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArvRun run(StartOptions{.flags = "D", .ident = "47-1101A|S1|C1|D1"});
+    Session& s = run.session();
+    open_menu(s, {"File", "Save"});
+    ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
+    ASSERT_TRUE(s.wait_for(kLabel));
+    const int field_row = row_of(s, kLabel) + 1;
+    // The column of the label (the border before it is one cell of three bytes).
+    const std::string label_row = s.row(field_row - 1);
+    const std::string before_label = label_row.substr(0, label_row.find(kLabel));
+    const int field_col = static_cast<int>(std::count_if(
+        before_label.begin(), before_label.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
+    s.keys(c.before);
+    ASSERT_TRUE(s.wait_until(
+        [&](Session& t) {
+          return t.text(field_row, field_col, 8) == (c.before + "        ").substr(0, 8);
+        },
+        "the letters typed first"));
+    const int bells = s.bell_count();
+    s.send(c.burst);
+    ASSERT_TRUE(s.wait_for(kNotAscii));
+    ASSERT_TRUE(s.wait_idle());
+    EXPECT_EQ(s.bell_count(), bells + 1);
+    EXPECT_EQ(s.text(field_row, field_col, 20), c.before + std::string(20 - c.before.size(), ' '));
+    if (c.esc) {
+      s.press(Key::Esc);
+      ASSERT_TRUE(s.wait_gone(kNotAscii));
+      ASSERT_TRUE(s.wait_idle());
+      ASSERT_TRUE(s.wait_for(" FILE NAME FORM ")) << "Esc ends only the message";
+    }
+    s.keys(c.after);
+    ASSERT_TRUE(s.wait_gone(kNotAscii));
+    ASSERT_TRUE(s.wait_for(c.saved));
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same"));
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(run.dir())) {
+      const std::string n = e.path().filename().string();
+      if (n.ends_with(".hex") || n.ends_with(".cfg")) files.push_back(n);
+    }
+    EXPECT_EQ(files, std::vector<std::string>{c.saved});
+    EXPECT_EQ(crlf_lines(read_file(run.dir() + "/" + c.saved)).size(), 513u);
+  }
 }
 
 // Blanks around a name do not count, and "~/" is the home folder, for Save and Load alike.
@@ -357,7 +422,7 @@ TEST(Load, AFileWithAKnownModel) {
   EXPECT_TRUE(s.wait_for("known.cfg"));
   EXPECT_TRUE(s.wait_for("Local Configuration Contains Data"));
   EXPECT_TRUE(s.wait_for("47-1101A")) << "the identification shows under the data line";
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("Unknown Model"), std::string::npos);
   EXPECT_TRUE(on_bar(s, "Command:"));
 
@@ -425,7 +490,7 @@ TEST(Load, FailuresAreReported) {
     EXPECT_TRUE(s.wait_for(c.replaced ? kRadioStale : kRadioSame));
     EXPECT_TRUE(s.wait_for(c.data ? kHasData : kIsClear));
     if (c.replaced) {
-      s.settle();
+      ASSERT_TRUE(s.wait_idle());
       EXPECT_EQ(s.screen().find("47-1101A"), std::string::npos)
           << "the identification follows the image";
     }
@@ -497,7 +562,7 @@ TEST(Load, DamagedRecordsAreTold) {
   // writes them with good checksums.
   open_menu(s, {"File", "Save"});
   ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("File is current"), std::string::npos);
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same"));
@@ -540,6 +605,43 @@ TEST(FileNameForm, LayoutAndTheNameOfAFailedLoad) {
                                                           << s.dump();
   s.press(Key::Esc);
   ASSERT_TRUE(s.wait_gone(" FILE NAME FORM "));
+}
+
+// A name typed to the field's last place (60 characters) says so: the bell, when the setup
+// asks for it, and the prompt line; what is typed after it is refused. Taking a character
+// away gives the usual prompt back.
+TEST(FileNameForm, ANameThatFillsTheFieldSaysSo) {
+  constexpr const char* kFull = "The field is full: a file name of 60 characters at most fits.";
+  constexpr const char* kPrompt = "Please enter a valid filename with optional path.";
+  struct Case {
+    const char* name;
+    std::string setup;  // arv.cfg; empty: none (the bell rings)
+    bool bell;
+  } cases[] = {{"bell on", "", true}, {"bell off", ":00000001FF\r\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArvRun run(StartOptions{.setup = c.setup});
+    Session& s = run.session();
+    open_menu(s, {"File", "Load"});
+    ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
+    const int bells = s.bell_count();
+    s.keys(std::string(59, 'n'));
+    ASSERT_TRUE(s.wait_for(std::string(59, 'n')));
+    s.settle();
+    EXPECT_EQ(s.bell_count(), bells) << "59 characters fit without a word";
+    EXPECT_TRUE(s.wait_for_at(s.rows() - 1, 0, kPrompt));
+    s.keys("x");
+    EXPECT_TRUE(s.wait_for_at(s.rows() - 1, 0, kFull)) << s.dump();
+    s.keys(".cfg");  // no room: refused
+    s.settle();
+    EXPECT_EQ(s.bell_count(), c.bell ? bells + 1 + 4 : bells);
+    EXPECT_NE(s.screen().find(std::string(59, 'n') + "x"), std::string::npos);
+    EXPECT_EQ(s.screen().find("x.cfg"), std::string::npos);
+    s.press(Key::Backspace);
+    EXPECT_TRUE(s.wait_for_at(s.rows() - 1, 0, kPrompt)) << s.dump();
+    s.press(Key::Esc);
+    ASSERT_TRUE(s.wait_gone(" FILE NAME FORM "));
+  }
 }
 
 TEST(Load, LoadingADirectoryFailsCleanly) {

@@ -135,7 +135,7 @@ TEST(Setup, SetupFileWithOnlyTheEndRecord) {
   open_setup(s);
   const int bells = s.bell_count();
   s.keys("x");
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.bell_count(), bells) << "the bell is off from the start";
   const int bell = row_of(s, kBell);
   EXPECT_EQ(answer_at(s, bell), "N");
@@ -191,6 +191,15 @@ TEST(Setup, FailedSaveIsReportedAndTheSettingsStay) {
          return std::filesystem::is_symlink(cfg) &&
                 std::filesystem::is_character_file(std::filesystem::path("/dev/full"));
        }},
+      {"a link to a device that takes every byte",
+       [](const std::string& cfg) { std::filesystem::create_symlink("/dev/zero", cfg); },
+       [](const std::string& cfg) {
+         return std::filesystem::read_symlink(cfg) == "/dev/zero" &&
+                std::filesystem::is_character_file(std::filesystem::path("/dev/zero"));
+       }},
+      {"a link to the null device",
+       [](const std::string& cfg) { std::filesystem::create_symlink("/dev/null", cfg); },
+       [](const std::string& cfg) { return std::filesystem::read_symlink(cfg) == "/dev/null"; }},
       {"a folder", [](const std::string& cfg) { std::filesystem::create_directory(cfg); },
        [](const std::string& cfg) {
          return std::filesystem::is_directory(cfg) && std::filesystem::is_empty(cfg);
@@ -215,7 +224,7 @@ TEST(Setup, FailedSaveIsReportedAndTheSettingsStay) {
     EXPECT_EQ(answer_at(s, row_of(s, kBell)), "N") << c.name << ": the answer holds for the run";
     const int bells = s.bell_count();
     s.keys("x");
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_EQ(s.bell_count(), bells) << c.name << ": the bell is off";
     s.press(Key::Esc);
     ASSERT_TRUE(setup_done(s)) << c.name;
@@ -249,7 +258,7 @@ TEST(Setup, ColourAndBellApplyAtOnce) {
   open_setup(s);
   bells = s.bell_count();
   s.keys("x");
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.bell_count(), bells) << "the bell is off";
 }
 
@@ -277,8 +286,10 @@ TEST(Setup, DeviceNoteFollowsThePortAndLongPathsAreShortened) {
   constexpr const char* kLong = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
   constexpr int kNoteCol = kInputCol + 7;
   constexpr int kNoteWidth = 78 - 59;  // to the window's right border
-  ArvRun run(
-      StartOptions{.dismiss = false, .env = {{"ARV_COM1", kLong}, {"ARV_COM3", "/dev/ttyTEST7"}}});
+  ArvRun run(StartOptions{.dismiss = false,
+                          .env = {{"ARV_COM1", kLong},
+                                  {"ARV_COM2", "rfc2217://bench3.shop.example:4001"},
+                                  {"ARV_COM3", "/dev/ttyTEST7"}}});
   Session& s = run.session();
   ASSERT_TRUE(s.wait_for("Unable to open comm port 1."));
   s.keys(" ");
@@ -298,6 +309,7 @@ TEST(Setup, DeviceNoteFollowsThePortAndLongPathsAreShortened) {
       {2, "COM3:", "(/dev/ttyTEST7)    "},
       {1, "COM4:", "(simulated radio)  "},
       {1, "COM1:", "(/dev/se...0-port0)"},  // the list wraps round
+      {1, "COM2:", "(bench3....le:4001)"},  // a network port by its server
   };
   s.press(Key::Enter);  // to the port
   for (const Step& step : steps) {
@@ -339,7 +351,7 @@ TEST(Setup, ReopensThePort) {
   ASSERT_TRUE(s.wait_for("COM2:"));
   s.press(Key::F10);
   ASSERT_TRUE(setup_done(s));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("Unable to open comm port"), std::string::npos)
       << "COM2 (the simulated radio) opens";
 }
@@ -357,7 +369,7 @@ TEST(Setup, TheRadioKeepsWhatWasDownloadedAcrossAReopen) {
   open_setup(s);
   s.press(Key::F10);
   ASSERT_TRUE(setup_done(s));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("Unable to open comm port"), std::string::npos);
 
   open_menu(s, {"Radio", "Verify"});

@@ -171,6 +171,36 @@ TEST(TerminalSize, AskedToGrowOrTold) {
   }
 }
 
+// A window made one row too short and given its row back (80 x 24 and back to 25, the common
+// accident): the notice while it is short, then the whole screen as it was, every row of it,
+// none keeping the notice's tail.
+TEST(TerminalSize, ShortenedByARowAndBackRedrawsTheWholeScreen) {
+  // Terminals that clear with their own background and terminals cleared by writing blanks
+  // (screen and tmux have no background colour erase).
+  for (const char* term : {"xterm", "linux", "screen", "tmux-256color"}) {
+    SCOPED_TRACE(term);
+    constexpr int cols = 80;
+    auto s = Session::start({.term = term, .cols = cols, .data_files = true});
+    s.dismiss_title();
+    ASSERT_TRUE(s.wait_for_at(0, 0, "Command:"));
+    s.settle();
+    std::vector<std::string> before;
+    for (int r = 0; r < 25; ++r) before.push_back(s.row(r));
+    s.resize(24, cols);
+    ASSERT_TRUE(s.wait_for("arv needs at least 80")) << s.dump();
+    s.resize(25, cols);
+    ASSERT_TRUE(s.wait_gone("arv needs at least 80")) << s.dump();
+    ASSERT_TRUE(s.wait_until(
+        [&](Session& x) {
+          for (int r = 0; r < 25; ++r)
+            if (x.row(r) != before[static_cast<std::size_t>(r)]) return false;
+          return true;
+        },
+        "the screen as it was"))
+        << s.dump();
+  }
+}
+
 // The start script checks the terminal the same way before it installs or builds anything.
 TEST(TerminalSize, StartScriptChecksFirst) {
   const std::string scripts = std::string(ARV_TEST_SOURCE_DIR) + "/scripts/";
@@ -284,7 +314,8 @@ TEST(CommandLine, HelpAndVersionWithoutTheScreen) {
        false,
        {"Usage: arv [-m] [--help] [--version]\n",
         "  -m         add the Model-Table item to the Command menu\n", "  ARV_COMn=DEVICE",
-        "  ARV_COMn=sim[:OPTS]", "paced, keys=C1+C2", "  arv.cfg  the setup           ./arv.cfg\n",
+        "  ARV_COMn=rfc2217://HOST:PORT", "  ARV_COMn=sim[:OPTS]", "paced, keys=C1+C2",
+        "  arv.cfg  the setup           ./arv.cfg\n",
         "  arv.hlp  help texts          " + data + "arv.hlp\n",
         "  arv.chl  choice lists        " + data + "arv.chl\n",
         "  arv.clr  the defaults image  " + data + "arv.clr\n", "at least 80 columns and 25 rows",
@@ -299,12 +330,17 @@ TEST(CommandLine, HelpAndVersionWithoutTheScreen) {
         "  arv.chl  choice lists        " + data + "arv.chl\n"}},
       {"version with ports from the environment",
        {"--version"},
-       {{"ARV_COM1", "sim:paced,cts-never"}, {"ARV_COM3", "/dev/ttyACM0"}, {"ARV_COM7", "/dev/x"}},
+       {{"ARV_COM1", "sim:paced,cts-never"},
+        {"ARV_COM3", "/dev/ttyACM0"},
+        {"ARV_COM4", "rfc2217://bench3:4001"},
+        {"ARV_COM7", "/dev/x"}},
        false,
        {"arv Release 1.11   6 April, 1990\n", "Norvane LMR - ARVELLO Radio Programmer\n",
         "  COM1  simulated radio (ARV_COM1=sim:paced,cts-never)\n",
         "  COM2  /dev/ttyS1    (the second on-board serial port)\n",
-        "  COM3  /dev/ttyACM0  (from ARV_COM3)\n", "  COM7  /dev/x        (from ARV_COM7)\n"}},
+        "  COM3  /dev/ttyACM0  (from ARV_COM3)\n",
+        "  COM4  rfc2217://bench3:4001 (a serial port server, from ARV_COM4)\n",
+        "  COM7  /dev/x        (from ARV_COM7)\n"}},
   };
   for (const Answer& c : cases) {
     SCOPED_TRACE(c.name);
