@@ -65,6 +65,7 @@ cli::Environment subcommand_environment() {
   };
   env.wall_clock = [] { return std::time(nullptr); };
   env.err_is_terminal = isatty(STDERR_FILENO) == 1;
+  env.catch_signals = true;
   return env;
 }
 

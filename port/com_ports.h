@@ -12,10 +12,12 @@
 // radio instead of a device; options may follow after a colon ("sim:paced,cts-never").
 //
 // A command line names its ports directly: COMn, a device path (anything with a '/'), or
-// "sim" with its options. Several are separated by commas; the simulated radio's options are
-// themselves separated by commas, so an item that is none of those forms continues the
-// options of the "sim" before it (split_targets). A scheme of the form "name://" is the place
-// for a port reached over the network.
+// "sim" with its options. Several are separated by commas, and so are the simulated radio's
+// options; the rule that tells them apart (split_targets): after a "sim" item, every item of
+// the form NAME or NAME=VALUE, NAME in lower-case letters, digits and '-' (paced,
+// image=/tmp/x/good.hex, state=/run/radio.txt), is one more option of that simulated radio;
+// any other item begins the next port. A scheme of the form "name://" is the place for a port
+// reached over the network.
 #pragma once
 
 #include <functional>
@@ -52,7 +54,8 @@ PortTarget resolve_com(int com);  // reads the process environment
 bool parse_target(std::string_view item, const EnvLookup& getenv_fn, PortTarget& target,
                   int& com_number, std::string& error);
 
-// A command line's list of ports split into its items (see above); empty items are dropped.
+// A command line's list of ports split into its items by the rule above; empty items are
+// dropped.
 std::vector<std::string> split_targets(std::string_view text);
 
 }  // namespace port

@@ -3,6 +3,8 @@
 // read from the serial trace the program writes, byte by byte, not from its own account.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -296,23 +298,25 @@ TEST(CliFleet, ThreeRadiosOneFailingTheOthersFinish) {
   EXPECT_TRUE(failed.empty()) << "CTS never rose: not a character left";
 }
 
-TEST(CliFleet, JsonGivesOneObjectPerPort) {
+TEST(CliFleet, JsonGivesOneArrayOfThePorts) {
   Folder f;
   const e2e::Run r =
       f.arv({"upload", "-p", "sim,sim:silent-after=2,sim", "--json", "--quiet", "-o", "r.hex"});
   EXPECT_EQ(r.status, 1) << explain(r);
-  const std::vector<std::string> lines = lines_of(r.out);
-  ASSERT_EQ(lines.size(), 3u) << r.out;
-  const std::regex object(R"re(\{"port":"([^"]*)",.*"result":"(\w+)",.*\})re");
+  const nlohmann::json doc = nlohmann::json::parse(r.out);  // one document, or it throws
+  ASSERT_TRUE(doc.is_array()) << r.out;
+  ASSERT_EQ(doc.size(), 3u) << r.out;
   const std::vector<std::pair<std::string, std::string>> want = {
       {"sim", "passed"}, {"sim:silent-after=2", "failed"}, {"sim", "passed"}};
   for (std::size_t i = 0; i < 3; ++i) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[i], m, object)) << lines[i];
-    EXPECT_EQ(m[1], want[i].first);
-    EXPECT_EQ(m[2], want[i].second);
+    EXPECT_EQ(doc[i]["port"], want[i].first);
+    EXPECT_EQ(doc[i]["result"], want[i].second);
   }
-  EXPECT_NE(lines[1].find("\"detail\":\"PR1_upload(0105)\""), std::string::npos) << lines[1];
+  EXPECT_EQ(doc[0]["model"], "47-5102B");
+  EXPECT_EQ(doc[0]["file"], "r-sim1.hex");
+  EXPECT_EQ(doc[1]["detail"], "PR1_upload(0105)");
+  EXPECT_TRUE(doc[1]["model"].is_null()) << "a radio that never answered has no model";
+  EXPECT_TRUE(doc[1]["serial"].is_null());
   EXPECT_TRUE(fs::exists(f.path("r-sim1.hex")));
   EXPECT_FALSE(fs::exists(f.path("r-sim2.hex")));
   EXPECT_TRUE(fs::exists(f.path("r-sim3.hex")));
@@ -352,7 +356,9 @@ TEST(CliDiff, NamesTheFieldThatDiffersForEachKind) {
     write_file(f.path("b.hex"), records_of(b->bytes));
     const e2e::Run r = f.arv({"diff", "a.hex", "b.hex"});
     EXPECT_EQ(r.status, 1) << explain(r);
-    EXPECT_EQ(lines_of(r.out), c.lines) << explain(r);
+    std::vector<std::string> lines = {"a.hex -> b.hex"};  // which side is which
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(lines_of(r.out), lines) << explain(r);
     const e2e::Run same = f.arv({"diff", "a.hex", "a.hex"});
     EXPECT_EQ(same.status, 0) << explain(same);
     EXPECT_EQ(same.out, "");
@@ -364,7 +370,7 @@ TEST(CliDiff, AFileThatDoesNotLoadSaysSoAsLoadDoes) {
   write_file(f.path("a.hex"), records_of(distinct_image()));
   const e2e::Run r = f.arv({"diff", "a.hex", "missing.hex"});
   EXPECT_EQ(r.status, 2) << explain(r);
-  EXPECT_TRUE(has_line(r.err, "Unable to load file (IH-0205)  missing.hex")) << r.err;
+  EXPECT_TRUE(has_line(r.err, "missing.hex: Unable to load file (IH-0205)  No such file")) << r.err;
   // One file: against the defaults file.
   write_file(f.path("defaults-too.hex"), read_file(f.path("arv.clr")));
   const e2e::Run one = f.arv({"diff", "defaults-too.hex"});
@@ -403,7 +409,13 @@ TEST(CliUsage, AWrongCommandLineExitsWithTwoAndSaysHow) {
       {{"diff"}, "one or two files, please"},
       {{"report"}, "a report (channel, group, option or dump) and a file"},
       {{"report", "totals", "x.hex"}, "no report called \"totals\""},
-      {{"report", "dump", "-p", "sim", "x.hex"}, "report reads a file only"},
+      {{"report", "dump", "-p", "sim", "x.hex"}, "-p is for upload, download and verify"},
+      {{"report", "dump", "--json", "x.hex"}, "--json is for upload, download, verify, diff"},
+      {{"diff", "--keep-identity", "a.hex"}, "--keep-identity is for download and verify"},
+      {{"upload", "--accept-damaged", "-p", "sim", "-o", "x.hex"},
+       "--accept-damaged is for download, verify, diff and report"},
+      {{"verify", "--verify", "-p", "sim", "x.hex"}, "--verify is for download"},
+      {{"ports", "-q"}, "--quiet is for upload, download, verify and diff"},
   };
   Folder f;
   for (const Case& c : cases) {
@@ -411,8 +423,15 @@ TEST(CliUsage, AWrongCommandLineExitsWithTwoAndSaysHow) {
     const e2e::Run r = f.arv(c.args);
     EXPECT_EQ(r.status, 2) << explain(r);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Usage: arv upload"), std::string::npos) << r.err;
+    // The command's own usage, and where the rest is told.
+    EXPECT_NE(r.err.find("Usage: arv " + c.args[0]), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(arv " + c.args[0] + " --help tells more)"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
+  }
+  const e2e::Run help = f.arv({"download", "--help"});
+  EXPECT_EQ(help.status, 0) << explain(help);
+  for (const char* command : {"upload", "download", "verify", "diff", "report", "ports"}) {
+    EXPECT_NE(help.out.find(std::string("arv ") + command), std::string::npos) << help.out;
   }
 }
 
@@ -504,7 +523,8 @@ TEST(CliReport, PrintsEachReportOfAFileAsTheBuildersMakeIt) {
       << assumed.err;
   const e2e::Run missing = f.arv({"report", "group", "missing.hex"});
   EXPECT_EQ(missing.status, 2) << explain(missing);
-  EXPECT_TRUE(has_line(missing.err, "Unable to load file (IH-0205)  missing.hex")) << missing.err;
+  EXPECT_TRUE(has_line(missing.err, "missing.hex: Unable to load file (IH-0205)  No such file"))
+      << missing.err;
 }
 
 TEST(CliPorts, WithoutDashPTheSetupsPortServes) {
