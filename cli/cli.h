@@ -7,6 +7,8 @@
 //   arv diff     OLD [NEW]                   the fields in which two files differ (one file:
 //                                            against the defaults file arv.clr)
 //   arv report   channel|group|option|dump FILE
+//   arv export channels IMAGE [-o CSV]        the channels as a table (cli/channel_csv.h)
+//   arv import channels IMAGE CSV -o OUT      a table's channels into a configuration
 //   arv ports                                COM1 to COM8, their devices, whether they open
 //
 // Transfers take --quiet (no progress, no table), --json (one JSON array of the ports on

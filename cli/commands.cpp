@@ -12,8 +12,10 @@
 #include "base/text.h"
 #include "channels/ctcss.h"
 #include "cli/args.h"
+#include "cli/channel_csv.h"
 #include "cli/cli.h"
 #include "cli/field_diff.h"
+#include "cli/file_checks.h"
 #include "cli/fleet.h"
 #include "cli/identity.h"
 #include "cli/line_dialog.h"
@@ -55,6 +57,10 @@ constexpr CommandUsage kSynopses[] = {
      "                    [--trace FILE]\n"},
     {"diff", "arv diff     OLD [NEW] [--accept-damaged] [--quiet] [--json]\n"},
     {"report", "arv report   channel|group|option|dump FILE [--accept-damaged]\n"},
+    {"export", "arv export   channels IMAGE [-o FILE.csv] [--all] [--format chirp]\n"},
+    {"import",
+     "arv import   channels IMAGE FILE.csv -o OUT.hex [--dry-run] [--first N]\n"
+     "                    [--skip-unfit]\n"},
     {"ports", "arv ports    [--json]\n"},
 };
 
@@ -67,8 +73,12 @@ constexpr const char* kRules =
     "of the file's model only). --accept-damaged: use a file with damaged records, or one that\n"
     "loaded only part-way, instead of refusing it. Differences read FILE -> radio, OLD -> NEW.\n"
     "Messages go to standard error, results to standard output (--json: one JSON document).\n"
-    "Exit status: 0 passed, 1 a radio failed, differed or was stopped (diff: the files differ),\n"
-    "2 a wrong command line, a file that cannot be used, or output that could not be written.\n";
+    "Exit status: 0 passed, 1 a radio failed, differed or was stopped (diff: the files differ;\n"
+    "import: the table has errors), 2 a wrong command line, a file that cannot be used, or\n"
+    "output that could not be written.\n"
+    "Channel tables: Channel, Name, Receive MHz, Receive Tone, Transmit MHz, Transmit Tone,\n"
+    "Burst Tone, Transpond Tone, Burst Hz, Burst Seconds, Power, Scrambler, Aux Signaling,\n"
+    "Groups (shown only); tones 107.2, D023N, D754I. import also reads CHIRP's CSV.\n";
 
 // The whole usage, for --help.
 std::string usage_text() {
@@ -147,19 +157,23 @@ struct Takes {
   bool damaged = false;
   bool quiet = false;
   bool json = false;
+  bool channels = false;  // the options of export and import
 };
 
 int refuse_others(const Context& c, const Takes& t) {
   const Args& a = c.args;
   if (!t.ports && !a.ports.empty()) return c.usage("-p is for upload, download and verify");
-  if (!t.output && !a.output.empty()) return c.usage("-o is for upload");
+  if (!t.output && !a.output.empty()) return c.usage("-o is for upload, export and import");
   if (!t.trace && !a.trace.empty()) return c.usage("--trace is for upload, download and verify");
   if (!t.verify && a.verify) return c.usage("--verify is for download");
   if (!t.keep && a.keep_identity) return c.usage("--keep-identity is for download and verify");
   if (!t.damaged && a.accept_damaged)
-    return c.usage("--accept-damaged is for download, verify, diff and report");
+    return c.usage("--accept-damaged is for download, verify, diff, report, export and import");
   if (!t.quiet && a.quiet) return c.usage("--quiet is for upload, download, verify and diff");
   if (!t.json && a.json) return c.usage("--json is for upload, download, verify, diff and ports");
+  if (!t.channels && (a.all || !a.format.empty() || a.dry_run || !a.first.empty() || a.skip_unfit))
+    return c.usage(
+        "--all, --format, --dry-run, --first and --skip-unfit are for export and import");
   return kExitPassed;
 }
 
@@ -175,14 +189,6 @@ struct Tables {
   }
 };
 
-// "NAME: Unable to load file (IH-0205)  No such file"
-std::string file_failure_line(const char* what, Status status, const std::string& name,
-                              const image::FileReport& report) {
-  char line[64];
-  std::snprintf(line, sizeof line, "%s (IH-%04X)", what, static_cast<unsigned>(status));
-  return name + ": " + line + "  " + image::file_failure_reason(status, report);
-}
-
 // A configuration file into a workspace as File, Load reads it, and what Load would tell of
 // it: why it cannot be read, its damaged records, and (with `warn`) a model number the table
 // does not know. A file with damaged records, or one that loaded only part-way, is refused
@@ -195,21 +201,15 @@ bool load_file(const Context& c, comm::Workspace& ws, const std::string& name,
   LineDialog tell({.out = c.env.err});
   const comm::LoadOutcome loaded = comm::load_configuration(ws, name, models, tell);
   const image::FileReport& report = loaded.report;
-  bool damaged = false;
   if (loaded.status != kOk) {
     c.err(file_failure_line("Unable to load file", loaded.status, name, report));
     // Nothing of a file that could not be opened, or held no record, is of any use.
     if (report.records == 0) return false;
-    damaged = true;
-  } else if (report.damaged > 0) {
-    char line[96];
-    std::snprintf(line, sizeof line, "File has %d damaged record(s)  first at address %04X",
-                  report.damaged, static_cast<unsigned>(report.first_damaged));
-    c.err(name + ": " + line);
-    damaged = true;
-  }
-  if (damaged && !c.args.accept_damaged) {
-    c.err(name + ": not used; --accept-damaged uses what it holds all the same");
+    if (!c.args.accept_damaged) {
+      c.err(name + ": not used; --accept-damaged uses what it holds all the same");
+      return false;
+    }
+  } else if (report.damaged > 0 && !tell_damaged(c.env, name, report, c.args.accept_damaged)) {
     return false;
   }
   if (loaded.assumed_valid && warn)
@@ -830,7 +830,7 @@ int ports(Context& c) {
 
 bool is_subcommand(std::string_view first) {
   return first == "upload" || first == "download" || first == "verify" || first == "diff" ||
-         first == "ports" || first == "report";
+         first == "ports" || first == "report" || first == "export" || first == "import";
 }
 
 int run(const std::vector<std::string_view>& args, const Environment& env) {
@@ -850,6 +850,14 @@ int run(const std::vector<std::string_view>& args, const Environment& env) {
   if (c.args.command == "diff") return diff(c);
   if (c.args.command == "ports") return ports(c);
   if (c.args.command == "report") return report(c);
+  if (c.args.command == "export" || c.args.command == "import") {
+    if (const int st = refuse_others(c, {.output = true, .damaged = true, .channels = true});
+        st != kExitPassed)
+      return st;
+  }
+  const UsageError usage = [&c](const std::string& problem) { return c.usage(problem); };
+  if (c.args.command == "export") return c.finish(export_channels(c.args, env, usage));
+  if (c.args.command == "import") return c.finish(import_channels(c.args, env, usage));
   return c.usage("not a subcommand");
 }
 

@@ -264,7 +264,7 @@ TEST(CliDiff, AFileThatDoesNotLoadSaysSoAsLoadDoes) {
   write_file(f.path("a.hex"), records_of(distinct_image()));
   const e2e::Run r = f.arv({"diff", "a.hex", "missing.hex"});
   EXPECT_EQ(r.status, 2) << explain(r);
-  EXPECT_TRUE(has_line(r.err, "missing.hex: Unable to load file (IH-0205)  No such file")) << r.err;
+  EXPECT_TRUE(has_line(r.err, "Unable to load file (IH-0205)  missing.hex: No such file")) << r.err;
   // One file: against the defaults file.
   write_file(f.path("defaults-too.hex"), read_file(f.path("arv.clr")));
   const e2e::Run one = f.arv({"diff", "defaults-too.hex"});
@@ -307,9 +307,13 @@ TEST(CliUsage, AWrongCommandLineExitsWithTwoAndSaysHow) {
       {{"report", "dump", "--json", "x.hex"}, "--json is for upload, download, verify, diff"},
       {{"diff", "--keep-identity", "a.hex"}, "--keep-identity is for download and verify"},
       {{"upload", "--accept-damaged", "-p", "sim", "-o", "x.hex"},
-       "--accept-damaged is for download, verify, diff and report"},
+       "--accept-damaged is for download, verify, diff, report, export and import"},
       {{"verify", "--verify", "-p", "sim", "x.hex"}, "--verify is for download"},
       {{"ports", "-q"}, "--quiet is for upload, download, verify and diff"},
+      {{"export", "channels", "x.hex", "--json"},
+       "--json is for upload, download, verify, diff and ports"},
+      {{"download", "--dry-run", "-p", "sim", "x.hex"},
+       "--all, --format, --dry-run, --first and --skip-unfit are for export and import"},
   };
   Folder f;
   for (const Case& c : cases) {
@@ -417,7 +421,7 @@ TEST(CliReport, PrintsEachReportOfAFileAsTheBuildersMakeIt) {
       << assumed.err;
   const e2e::Run missing = f.arv({"report", "group", "missing.hex"});
   EXPECT_EQ(missing.status, 2) << explain(missing);
-  EXPECT_TRUE(has_line(missing.err, "missing.hex: Unable to load file (IH-0205)  No such file"))
+  EXPECT_TRUE(has_line(missing.err, "Unable to load file (IH-0205)  missing.hex: No such file"))
       << missing.err;
 }
 

@@ -218,13 +218,13 @@ TEST(CliFiles, EveryFileErrorCarriesItsReasonAndAnUploadFailsBeforeItStarts) {
   };
   const Case cases[] = {
       {{"upload", "-p", "sim:paced", "--trace", "t.txt", "-o", "/nonexistent/x.hex"},
-       "/nonexistent/x.hex: Can't save to file (IH-0205)  No such folder"},
+       "Can't save to file (IH-0205)  /nonexistent/x.hex: No such folder"},
       {{"upload", "-p", "sim:paced", "--trace", "t.txt", "-o", "folder.hex"},
-       "folder.hex: Can't save to file (IH-0205)  Is a folder"},
+       "Can't save to file (IH-0205)  folder.hex: Is a folder"},
       {{"download", "-p", "sim", "--trace", "t.txt", "nosuch.hex"},
-       "nosuch.hex: Unable to load file (IH-0205)  No such file"},
+       "Unable to load file (IH-0205)  nosuch.hex: No such file"},
       {{"verify", "-p", "sim", "--trace", "t.txt", "folder.hex"},
-       "folder.hex: Unable to load file (IH-0205)  Is a folder"},
+       "Unable to load file (IH-0205)  folder.hex: Is a folder"},
       {{"download", "-p", "sim", "--trace", "/nonexistent/t.txt", "config.hex"},
        "arv: cannot write the serial trace: /nonexistent/t.txt: No such folder"},
   };
@@ -258,7 +258,7 @@ TEST(CliFiles, ADamagedFileIsRefusedUnlessAccepted) {
 
   const std::string damaged = "corrupt.hex: File has 1 damaged record(s)  first at address 0030";
   const std::string partial =
-      "part.hex: Unable to load file (IH-0002)  The file ends before its end record";
+      "Unable to load file (IH-0002)  part.hex: The file ends before its end record";
   struct Case {
     std::vector<std::string> args;
     std::string says;
@@ -269,6 +269,7 @@ TEST(CliFiles, ADamagedFileIsRefusedUnlessAccepted) {
       {{"verify", "-p", "sim", "corrupt.hex"}, damaged, 1},
       {{"diff", "demo.hex", "corrupt.hex"}, damaged, 1},
       {{"report", "dump", "corrupt.hex"}, damaged, 0},
+      {{"export", "channels", "corrupt.hex"}, damaged, 0},
       {{"download", "-p", "sim", "part.hex"}, partial, 0},
   };
   for (const Case& c : cases) {
