@@ -500,6 +500,21 @@ TEST(ScreenTrace, TheScreensTransfersAreTraced) {
   }
 }
 
+// A trace that stops being written does not go unnoticed on the screen either: once the screen
+// has ended, the program says which file and why.
+TEST(ScreenTrace, ATraceThatStopsBeingWrittenIsToldAtTheEnd) {
+  Folder f;
+  harness::Options o{.args = {"--trace", "/dev/full"}, .cols = 120, .cwd = f.dir(), .timeout = 30s};
+  o.env = {{"ARV_COM1", "sim:blank"}, {"XDG_DATA_HOME", f.dir() + "/data-home"}};
+  harness::Session s = harness::Session::start(o);
+  s.dismiss_title();
+  ASSERT_TRUE(s.wait_for_at(0, 0, "Command:"));
+  s.press(harness::Key::Home).press(harness::Key::Right, 6).press(harness::Key::Enter);  // Quit
+  EXPECT_EQ(s.wait_exit(), 0);
+  EXPECT_TRUE(s.wait_for(
+      "arv: the serial trace stopped being written: /dev/full: No room left on the device"));
+}
+
 // No byte of a configuration reaches standard output or standard error as a control byte:
 // the names and identification texts of a file (or of a radio) show each one as a space in the
 // reports, the differences and the fleet's table.
