@@ -417,7 +417,7 @@ bool stopped_between(LineDialog& dialog, PortResult& r) {
 // Before a port's image goes to its radio (or is compared with it): the radio's own serial
 // number, customer and date texts in place of the file's. False, with the result set, when the
 // radio cannot be read or is another model than the file, so that nothing is written.
-bool keep_radio_identity(comm::Workspace& ws, const image::ModelTable* models, bool verify,
+bool keep_radio_identity(comm::Workspace& ws, image::ModelTable* models, bool verify,
                          LineDialog& dialog, PortResult& r) {
   RadioIdentity radio;
   const bool read = read_radio_identity(ws, dialog, radio);
@@ -437,8 +437,7 @@ bool keep_radio_identity(comm::Workspace& ws, const image::ModelTable* models, b
   }
   keep_identity_texts(ws.configuration.get(), radio);
   base::SilentDialog quiet;
-  radio::RD_refresh(ws.ident, ws.configuration.get(), const_cast<image::ModelTable*>(models), true,
-                    quiet);
+  radio::RD_refresh(ws.ident, ws.configuration.get(), models, true, quiet);
   radio::RD_set_valid(ws.ident);  // the file's model, valid or assumed so, as loaded
   return true;
 }
