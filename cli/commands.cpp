@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -20,6 +21,7 @@
 #include "cli/identity.h"
 #include "cli/line_dialog.h"
 #include "cli/port_list.h"
+#include "cli/ports.h"
 #include "groups/group_codec.h"
 #include "groups/list_codec.h"
 #include "image/address_map.h"
@@ -39,8 +41,6 @@
 
 namespace cli {
 namespace {
-
-constexpr int kListedComs = 8;
 
 // Each command's line of the usage.
 struct CommandUsage {
@@ -65,10 +65,11 @@ constexpr CommandUsage kSynopses[] = {
 };
 
 constexpr const char* kRules =
-    "PORTS: COMn, a device path or sim[:OPTIONS], several separated by commas. The options of a\n"
-    "sim are separated by commas too: after a sim, every item of the form NAME or NAME=VALUE,\n"
-    "NAME in lower case (paced, image=/tmp/x/a.hex), is one of its options, and any other item\n"
-    "(COMn, a path, sim) begins the next port. Without -p, the port of the setup (arv.cfg).\n"
+    "PORTS: COMn, a device path, rfc2217://HOST:PORT or sim[:OPTIONS], several separated by\n"
+    "commas. The options of a sim are separated by commas too: after a sim, every item of the\n"
+    "form NAME or NAME=VALUE, NAME in lower case (paced, image=/tmp/x/a.hex), is one of its\n"
+    "options, and any other item (COMn, a path, rfc2217://..., sim) begins the next port.\n"
+    "Without -p, the port of the setup (arv.cfg).\n"
     "--keep-identity: each radio keeps its own serial number, customer and date texts (radios\n"
     "of the file's model only). --accept-damaged: use a file with damaged records, or one that\n"
     "loaded only part-way, instead of refusing it. Differences read FILE -> radio, OLD -> NEW.\n"
@@ -238,7 +239,7 @@ nlohmann::ordered_json text_or_null(const std::string& text) {
 // One JSON document, on a line of its own. Bytes of a radio's texts that are no UTF-8 are
 // replaced rather than refused.
 void print_json(Context& c, const nlohmann::ordered_json& document) {
-  c.out.line(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+  c.out.line(document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 std::string result_column(const PortResult& r) {
@@ -759,70 +760,29 @@ int report(Context& c) {
   return c.finish(tell.messages().empty() ? kExitPassed : kExitFailed);
 }
 
-// One line of `arv ports`: a port, the device it stands for, and whether it opens now.
-struct PortRow {
-  std::string port;     // "COM1"
-  std::string device;   // "/dev/ttyS0", "sim:paced"; empty: none
-  std::string setting;  // the variable that named it ("ARV_COM1"); empty: the default device
-  bool simulated = false;
-  bool opens = false;
-  std::string reason;  // why it does not open
-};
-
-// COM1 to COM8 as they stand, each tried once.
-std::vector<PortRow> port_rows(const Context& c) {
-  std::vector<PortRow> rows;
-  const port::Opener opener = c.ports.opener();
-  for (int com = 1; com <= kListedComs; ++com) {
-    const port::PortTarget t = port::resolve_com(com, c.env.getenv);
-    PortRow row{.port = "COM" + std::to_string(com),
-                .device = t.text(),
-                .setting = t.from_environment ? t.variable : "",
-                .simulated = t.simulated()};
-    std::unique_ptr<port::SerialPort> p = opener(t, port::real_clock());
-    if (p && p->open(comm::kBaud, row.reason)) {
-      row.opens = true;
-      row.reason.clear();
-      p->close();
-    } else if (row.reason.empty()) {
-      row.reason = "no port";
-    }
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
-// "COM1  sim (ARV_COM1)                 can be opened"
-std::string port_line(const PortRow& row) {
-  std::string device = row.device.empty() ? "(no device)" : row.device;
-  if (!row.setting.empty()) device += " (" + row.setting + ")";
-  char line[512];
-  std::snprintf(line, sizeof line, "%-5s  %-32s %s", row.port.c_str(), device.c_str(),
-                row.opens ? "can be opened" : ("cannot be opened: " + row.reason).c_str());
-  return line;
-}
-
-nlohmann::ordered_json port_json(const PortRow& row) {
-  return {{"port", row.port},
-          {"device", text_or_null(row.device)},
-          {"setting", text_or_null(row.setting)},
-          {"simulated", row.simulated},
-          {"opens", row.opens},
-          {"reason", text_or_null(row.reason)}};
+// Runs `write` with a stream of its own for standard output, then hands what it wrote to the
+// command's output, so that a failed write is told with its reason whoever wrote it.
+template <typename Write>
+int through_output(Context& c, const Write& write) {
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* captured = open_memstream(&text, &size);
+  if (!captured) return kExitFailed;
+  const int status = write(captured);
+  std::fclose(captured);
+  c.out.text(std::string_view(text, size));
+  std::free(text);
+  return c.finish(status);
 }
 
 int ports(Context& c) {
   if (const int st = refuse_others(c, {.json = true}); st != kExitPassed) return st;
   if (!c.args.files.empty()) return c.usage("ports takes no arguments");
-  const std::vector<PortRow> rows = port_rows(c);
-  if (c.args.json) {
-    nlohmann::ordered_json all = nlohmann::ordered_json::array();
-    for (const PortRow& row : rows) all.push_back(port_json(row));
-    print_json(c, all);
-  } else {
-    for (const PortRow& row : rows) c.out.line(port_line(row));
-  }
-  return c.finish(kExitPassed);
+  return through_output(c, [&c](std::FILE* out) {
+    list_ports({.getenv = c.env.getenv, .roots = c.env.roots, .json = c.args.json, .out = out},
+               c.ports);
+    return kExitPassed;
+  });
 }
 
 }  // namespace
@@ -855,8 +815,15 @@ int run(const std::vector<std::string_view>& args, const Environment& env) {
       return st;
   }
   const UsageError usage = [&c](const std::string& problem) { return c.usage(problem); };
-  if (c.args.command == "export") return c.finish(export_channels(c.args, env, usage));
-  if (c.args.command == "import") return c.finish(import_channels(c.args, env, usage));
+  const auto channels = [&](auto command) {
+    return through_output(c, [&](std::FILE* out) {
+      Environment own = env;
+      own.out = out;
+      return command(c.args, own, usage);
+    });
+  };
+  if (c.args.command == "export") return channels(export_channels);
+  if (c.args.command == "import") return channels(import_channels);
   return c.usage("not a subcommand");
 }
 

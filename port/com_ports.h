@@ -16,8 +16,9 @@
 // options; the rule that tells them apart (split_targets): after a "sim" item, every item of
 // the form NAME or NAME=VALUE, NAME in lower-case letters, digits and '-' (paced,
 // image=/tmp/x/good.hex, state=/run/radio.txt), is one more option of that simulated radio;
-// any other item begins the next port. A scheme of the form "name://" is the place for a port
-// reached over the network.
+// any other item begins the next port. A serial port behind a network server that speaks
+// RFC 2217 is named "rfc2217://HOST:PORT" (HOST a name, an IPv4 address or an IPv6 one in
+// brackets), in ARV_COMn or on the command line.
 #pragma once
 
 #include <functional>
@@ -27,18 +28,22 @@
 
 namespace port {
 
-constexpr const char* kDeviceScheme = "device";  // a serial device, by path
-constexpr const char* kSimScheme = "sim";        // the built-in simulated radio
+constexpr const char* kDeviceScheme = "device";    // a serial device, by path
+constexpr const char* kSimScheme = "sim";          // the built-in simulated radio
+constexpr const char* kNetworkScheme = "rfc2217";  // a serial port server on the network
 
 struct PortTarget {
   int com = 0;  // 1 for COM1; 0 for a target named directly
   std::string scheme = kDeviceScheme;
-  std::string device;             // device path; empty for another scheme or no device
-  std::string options;            // what followed "sim:"
+  // The device path, or the whole "rfc2217://HOST:PORT"; empty for the simulated radio or
+  // no device.
+  std::string device;
+  std::string options;            // what followed "sim:"; for a network port, "HOST:PORT"
   bool from_environment = false;  // named by ARV_COMn or on the command line
   std::string variable;           // "ARV_COM1", or "-p" for the command line
   bool simulated() const { return scheme == kSimScheme; }
-  // As given: "sim:paced", "/dev/ttyUSB0".
+  bool networked() const { return scheme == kNetworkScheme; }
+  // As given: "sim:paced", "/dev/ttyUSB0", "rfc2217://bench3:4001".
   std::string text() const;
 };
 
@@ -50,9 +55,15 @@ PortTarget resolve_com(int com);  // reads the process environment
 
 // The target a command-line item names (see above); `com_number` is set to n - 1 for COMn, 0
 // otherwise. False with `error` set: "no such port: COM0 (COM1 to COM99)" for a COM number out
-// of range, "not a port: X (COMn, a device path, or sim[:options])" for anything else.
+// of range, "not a network port: ..." for an rfc2217:// target without HOST:PORT, "not a
+// port: X (COMn, a device path, rfc2217://HOST:PORT or sim[:options])" for anything else.
 bool parse_target(std::string_view item, const EnvLookup& getenv_fn, PortTarget& target,
                   int& com_number, std::string& error);
+
+// "bench3:4001" split into host and port; "[fe80::1]:4001" gives the address without its
+// brackets. False with `error` set for anything else (the port must be a number 1-65535).
+bool split_host_port(std::string_view text, std::string& host, std::string& service,
+                     std::string& error);
 
 // A command line's list of ports split into its items by the rule above; empty items are
 // dropped.

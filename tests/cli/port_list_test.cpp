@@ -32,6 +32,8 @@ TEST(PortList, ItemsSplitAtCommasExceptInsideTheSimulatedRadiosOptions) {
       {"sim:paced,/dev/ttyUSB0,rfc2217://host:4000",
        {"sim:paced", "/dev/ttyUSB0", "rfc2217://host:4000"}},
       {"sim,Paced", {"sim", "Paced"}},  // an option is written in lower case
+      {"rfc2217://a:4001,rfc2217://b:4001", {"rfc2217://a:4001", "rfc2217://b:4001"}},
+      {"sim:paced,rfc2217://[::1]:4001", {"sim:paced", "rfc2217://[::1]:4001"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -61,6 +63,10 @@ TEST(PortList, EachItemNamesItsTarget) {
       {"COM3", true, "/dev/ttyACM0", false, "", "COM3", 2},
       {"/dev/ttyUSB3", true, "/dev/ttyUSB3", false, "", "ttyUSB3", 0},
       {"sim:cts-never", true, "", true, "cts-never", "sim4", 0},
+      // A file name per server: its host and port.
+      {"rfc2217://bench3:4001", true, "rfc2217://bench3:4001", false, "bench3:4001", "bench3-4001",
+       0},
+      {"rfc2217://[::1]:4001", true, "rfc2217://[::1]:4001", false, "[::1]:4001", "--1-4001", 0},
       {"COM0", false, "", false, "", "", 0},
       {"ttyUSB0", false, "", false, "", "", 0},
   };

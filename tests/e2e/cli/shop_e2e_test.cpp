@@ -358,15 +358,12 @@ TEST(CliJson, OneDocumentForEveryCommand) {
   const e2e::Run ports = f.arv({"ports", "--json"}, {{"ARV_COM1", "sim"}, {"ARV_COM2", "/x/y"}});
   EXPECT_EQ(ports.status, 0) << explain(ports);
   const nlohmann::json p = nlohmann::json::parse(ports.out);
-  ASSERT_EQ(p.size(), 8u);
-  EXPECT_EQ(p[0], nlohmann::json({{"port", "COM1"},
-                                  {"device", "sim"},
-                                  {"setting", "ARV_COM1"},
-                                  {"simulated", true},
-                                  {"opens", true},
-                                  {"reason", nullptr}}));
-  EXPECT_EQ(p[1]["opens"], false);
-  EXPECT_NE(p[1]["reason"].get<std::string>().find("/x/y"), std::string::npos) << p[1];
+  ASSERT_EQ(p["ports"].size(), 8u) << ports.out;
+  EXPECT_EQ(p["ports"][0]["port"], "COM1");
+  EXPECT_EQ(p["ports"][0]["opens"], true);
+  EXPECT_EQ(p["ports"][1]["opens"], false);
+  EXPECT_NE(p["ports"][1]["why_not"].get<std::string>().find("/x/y"), std::string::npos)
+      << p["ports"][1];
 }
 
 // Output that does not reach its file is an error of the command, never a quiet loss.
@@ -375,10 +372,9 @@ TEST(CliWrites, EveryFailedWriteIsAnError) {
   write_file(f.path("demo.hex"), records_of(demo_bytes()));
   write_file(f.path("config.hex"), records_of(distinct_image()));
   const std::vector<std::vector<std::string>> commands = {
-      {"report", "dump", "demo.hex"},
-      {"ports"},
-      {"diff", "demo.hex", "config.hex"},
-      {"download", "-p", "sim", "--json", "config.hex"},
+      {"report", "dump", "demo.hex"},     {"ports"},
+      {"diff", "demo.hex", "config.hex"}, {"download", "-p", "sim", "--json", "config.hex"},
+      {"export", "channels", "demo.hex"},
   };
   for (const std::vector<std::string>& args : commands) {
     SCOPED_TRACE(args[0]);
