@@ -10,6 +10,7 @@
 #include "app/quit.h"
 #include "app/settings.h"
 #include "app/setup.h"
+#include "app/test_hooks.h"
 #include "channels/ui/channel_form.h"
 #include "groups/ui/group_form.h"
 #include "image/backup.h"
@@ -45,6 +46,7 @@ HandlerTable command_handlers(RunState& run) {
       .configuration = configuration,
       .ctcss = run.ctcss.get(),
       .printer = [] { return printer_setting(SET_current()); },
+      .queue_limit = queue_limit(reports::kQueueLimit),
   };
   return {
       // Command:

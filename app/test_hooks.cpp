@@ -52,6 +52,14 @@ Creators test_creators() {
   return c;
 }
 
+std::chrono::milliseconds queue_limit(std::chrono::milliseconds normal) {
+  const char* ms = env("ARV_TEST_QUEUE_WAIT");
+  if (!ms) return normal;
+  char* end = nullptr;
+  const long value = std::strtol(ms, &end, 10);
+  return *end == '\0' && value > 0 ? std::chrono::milliseconds(value) : normal;
+}
+
 void apply_test_state() {
   if (const char* flags = env("ARV_TEST_FLAGS")) {
     image::ChangeFlags& f = image::change_flags();

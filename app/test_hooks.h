@@ -9,8 +9,10 @@
 //   ARV_TEST_IDENT=m|s|c|d after start-up, the identification state is valid with these
 //                          model, serial number, customer and date texts
 //   ARV_TEST_FILE=<name>   after start-up, the current disk file name
+//   ARV_TEST_QUEUE_WAIT=<ms> how long Print waits for the print queue (30 s without it)
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 #include "app/run.h"
@@ -24,5 +26,7 @@ using screen::test_fail;
 Creators test_creators();
 // Applies ARV_TEST_FLAGS, ARV_TEST_IDENT and ARV_TEST_FILE.
 void apply_test_state();
+// The print queue's bound: ARV_TEST_QUEUE_WAIT when it is set, else `normal`.
+std::chrono::milliseconds queue_limit(std::chrono::milliseconds normal);
 
 }  // namespace app

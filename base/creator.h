@@ -1,10 +1,10 @@
 // The steps of an editor's creator. A creator makes three objects one after the other: the
 // store over its image range (trace name "CH_creat", say), the decoded data ("CH_creat_data")
 // and the fields record ("CH_creat_fld"). When one cannot be made, the objects of the steps
-// before it are released and the reporter is told "Not enough memory." with that step's trace
-// line ("CH_creat_data(0001)"): a creator that fails leaves no object behind.
+// before it are released and the dialog is told "Not enough memory." with that step's trace
+// line ("CH_creat_data(0001)") as a failure: a creator that fails leaves no object behind.
 //
-//   base::Creation made(report, "CH_creat", store, table, fields);  // all three emptied
+//   base::Creation made(dialog, "CH_creat", store, table, fields);  // all three emptied
 //   if (st != kOk) return made.refuse(base::kBadImage, st);
 //   if (!made.make_store(ChannelStore{...}) || !made.make_data(count) || !made.make_fields())
 //     return false;
@@ -12,28 +12,44 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <utility>
 
-#include "base/reporter.h"
+#include "base/dialog.h"
 #include "base/status.h"
 
 namespace base {
 
+// What every editor creator says when an allocation fails.
+inline constexpr std::string_view kNotEnoughMemory = "Not enough memory.";
+// What a creator says when it is given no valid image, or a range outside it.
+inline constexpr std::string_view kBadImage = "Problem with Prom image.";
+
+// std::make_unique that gives an empty pointer when memory runs out.
+template <typename T, typename... Args>
+std::unique_ptr<T> try_make(Args&&... args) noexcept {
+  try {
+    return std::make_unique<T>(std::forward<Args>(args)...);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 template <typename Store, typename Data, typename Fields>
 class Creation {
  public:
-  Creation(const Reporter& report, const char* name, std::unique_ptr<Store>& store,
+  Creation(Dialog& dialog, const char* name, std::unique_ptr<Store>& store,
            std::unique_ptr<Data>& data, std::unique_ptr<Fields>& fields)
-      : report_(report), name_(name), store_(store), data_(data), fields_(fields) {
+      : dialog_(dialog), name_(name), store_(store), data_(data), fields_(fields) {
     release();
   }
 
   // Nothing can be made (the image does not hold the range, say): `message` and
-  // "NAME(%04X)" of `status` go to the reporter. Always false.
+  // "NAME(%04X)" of `status` go to the dialog. Always false.
   bool refuse(std::string_view message, Status status) {
     release();
-    report_failure(report_, message, name_, status);
+    report(message, name_, status);
     return false;
   }
 
@@ -65,11 +81,17 @@ class Creation {
     release();
     char operation[48];
     std::snprintf(operation, sizeof operation, "%s%s", name_, step);
-    report_failure(report_, kNotEnoughMemory, operation, kNoMemory);
+    report(kNotEnoughMemory, operation, kNoMemory);
     return false;
   }
 
-  const Reporter& report_;
+  // The trace line is formatted on the stack, so that reporting itself needs no memory.
+  void report(std::string_view message, const char* operation, Status status) {
+    const TraceText line = trace_text(operation, status);
+    dialog_.failure(message, line.view());
+  }
+
+  Dialog& dialog_;
   const char* name_;
   std::unique_ptr<Store>& store_;
   std::unique_ptr<Data>& data_;

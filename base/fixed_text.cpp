@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace base {
 
@@ -23,6 +24,15 @@ char* fixed_text(std::int32_t value, int decimals, char* buffer) {
 std::string fixed_text(std::int32_t value, int decimals) {
   char buffer[kFixedTextSize];
   return fixed_text(value, decimals, buffer);
+}
+
+std::string fixed_column(std::int32_t value, int decimals, std::size_t width) {
+  char buffer[kFixedTextSize];
+  const std::string_view text = fixed_text(value, decimals, buffer);
+  if (text.size() > width) return std::string(width, '*');
+  std::string out(width - text.size(), ' ');
+  out += text;
+  return out;
 }
 
 }  // namespace base

@@ -15,5 +15,9 @@ constexpr std::size_t kFixedTextSize = 32;
 // A negative value is printed as its sign and the magnitude ("-0.5").
 char* fixed_text(std::int32_t value, int decimals, char* buffer);
 std::string fixed_text(std::int32_t value, int decimals);
+// `value` as fixed_text prints it, right-aligned in a column of `width` characters ("-10.7000"
+// in 11 is "   -10.7000"). A value longer than the column fills it with '*', as a number field
+// does, so that the columns after it stay where they are.
+std::string fixed_column(std::int32_t value, int decimals, std::size_t width);
 
 }  // namespace base

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace base {
 
@@ -18,6 +19,23 @@ inline bool blank(const char* text, std::size_t length) {
   for (std::size_t i = 0; i < length && text[i] != '\0'; ++i)
     if (text[i] != ' ' && text[i] != '\t') return false;
   return true;
+}
+
+// A byte that must never reach a terminal, a printer or standard output as itself: the C0
+// control characters and DEL. A line feed or a form feed in a name would end a report line or
+// eject a page; an escape would start a terminal command.
+inline bool control_byte(unsigned char c) {
+  return c < 0x20 || c == 0x7F;
+}
+
+// `text` with every control byte shown as a space, for a text that came from a file or a radio
+// (a name, a customer text) on its way to an output. Every other byte is kept.
+inline std::string shown_text(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (control_byte(static_cast<unsigned char>(c))) c = ' ';
+  }
+  return out;
 }
 
 }  // namespace base

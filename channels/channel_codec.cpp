@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/creator.h"
+#include "base/fixed_text.h"
 #include "base/layout.h"
 #include "base/text.h"
 
@@ -174,9 +175,7 @@ void side_to_fld(ChannelFields::Side& f, const ChannelEntry::Side& e, std::int32
     if (st == kCtFound) {
       f.signaling_valid = true;
       f.ctcss_frequency = tone->frequency;
-      std::snprintf(shown, sizeof shown, "%5ld.%1.1ld", static_cast<long>(tone->frequency / 10),
-                    static_cast<long>(tone->frequency % 10));
-      f.signaling_shown = shown;
+      f.signaling_shown = base::fixed_column(tone->frequency, 1, 7);
       f.signaling_text = "CTCSS";
     }
   } else if (e.signaling_on) {
@@ -236,8 +235,8 @@ void side_from_fld(ChannelEntry::Side& e, const ChannelFields::Side& f, std::int
 
 bool CH_creat(image::Prom* image, std::uint16_t base, std::uint16_t check_base, int count,
               CtcssTable* ctcss, const radio::Band& band, ChannelStorePtr& store,
-              ChannelTablePtr& table, ChannelFieldsPtr& fields, const base::Reporter& report) {
-  base::Creation made(report, "CH_creat", store, table, fields);
+              ChannelTablePtr& table, ChannelFieldsPtr& fields, base::Dialog& dialog) {
+  base::Creation made(dialog, "CH_creat", store, table, fields);
   const auto byte_count = static_cast<std::uint32_t>(count) * kChannelRecordSize;
   Status st = image::PROM_holds(image, base, byte_count);
   if (st == kOk) st = image::PROM_holds(image, check_base, static_cast<std::uint32_t>(count));

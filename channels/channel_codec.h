@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "base/reporter.h"
+#include "base/dialog.h"
 #include "channels/ctcss.h"
 #include "image/prom.h"
 #include "radio/synthesizer.h"
@@ -106,11 +106,11 @@ using ChannelFieldsPtr = std::unique_ptr<ChannelFields>;
 // `image`, then the table and the fields; decodes every record and converts channel 1 into the
 // fields with `band`. Every caller of the configuration image passes 0x0000, 0x1EBC and 320; the
 // RX/TX test channel passes 0x00, 0x10 and 1. On failure nothing is left allocated, all three
-// pointers are empty, and `report` has been given the message and trace line: "Not enough memory."
+// pointers are empty, and `dialog` has been told the message and trace line: "Not enough memory."
 // with "CH_creat(0001)", "CH_creat_data(0001)" or "CH_creat_fld(0001)" for the step that failed.
 bool CH_creat(image::Prom* image, std::uint16_t base, std::uint16_t check_base, int count,
               CtcssTable* ctcss, const radio::Band& band, ChannelStorePtr& store,
-              ChannelTablePtr& table, ChannelFieldsPtr& fields, const base::Reporter& report);
+              ChannelTablePtr& table, ChannelFieldsPtr& fields, base::Dialog& dialog);
 void CH_free(ChannelStorePtr& store);
 void CH_free_data(ChannelTablePtr& table);
 void CH_free_fld(ChannelFieldsPtr& fields);

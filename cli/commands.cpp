@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/text.h"
 #include "channels/ctcss.h"
 #include "cli/args.h"
 #include "cli/cli.h"
 #include "cli/field_diff.h"
 #include "cli/fleet.h"
+#include "cli/line_dialog.h"
 #include "cli/port_list.h"
 #include "groups/group_codec.h"
 #include "groups/list_codec.h"
@@ -54,8 +56,9 @@ struct Context {
   }
 };
 
+// A text of the radio's as the table shows it: control bytes as spaces, blanks around it gone.
 std::string trimmed(const char* text) {
-  std::string s(text);
+  const std::string s = base::shown_text(text);
   const std::size_t first = s.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
@@ -508,11 +511,7 @@ int report(const Context& c) {
   if (!tables.make()) return kExitFailed;
   image::PromPtr p = load_file(c, c.args.files[1]);
   if (!p) return kExitUsage;
-  bool failed = false;
-  const base::Reporter tell = [&](std::string_view message, std::string_view trace) {
-    c.err(std::string(message) + "  " + std::string(trace));
-    failed = true;
-  };
+  LineDialog tell({.out = c.env.err});
   const reports::ReportSink out = [&c](std::string_view piece) {
     reports::for_each_report_line(piece, [&c](std::string_view line) {
       const std::string text = reports::output_text(line, false);
@@ -563,7 +562,7 @@ int report(const Context& c) {
     }
   }
   std::fflush(c.env.out);
-  return failed ? kExitFailed : kExitPassed;
+  return tell.messages().empty() ? kExitPassed : kExitFailed;
 }
 
 int ports(const Context& c) {

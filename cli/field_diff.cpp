@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "base/dialog.h"
+#include "base/text.h"
 #include "channels/channel_codec.h"
 #include "groups/group_codec.h"
 #include "groups/list_codec.h"
@@ -26,10 +28,11 @@ class Lines {
     out.push_back(what + ": " + show(a) + " -> " + show(b));
     explained = true;
   }
-  // Texts as shown, without the blanks that fill their field.
+  // Texts as shown (a control byte as a space), without the blanks that fill their field.
   void text(const std::string& what, const std::string& a, const std::string& b) {
     field<std::string>(what, a, b, [](const std::string& s) {
-      return "\"" + s.substr(0, s.find_last_not_of(' ') + 1) + "\"";
+      const std::string shown = base::shown_text(s);
+      return "\"" + shown.substr(0, shown.find_last_not_of(' ') + 1) + "\"";
     });
   }
   void choice(const std::string& what, const std::string& a, const std::string& b) {
@@ -99,7 +102,7 @@ struct Decoded {
   radio::Band band;
 
   bool make(image::Prom* p, image::ModelTable* models, channels::CtcssTable* ctcss) {
-    const base::Reporter quiet = [](std::string_view, std::string_view) {};
+    base::SilentDialog quiet;
     if (!radio::RD_creat(p, ident_store, ident, ident_fields, quiet)) return false;
     radio::RD_reset();
     radio::RD_apply(*ident, models);

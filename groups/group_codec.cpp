@@ -192,8 +192,8 @@ void encode_record(const GroupEntry& e, std::uint8_t* r) {
 }  // namespace
 
 bool GR_creat(image::Prom* image, GroupStorePtr& store, GroupTablePtr& table,
-              GroupFieldsPtr& fields, const base::Reporter& report) {
-  base::Creation made(report, "GR_creat", store, table, fields);
+              GroupFieldsPtr& fields, base::Dialog& dialog) {
+  base::Creation made(dialog, "GR_creat", store, table, fields);
   constexpr std::uint16_t kBytes = kGroups * kGroupRecordSize;
   if (const Status st = image::PROM_holds(image, image::kGroupBase, kBytes); st != kOk)
     return made.refuse(base::kBadImage, st);

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "base/reporter.h"
+#include "base/dialog.h"
 #include "image/prom.h"
 
 namespace groups {
@@ -121,10 +121,10 @@ using GroupFieldsPtr = std::unique_ptr<GroupFields>;
 
 // Makes the store over the group records of `image`, a zeroed table and zeroed fields; decodes
 // all 16 records and converts group 1 into the fields. On failure nothing is left allocated and
-// `report` has been given "Not enough memory." with "GR_creat(0001)", "GR_creat_data(0001)" or
+// `dialog` has been told "Not enough memory." with "GR_creat(0001)", "GR_creat_data(0001)" or
 // "GR_creat_fld(0001)".
 bool GR_creat(image::Prom* image, GroupStorePtr& store, GroupTablePtr& table,
-              GroupFieldsPtr& fields, const base::Reporter& report);
+              GroupFieldsPtr& fields, base::Dialog& dialog);
 void GR_free(GroupStorePtr& store);
 void GR_free_data(GroupTablePtr& table);
 void GR_free_fld(GroupFieldsPtr& fields);

@@ -24,8 +24,8 @@ constexpr int kLastChannel = 320;
 }  // namespace
 
 bool GS_creat(image::Prom* image, ListStorePtr& store, PoolTablePtr& pool, GroupListsPtr& lists,
-              const base::Reporter& report) {
-  base::Creation made(report, "GS_creat", store, pool, lists);
+              base::Dialog& dialog) {
+  base::Creation made(dialog, "GS_creat", store, pool, lists);
   constexpr std::uint16_t kBytes = kPoolEntries * kPoolWordSize;
   if (const Status st = image::PROM_holds(image, image::kPoolBase, kBytes); st != kOk)
     return made.refuse(base::kBadImage, st);

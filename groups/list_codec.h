@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/reporter.h"
+#include "base/dialog.h"
 #include "groups/group_codec.h"
 #include "image/prom.h"
 
@@ -51,10 +51,10 @@ using PoolTablePtr = std::unique_ptr<PoolTable>;
 using GroupListsPtr = std::unique_ptr<GroupLists>;
 
 // Makes the store over the pool of `image`, a zeroed pool table and empty group lists; reads the
-// pool and builds the lists. On failure nothing is left allocated and `report` has been given
+// pool and builds the lists. On failure nothing is left allocated and `dialog` has been told
 // "Not enough memory." with "GS_creat(0001)", "GS_creat_data(0001)" or "GS_creat_fld(0001)".
 bool GS_creat(image::Prom* image, ListStorePtr& store, PoolTablePtr& pool, GroupListsPtr& lists,
-              const base::Reporter& report);
+              base::Dialog& dialog);
 void GS_free(ListStorePtr& store);
 void GS_free_data(PoolTablePtr& pool);
 void GS_free_fld(GroupListsPtr& lists);

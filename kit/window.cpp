@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "base/text.h"
 #include "kit/detail.h"
 #include "kit/screen.h"
 #include "kit/window.h"
@@ -24,8 +25,9 @@ void put(WINDOW* win, int y, int x, const std::string& text, int logical) {
   wmove(win, y, x);
   for (unsigned char c : t) {
     // 0xFA is the middle dot of the PC character set (the report dump's mark for a byte that
-    // is not printable); the terminal draws it as its own bullet.
-    const chtype ch = c == 0xFA ? ACS_BULLET : (c < 0x20 ? ' ' : c);
+    // is not printable); the terminal draws it as its own bullet. A control byte is a space:
+    // curses would draw it as two cells (DEL as "^?") and push the row past the window's edge.
+    const chtype ch = c == 0xFA ? ACS_BULLET : (base::control_byte(c) ? ' ' : c);
     waddch(win, ch | a);
   }
 }

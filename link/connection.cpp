@@ -17,35 +17,29 @@ std::string connecting_text(const Link& link) {
   return text + "...";
 }
 
-int RC1_connection(Link* link, bool with_identification, const ConnectionUi& ui,
+int RC1_connection(Link* link, bool with_identification, base::Dialog& dialog,
                    const std::function<int(Link*)>& work) {
-  const auto attention = [&ui](const std::string& message, const std::string& second,
-                               Status status) {
-    if (ui.attention) ui.attention(message, second, std::string(plain_words(status)));
-  };
-  const auto indicator = [&ui](bool on) {
-    if (ui.comm_indicator) ui.comm_indicator(on);
-  };
   if (!comm_ready() || !link) {
-    attention(kNoRadioMessage, "", kLinkOpenFailed);
+    dialog.attention(kNoRadioMessage, "", plain_words(kLinkOpenFailed));
     return 0;
   }
-  indicator(true);
+  dialog.indicator(base::Indicator::Comm, true);
   const std::uint8_t* identification =
       with_identification && radio::RD_valid() ? radio::RD_block() : nullptr;
   Status status = kOk;
-  if (ui.wait_begin) ui.wait_begin(connecting_text(*link));
-  RC1_init(link, identification, status);
-  if (ui.wait_end) ui.wait_end();
+  {
+    const base::WaitBox box(dialog, connecting_text(*link));
+    RC1_init(link, identification, status);
+  }
   int code = 0;
   if (status != kOk) {
-    attention(kNoRadioMessage, trace_line("RC1_init", status), status);
+    dialog.failure(kNoRadioMessage, trace_line("RC1_init", status), plain_words(status));
   } else if (work) {
     code = work(link);
   }
   Status term = kOk;
   RC1_term(link, term);
-  indicator(false);
+  dialog.indicator(base::Indicator::Comm, false);
   return code;
 }
 

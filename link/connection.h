@@ -1,27 +1,16 @@
 // The connection procedure every radio command runs inside: the comm_ready test, the COMM
 // indicator, RC1_init (with the identification block when the command wants it and the
-// model number is valid), the command's own work, RC1_term. The screen is reached only
-// through the two callbacks, so the procedure runs without a terminal in tests.
+// model number is valid), the command's own work, RC1_term. The user is reached only
+// through the dialog, so the procedure runs without a terminal in tests.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "base/dialog.h"
 #include "link/link.h"
 
 namespace comm {
-
-struct ConnectionUi {
-  // The ATTENTION box: message line, second (trace) line and a line in plain words saying
-  // what the failure means (may be empty); waits for a key.
-  std::function<void(const std::string& message, const std::string& second,
-                     const std::string& words)>
-      attention;
-  std::function<void(bool on)> comm_indicator;
-  // The PLEASE WAIT box with its text while the connection is being made; its removal.
-  std::function<void(const std::string& text)> wait_begin;
-  std::function<void()> wait_end;
-};
 
 constexpr const char* kNoRadioMessage = "Unable to communicate with radio.";
 
@@ -30,10 +19,11 @@ constexpr const char* kNoRadioMessage = "Unable to communicate with radio.";
 std::string connecting_text(const Link& link);
 
 // Returns the work's menu code, or 0 when the port is not ready or RC1_init failed (both
-// reported through ui.attention, the latter with the trace line "RC1_init(%04X)"). The
-// PLEASE WAIT box with connecting_text is up while RC1_init runs, which takes up to the
-// character time-out when the radio does not answer.
-int RC1_connection(Link* link, bool with_identification, const ConnectionUi& ui,
+// told in an ATTENTION box, the latter as a failure with the trace line "RC1_init(%04X)").
+// The COMM indicator is up for the whole procedure, and the PLEASE WAIT box with
+// connecting_text while RC1_init runs, which takes up to the character time-out when the
+// radio does not answer.
+int RC1_connection(Link* link, bool with_identification, base::Dialog& dialog,
                    const std::function<int(Link*)>& work);
 
 }  // namespace comm

@@ -19,37 +19,6 @@ constexpr auto kKeyPoll = 50ms;
 constexpr int kTonePortA = 2;
 constexpr int kTonePortB = 3;
 
-// Talking to the user through whatever the caller bound; a question nobody can answer counts
-// as OK, as it would if it had not been asked.
-struct Talk {
-  const RadioTestUi& ui;
-
-  void attention(std::string_view message, std::string_view second = {},
-                 std::string_view words = {}) const {
-    if (ui.attention) ui.attention(message, second, words);
-  }
-  ConnectionUi connection() const { return connection_ui(ui); }
-  AbortCheck abort_check() const {
-    return [this] { return RC1_check_abort(ui); };
-  }
-};
-
-// The PLEASE WAIT box for the life of the object.
-class WaitBox {
- public:
-  WaitBox(const RadioTestUi& ui, std::string_view text) : ui_(ui) {
-    if (ui_.wait_begin) ui_.wait_begin(text);
-  }
-  ~WaitBox() {
-    if (ui_.wait_end) ui_.wait_end();
-  }
-  WaitBox(const WaitBox&) = delete;
-  WaitBox& operator=(const WaitBox&) = delete;
-
- private:
-  const RadioTestUi& ui_;
-};
-
 template <std::size_t N>
 void tone_sequence(Link* link, const std::uint8_t (&patterns)[N], int hold_ticks,
                    const AbortCheck& go_on, Status& status) {
@@ -74,41 +43,22 @@ bool show_everywhere(Link* link, int positions, std::uint8_t character, Status& 
 
 // A sequence around its PLEASE WAIT box, inside the connection procedure; its failures are
 // not shown (the sequence simply stops).
-int sequence_command(Link* link, bool with_identification, const RadioTestUi& ui,
+int sequence_command(Link* link, bool with_identification, base::Dialog& dialog,
                      std::string_view wait_text,
                      const std::function<void(Link*, const AbortCheck&)>& run) {
-  const Talk talk{ui};
-  return RC1_connection(link, with_identification, talk.connection(), [&](Link* l) {
-    WaitBox box(ui, wait_text);
-    run(l, talk.abort_check());
+  return RC1_connection(link, with_identification, dialog, [&](Link* l) {
+    const base::WaitBox box(dialog, wait_text);
+    run(l, [&dialog] { return RC1_check_abort(dialog); });
     return base::menu_code::kStay;
   });
 }
 
 }  // namespace
 
-ConnectionUi connection_ui(const RadioTestUi& ui) {
-  return {
-      .attention =
-          [&ui](const std::string& message, const std::string& second, const std::string& words) {
-            if (!second.empty() && ui.trace) ui.trace(second);
-            if (ui.attention) ui.attention(message, second, words);
-          },
-      .comm_indicator = ui.comm_indicator,
-      .wait_begin =
-          [&ui](const std::string& text) {
-            if (ui.wait_begin) ui.wait_begin(text);
-          },
-      .wait_end =
-          [&ui] {
-            if (ui.wait_end) ui.wait_end();
-          }};
-}
-
-bool RC1_check_abort(const RadioTestUi& ui) {
-  if (!ui.key_pressed || !ui.key_pressed()) return true;
-  if (ui.take_key) ui.take_key();
-  return ui.advise ? ui.advise(kAbortQuestion) : true;
+bool RC1_check_abort(base::Dialog& dialog) {
+  if (!dialog.key_pressed()) return true;
+  dialog.read_key();
+  return dialog.advise(kAbortQuestion);
 }
 
 void RC1_beep_seq(Link* link, int hold_ticks, const AbortCheck& go_on, Status& status) {
@@ -192,16 +142,13 @@ void KeyTestLines::report(int code) {
   lines_.push_back(kKeyWaiting);
 }
 
-void RC1_wfd_key_test(Link* link, const RadioTestUi& ui, int window_rows, Status& status) {
+void RC1_wfd_key_test(Link* link, base::Dialog& dialog, KeyWindow& window, int window_rows,
+                      Status& status) {
   KeyTestLines lines(window_rows);
-  const auto draw = [&] {
-    if (ui.key_window) ui.key_window(lines.lines());
-  };
-  const auto pc_key = [&ui] { return ui.key_pressed && ui.key_pressed(); };
-  draw();
+  window.draw(lines.lines());
   RC1_key_request(link, status);
   bool going = status == kOk;
-  while (going && !pc_key()) {
+  while (going && !dialog.key_pressed()) {
     if (LINK_rx_empty(link)) {
       LINK_wait_event(link, kKeyPoll);
       continue;
@@ -210,39 +157,38 @@ void RC1_wfd_key_test(Link* link, const RadioTestUi& ui, int window_rows, Status
     going = status == kOk;
     if (going) {
       lines.report(code);
-      draw();
+      window.draw(lines.lines());
     }
   }
-  if (ui.take_key) ui.take_key();
-  if (ui.key_window_close) ui.key_window_close();
+  dialog.read_key();
+  window.close();
 }
 
-int mute_command(Link* link, bool mute, const RadioTestUi& ui) {
-  const Talk talk{ui};
-  return RC1_connection(link, false, talk.connection(), [mute](Link* l) {
+int mute_command(Link* link, bool mute, base::Dialog& dialog) {
+  return RC1_connection(link, false, dialog, [mute](Link* l) {
     Status status = kOk;
     RC1_mute(l, mute ? 0 : 1, status);
     return base::menu_code::kStay;
   });
 }
 
-int beep_command(Link* link, const RadioTestUi& ui) {
-  return sequence_command(link, false, ui, kBeepWait, [](Link* l, const AbortCheck& go_on) {
+int beep_command(Link* link, base::Dialog& dialog) {
+  return sequence_command(link, false, dialog, kBeepWait, [](Link* l, const AbortCheck& go_on) {
     Status status = kOk;
     RC1_beep_seq(l, kSequenceHold, go_on, status);
   });
 }
 
-int dtmf_command(Link* link, const RadioTestUi& ui) {
-  return sequence_command(link, false, ui, kDtmfWait, [](Link* l, const AbortCheck& go_on) {
+int dtmf_command(Link* link, base::Dialog& dialog) {
+  return sequence_command(link, false, dialog, kDtmfWait, [](Link* l, const AbortCheck& go_on) {
     Status status = kOk;
     RC1_dtmf_seq(l, kSequenceHold, go_on, status);
   });
 }
 
-int lamp_command(Link* link, const RadioTestUi& ui, const std::function<bool()>& model_gate) {
+int lamp_command(Link* link, base::Dialog& dialog, const std::function<bool()>& model_gate) {
   if (model_gate && !model_gate()) return base::menu_code::kToTop;
-  return sequence_command(link, true, ui, kLampWait, [](Link* l, const AbortCheck& go_on) {
+  return sequence_command(link, true, dialog, kLampWait, [](Link* l, const AbortCheck& go_on) {
     Status status = kOk;
     RC1_lamp_seq(l, 1, 0, kLampRegister, kSequenceHold, go_on, status);
     // The lamps are left in one known state however the sequence ended.
@@ -250,25 +196,22 @@ int lamp_command(Link* link, const RadioTestUi& ui, const std::function<bool()>&
   });
 }
 
-int display_command(Link* link, const RadioTestUi& ui, const std::function<bool()>& model_gate) {
+int display_command(Link* link, base::Dialog& dialog, const std::function<bool()>& model_gate) {
   if (model_gate && !model_gate()) return base::menu_code::kToTop;
   const int positions = radio::RD_names() ? kNamesPositions : kPlainPositions;
-  return sequence_command(link, true, ui, kDisplayWait,
+  return sequence_command(link, true, dialog, kDisplayWait,
                           [positions](Link* l, const AbortCheck& go_on) {
                             Status status = kOk;
                             RC1_display_seq(l, positions, go_on, status);
                           });
 }
 
-int key_command(Link* link, const RadioTestUi& ui, int window_rows) {
-  const Talk talk{ui};
-  return RC1_connection(link, false, talk.connection(), [&](Link* l) {
+int key_command(Link* link, base::Dialog& dialog, KeyWindow& window, int window_rows) {
+  return RC1_connection(link, false, dialog, [&](Link* l) {
     Status status = kOk;
-    RC1_wfd_key_test(l, ui, window_rows, status);
+    RC1_wfd_key_test(l, dialog, window, window_rows, status);
     if (status != kOk) {
-      const std::string line = trace_line("RC1_wfd_key_test", status);
-      if (ui.trace) ui.trace(line);
-      talk.attention(kKeyTestProblem, line, plain_words(status));
+      dialog.failure(kKeyTestProblem, trace_line("RC1_wfd_key_test", status), plain_words(status));
     }
     return base::menu_code::kStay;
   });

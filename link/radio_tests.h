@@ -1,9 +1,9 @@
 // The Radio Test menu's Mute and Unmute, Beep, DTMF, Lamp, Display and Key tests: the
 // sequences they send over the tone generator, the lamps and the display, the abort check
 // between their steps, and the key test that shows what the radio reports. Each test runs
-// inside the connection procedure (RC1_connection). The screen is reached only through
-// RadioTestUi, so every path runs without a terminal, in virtual time, in tests; the menu
-// handlers of link/ui bind it to the shell's boxes and the KEY TEST window.
+// inside the connection procedure (RC1_connection). The user is reached only through the
+// dialog and the KEY TEST window, so every path runs without a terminal, in virtual time, in
+// tests; the menu handlers of link/ui give them the screen's.
 //
 // Every hold and pause is a wait on the link's clock (LINK_wait_ticks); the PC keyboard is
 // only ever polled between the steps, never waited on, until the key test ends.
@@ -15,38 +15,19 @@
 #include <string_view>
 #include <vector>
 
-#include "link/connection.h"
+#include "base/dialog.h"
 #include "link/link.h"
 
 namespace comm {
 
-struct RadioTestUi {
-  // The ATTENTION box: message, second line and what a failure means in plain words (may be
-  // empty); waits for a key.
-  std::function<void(std::string_view message, std::string_view second, std::string_view words)>
-      attention;
-  // The PLEASE ADVISE box: true for OK.
-  std::function<bool(std::string_view question)> advise;
-  // Puts a failure's trace line into the shared trace buffer.
-  std::function<void(std::string_view line)> trace;
-  // The PLEASE WAIT box with its text (while connecting, then while a sequence runs); its
-  // removal.
-  std::function<void(std::string_view text)> wait_begin;
-  std::function<void()> wait_end;
-  std::function<void(bool on)> comm_indicator;
-  // True when a key has been pressed on the PC and not yet taken; never waits.
-  std::function<bool()> key_pressed;
-  // Takes one PC key, waiting for it when none has been pressed.
-  std::function<void()> take_key;
-  // The KEY TEST window: shown (or drawn again) with these lines from its first row on; its
-  // removal.
-  std::function<void(const std::vector<std::string>& lines)> key_window;
-  std::function<void()> key_window_close;
+// The KEY TEST window: draw() shows it (made on first use) with these lines from its first
+// row, or draws it again; close() removes it.
+class KeyWindow {
+ public:
+  virtual ~KeyWindow() = default;
+  virtual void draw(const std::vector<std::string>& lines) = 0;
+  virtual void close() = 0;
 };
-
-// The connection procedure's side of RadioTestUi: its failures put their trace line into the
-// trace buffer before the ATTENTION box.
-ConnectionUi connection_ui(const RadioTestUi& ui);
 
 // The check between the steps of a sequence: true to go on.
 using AbortCheck = std::function<bool()>;
@@ -76,7 +57,7 @@ constexpr std::uint8_t kLampCodes[]    = {0x00, 0x02, 0x05, 0x06, 0x04, 0x03, 0x
 
 // If a PC key has been pressed: takes it and asks "CANCEL to stop, OK to continue."; the
 // answer. With no key pressed, true.
-bool RC1_check_abort(const RadioTestUi& ui);
+bool RC1_check_abort(base::Dialog& dialog);
 
 // Each pattern in turn to tone port 2 and then to port 3, held `hold_ticks` and released;
 // the abort check after each pattern. A failing record ends the sequence with its status.
@@ -113,16 +94,18 @@ class KeyTestLines {
 // The key test: the window with "Waiting ...", T7, then every key the radio reports until a
 // PC key is pressed or the link fails; then one PC key (waited for after a failure) and the
 // window is closed. The status is that of the last record sent or received.
-void RC1_wfd_key_test(Link* link, const RadioTestUi& ui, int window_rows, Status& status);
+void RC1_wfd_key_test(Link* link, base::Dialog& dialog, KeyWindow& window, int window_rows,
+                      Status& status);
 
 // The tests as commands. Each returns menu code 0, except Lamp and Display when the model
 // gate (true when the model number is valid, at once or after asking for one) is shut: -1.
-int mute_command(Link* link, bool mute, const RadioTestUi& ui);
-int beep_command(Link* link, const RadioTestUi& ui);
-int dtmf_command(Link* link, const RadioTestUi& ui);
-int lamp_command(Link* link, const RadioTestUi& ui, const std::function<bool()>& model_gate);
+int mute_command(Link* link, bool mute, base::Dialog& dialog);
+int beep_command(Link* link, base::Dialog& dialog);
+int dtmf_command(Link* link, base::Dialog& dialog);
+int lamp_command(Link* link, base::Dialog& dialog, const std::function<bool()>& model_gate);
 // 12 positions when the control head shows names (RD_names), else 3.
-int display_command(Link* link, const RadioTestUi& ui, const std::function<bool()>& model_gate);
-int key_command(Link* link, const RadioTestUi& ui, int window_rows);
+int display_command(Link* link, base::Dialog& dialog, const std::function<bool()>& model_gate);
+// The key test in `window`, `window_rows` lines inside.
+int key_command(Link* link, base::Dialog& dialog, KeyWindow& window, int window_rows);
 
 }  // namespace comm

@@ -11,8 +11,8 @@
 namespace comm {
 
 int rxtx_mode_command(Link* link, const image::Prom* rxtx_prom, TestMode mode,
-                      const RadioTestUi& ui) {
-  return RC1_connection(link, true, connection_ui(ui), [&](Link* l) {
+                      base::Dialog& dialog) {
+  return RC1_connection(link, true, dialog, [&](Link* l) {
     Status status = kOk;
     const std::uint8_t* channel = image::PROM_ptr(rxtx_prom, kTestChannelBase);
     if (channel) {
@@ -20,16 +20,17 @@ int rxtx_mode_command(Link* link, const image::Prom* rxtx_prom, TestMode mode,
     } else {
       status = image::kPromBadAddress;
     }
-    if (status != kOk && ui.attention) {
-      ui.attention(kUnableToSet, mode == TestMode::Receive ? kRxModeFailed : kTxModeFailed,
-                   plain_words(status));
+    if (status != kOk) {
+      dialog.attention(kUnableToSet, mode == TestMode::Receive ? kRxModeFailed : kTxModeFailed,
+                       plain_words(status));
     }
     return base::menu_code::kStay;
   });
 }
 
 int rxtx_test_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
-                      channels::CtcssTable* ctcss, const RxTxTestUi& ui,
+                      channels::CtcssTable* ctcss, base::Dialog& dialog,
+                      const TestChannelForm& channel_form, const ModeBar& mode_bar,
                       const std::function<bool()>& model_gate) {
   if (model_gate && !model_gate()) return base::menu_code::kStay;
   // The band of the model number in force now (the gate may just have applied one).
@@ -37,15 +38,11 @@ int rxtx_test_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
   channels::ChannelStorePtr store;
   channels::ChannelTablePtr table;
   channels::ChannelFieldsPtr fields;
-  const base::Reporter report = [&ui](std::string_view message, std::string_view trace) {
-    if (ui.talk.trace) ui.talk.trace(trace);
-    if (ui.talk.attention) ui.talk.attention(message, trace, {});
-  };
   if (!channels::CH_creat(rxtx_prom, kTestChannelBase, kTestCheckBase, kTestChannelCount, ctcss,
-                          band, store, table, fields, report))
+                          band, store, table, fields, dialog))
     return base::menu_code::kStay;
 
-  if (ui.channel_form && ui.channel_form(*fields, *table, band)) {
+  if (channel_form && channel_form(*fields, *table, band)) {
     channels::CH_encode(*store, *table, kTestChannelCount);
     rxtx_defined = true;
   }
@@ -58,12 +55,12 @@ int rxtx_test_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
   channels::CH_free(store);
 
   if (!usable) {
-    if (ui.talk.attention) ui.talk.attention(kRxTxNotValid, kRxTxNotValidWhy, {});
+    dialog.attention(kRxTxNotValid, kRxTxNotValidWhy);
     return base::menu_code::kStay;
   }
-  const auto rx = [&] { return rxtx_mode_command(link, rxtx_prom, TestMode::Receive, ui.talk); };
-  const auto tx = [&] { return rxtx_mode_command(link, rxtx_prom, TestMode::Transmit, ui.talk); };
-  if (ui.mode_bar) ui.mode_bar(rx, tx);
+  const auto rx = [&] { return rxtx_mode_command(link, rxtx_prom, TestMode::Receive, dialog); };
+  const auto tx = [&] { return rxtx_mode_command(link, rxtx_prom, TestMode::Transmit, dialog); };
+  if (mode_bar) mode_bar(rx, tx);
   // Whatever the user left it in, the radio is left receiving on the test channel.
   rx();
   return base::menu_code::kStay;

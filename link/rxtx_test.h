@@ -2,7 +2,7 @@
 // the user's own, kept in the run's 32-byte RX/TX test image (the channel record at 0x00, its
 // check byte at 0x10) for every later RX/TX test of the run.
 //
-//   rxtx_test_command(link, rxtx_prom, rxtx_defined, ctcss, ui, model_gate)
+//   rxtx_test_command(link, rxtx_prom, rxtx_defined, ctcss, dialog, form, mode_bar, model_gate)
 //     -> model gate (shut: menu code 0)
 //     -> CH_creat over the test image (one channel)
 //     -> the channel form over that channel; F10: CH_encode into the image, rxtx_defined set
@@ -10,8 +10,9 @@
 //        own), then RX once more so that the radio is left receiving;
 //        otherwise "Cannot do RX/TX Test." / "Channel data not valid."
 //
-// The screen is reached only through RxTxTestUi, so every path runs without a terminal, in
-// virtual time, in tests; link/ui binds it to the channel form and the RX/TX Mode bar.
+// The user is reached only through the dialog and the two screens passed in, so every path
+// runs without a terminal, in virtual time, in tests; link/ui gives it the screen's dialog,
+// the channel form and the RX/TX Mode bar.
 #pragma once
 
 #include <functional>
@@ -38,27 +39,24 @@ constexpr int kTestChannelCount = 1;
 
 enum class TestMode { Receive = 0, Transmit = 1 };
 
-struct RxTxTestUi {
-  RadioTestUi talk;  // the ATTENTION box, the trace buffer, the PLEASE WAIT box, COMM
-  // The channel form over the test channel (`table` holds its one entry, `fields` shows it):
-  // true when accepted with F10, the entry then holding the edits.
-  std::function<bool(channels::ChannelFields& fields, channels::ChannelTable& table,
-                     const radio::Band& band)>
-      channel_form;
-  // The RX/TX Mode bar until the user leaves it; its RX and TX items call these.
-  std::function<void(const std::function<int()>& rx, const std::function<int()>& tx)> mode_bar;
-};
+// The channel form over the test channel (`table` holds its one entry, `fields` shows it):
+// true when accepted with F10, the entry then holding the edits.
+using TestChannelForm = std::function<bool(channels::ChannelFields& fields,
+                                           channels::ChannelTable& table, const radio::Band& band)>;
+// The RX/TX Mode bar until the user leaves it; its RX and TX items call these.
+using ModeBar = std::function<void(const std::function<int()>& rx, const std::function<int()>& tx)>;
 
 // RX or TX of the RX/TX Mode bar: a connection with the identification block, T2 (receive) or
 // T3 (transmit) with the 16 channel bytes of the test image; "Unable to set" / "RX test mode."
 // or "TX test mode." when the record fails. Menu code 0.
 int rxtx_mode_command(Link* link, const image::Prom* rxtx_prom, TestMode mode,
-                      const RadioTestUi& ui);
+                      base::Dialog& dialog);
 
 // The whole test; `rxtx_defined` says whether the test channel has been accepted in this run
 // and is set when the form is accepted. Menu code 0 on every path, the gate's included.
 int rxtx_test_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
-                      channels::CtcssTable* ctcss, const RxTxTestUi& ui,
+                      channels::CtcssTable* ctcss, base::Dialog& dialog,
+                      const TestChannelForm& channel_form, const ModeBar& mode_bar,
                       const std::function<bool()>& model_gate);
 
 }  // namespace comm

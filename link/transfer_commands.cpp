@@ -21,116 +21,66 @@ namespace {
 
 using image::FlagEvent;
 
-// Talking to the user through whatever the caller bound; a question nobody can answer counts
-// as OK, as it would if it had not been asked.
-struct Talk {
-  const TransferUi& ui;
-  bool stopped = false;  // the user stopped the transfer
+// The user's side of one transfer: the progress and the stop asked for between frames, and
+// the failures told as the screen tells them.
+class Talk {
+ public:
+  explicit Talk(base::Dialog& dialog) : dialog_(dialog) {}
 
-  // What the transfer asks between its frames: whether the user wants it stopped.
+  // What the transfer asks between its frames: whether the user wants it stopped. Once asked
+  // for, the stop holds.
   TransferCancel cancel() {
     return [this] {
-      if (!stopped && ui.cancel_requested && ui.cancel_requested()) stopped = true;
-      return stopped;
+      if (!stopped_ && dialog_.cancel_requested()) stopped_ = true;
+      return stopped_;
     };
-  }
-
-  void attention(std::string_view message, std::string_view second = {},
-                 std::string_view words = {}) const {
-    if (ui.attention) ui.attention(message, second, words);
-  }
-  // A failure: its trace line goes into the trace buffer and under the message, and what the
-  // status means in plain words under that.
-  void failure(std::string_view message, const std::string& line, Status status = kOk) const {
-    if (ui.trace) ui.trace(line);
-    const bool by_user = stopped && status == kLinkStopped;
-    attention(message, line, by_user ? std::string_view(kStoppedWords) : plain_words(status));
-  }
-  bool ask(std::string_view question) const { return ui.advise ? ui.advise(question) : true; }
-  void status_panel() const {
-    if (ui.status_panel) ui.status_panel();
-  }
-  ConnectionUi connection() const {
-    return {.attention =
-                [this](const std::string& message, const std::string& second,
-                       const std::string& words) {
-                  if (!second.empty() && ui.trace) ui.trace(second);
-                  attention(message, second, words);
-                },
-            .comm_indicator = ui.comm_indicator,
-            .wait_begin =
-                [this](const std::string& text) {
-                  if (ui.wait_begin) ui.wait_begin(text);
-                },
-            .wait_end =
-                [this] {
-                  if (ui.wait_end) ui.wait_end();
-                }};
-  }
-};
-
-// The PLEASE WAIT box with the transfer's progress inside it, up for the life of the object
-// unless removed earlier.
-class WaitBox {
- public:
-  WaitBox(const TransferUi& ui, std::string_view text, const Link* link)
-      : ui_(ui), meter_(link && link->clock ? *link->clock : port::real_clock()) {
-    if (ui_.wait_begin) ui_.wait_begin(text);
-  }
-  ~WaitBox() { remove(); }
-  WaitBox(const WaitBox&) = delete;
-  WaitBox& operator=(const WaitBox&) = delete;
-
-  void remove() {
-    if (up_ && ui_.wait_end) ui_.wait_end();
-    up_ = false;
   }
   TransferProgress progress() {
-    return [this](std::uint32_t done, std::uint32_t total) {
-      if (meter_.update(done, total) && ui_.wait_progress) ui_.wait_progress(meter_.lines());
-    };
+    return [this](std::uint32_t done, std::uint32_t total) { dialog_.progress(done, total); };
+  }
+
+  // A failure with what its status means in plain words, or that the user stopped it.
+  void failure(std::string_view message, const std::string& line, Status status = kOk) {
+    const bool by_user = stopped_ && status == kLinkStopped;
+    dialog_.failure(message, line, by_user ? std::string_view(kStoppedWords) : plain_words(status));
   }
 
  private:
-  const TransferUi& ui_;
-  ProgressMeter meter_;
-  bool up_ = true;
+  base::Dialog& dialog_;
+  bool stopped_ = false;  // the user stopped the transfer
 };
 
 // Rebuilds the identification state from the configuration image, as after any change of the
 // image as a whole. False when the identification data could not be made (the user has been
 // told).
-bool refresh_identification(const TransferSetup& setup, const Talk& talk) {
-  return radio::RD_refresh(setup.configuration, setup.models, true,
-                           [&talk](std::string_view message, std::string_view line) {
-                             talk.failure(message, std::string(line));
-                           });
+bool refresh_identification(const TransferSetup& setup, base::Dialog& dialog) {
+  return radio::RD_refresh(setup.configuration, setup.models, true, dialog);
 }
 
 // The first step of every transfer command: without a port nothing else happens.
-bool port_ready(const TransferSetup& setup, const Talk& talk) {
+bool port_ready(const TransferSetup& setup, base::Dialog& dialog) {
   if (comm_ready() && setup.link) return true;
-  talk.attention(kNoRadioMessage, "", plain_words(kLinkOpenFailed));
+  dialog.attention(kNoRadioMessage, "", plain_words(kLinkOpenFailed));
   return false;
 }
 
 }  // namespace
 
-int download_command(const TransferSetup& setup, const TransferUi& ui) {
-  Talk talk{ui};
-  if (!port_ready(setup, talk)) return base::menu_code::kStay;
+int download_command(const TransferSetup& setup, base::Dialog& dialog) {
+  if (!port_ready(setup, dialog)) return base::menu_code::kStay;
   bool go = true;
   if (!image::change_flags().prom_has_data) {
-    go = talk.ask("Prom does not contain any data!  Download anyway?");
+    go = dialog.advise("Prom does not contain any data!  Download anyway?");
   }
-  if (go && !radio::RD_valid()) go = talk.ask("Model Number is not valid!  Download anyway?");
+  if (go && !radio::RD_valid()) go = dialog.advise("Model Number is not valid!  Download anyway?");
   if (!go) return base::menu_code::kToTop;
 
-  return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
+  Talk talk(dialog);
+  return RC1_connection(setup.link, true, dialog, [&](Link* link) {
     Status status = kOk;
     {
-      WaitBox box(ui, kDownloadWait, link);
-      PR1_download(setup.configuration, link, status, box.progress(), talk.cancel());
+      const base::WaitBox box(dialog, kDownloadWait);
+      PR1_download(setup.configuration, link, status, talk.progress(), talk.cancel());
     }
     int code = base::menu_code::kToTop;
     if (status == kOk) {
@@ -140,25 +90,25 @@ int download_command(const TransferSetup& setup, const TransferUi& ui) {
       image::note(FlagEvent::DownloadFailed);
       code = base::menu_code::kStay;
     }
-    talk.status_panel();
+    dialog.status_changed();
     return code;
   });
 }
 
-int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
-  Talk talk{ui};
-  if (!port_ready(setup, talk)) return base::menu_code::kStay;
+int dl_verify_command(const TransferSetup& setup, base::Dialog& dialog) {
+  if (!port_ready(setup, dialog)) return base::menu_code::kStay;
   if (!image::change_flags().prom_has_data &&
-      !talk.ask("Prom does not contain any data!  Download anyway?")) {
+      !dialog.advise("Prom does not contain any data!  Download anyway?")) {
     return base::menu_code::kToTop;
   }
 
-  return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
+  Talk talk(dialog);
+  return RC1_connection(setup.link, true, dialog, [&](Link* link) {
     Status status = kOk;
     std::uint16_t at = 0;
     {
-      WaitBox box(ui, kDlVerifyWait, link);
-      at = PR1_dl_verify(setup.configuration, link, kMaxUnits, status, box.progress(),
+      const base::WaitBox box(dialog, kDlVerifyWait);
+      at = PR1_dl_verify(setup.configuration, link, kMaxUnits, status, talk.progress(),
                          talk.cancel());
     }
     int code = base::menu_code::kToTop;
@@ -176,32 +126,32 @@ int dl_verify_command(const TransferSetup& setup, const TransferUi& ui) {
       talk.failure("Problem talking to radio.", trace_line("PR1_dl_verify", status), status);
       image::note(FlagEvent::DownloadFailed);
     }
-    talk.status_panel();
+    dialog.status_changed();
     return code;
   });
 }
 
-int verify_command(const TransferSetup& setup, const TransferUi& ui) {
-  Talk talk{ui};
-  if (!port_ready(setup, talk)) return base::menu_code::kStay;
+int verify_command(const TransferSetup& setup, base::Dialog& dialog) {
+  if (!port_ready(setup, dialog)) return base::menu_code::kStay;
   if (!image::change_flags().prom_has_data &&
-      !talk.ask("Prom does not contain any data!  Verify anyway?")) {
+      !dialog.advise("Prom does not contain any data!  Verify anyway?")) {
     return base::menu_code::kToTop;
   }
 
-  return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
+  Talk talk(dialog);
+  return RC1_connection(setup.link, true, dialog, [&](Link* link) {
     const image::Prom* configuration = setup.configuration;
     Status status = kOk;
     bool differed = false;
     bool cancelled = false;
     {
       // The question about a difference is asked while the box is still up.
-      WaitBox box(ui, kVerifyWait, link);
+      const base::WaitBox box(dialog, kVerifyWait);
       std::uint16_t start = 0;
       for (;;) {
         std::uint8_t radio_byte = 0;
         const std::uint16_t at = PR1_verify(configuration, link, start, kMaxUnits, radio_byte,
-                                            status, box.progress(), talk.cancel());
+                                            status, talk.progress(), talk.cancel());
         if (status != kVerifyDiffers) break;
         differed = true;
         Status peek = kOk;
@@ -211,7 +161,7 @@ int verify_command(const TransferSetup& setup, const TransferUi& ui) {
                       "Verify fails at %04X.  Prom = %02X, Radio = %02X.  Continue?",
                       static_cast<unsigned>(at), static_cast<unsigned>(prom_byte),
                       static_cast<unsigned>(radio_byte));
-        if (!talk.ask(question)) {
+        if (!dialog.advise(question)) {
           cancelled = true;
           break;
         }
@@ -221,10 +171,10 @@ int verify_command(const TransferSetup& setup, const TransferUi& ui) {
     if (cancelled) {
       image::note(FlagEvent::VerifyDiffered);
     } else if (status == kOk && differed) {
-      talk.attention("Local configuration is NOT same as Radio.", "Rest of verify passed.");
+      dialog.attention("Local configuration is NOT same as Radio.", "Rest of verify passed.");
       image::note(FlagEvent::VerifyDiffered);
     } else if (status == kOk) {
-      talk.attention("Local configuration same as in Radio.", "Verify PASS!");
+      dialog.attention("Local configuration same as in Radio.", "Verify PASS!");
       image::note(FlagEvent::VerifyMatched);
     } else {
       talk.failure("Problem talking to Radio.", trace_line("PR1_verify", status), status);
@@ -232,25 +182,25 @@ int verify_command(const TransferSetup& setup, const TransferUi& ui) {
       // rest of it holds.
       if (differed) image::note(FlagEvent::VerifyDiffered);
     }
-    talk.status_panel();
+    dialog.status_changed();
     return base::menu_code::kStay;
   });
 }
 
-int upload_command(const TransferSetup& setup, const TransferUi& ui) {
-  Talk talk{ui};
-  if (!port_ready(setup, talk)) return base::menu_code::kStay;
+int upload_command(const TransferSetup& setup, base::Dialog& dialog) {
+  if (!port_ready(setup, dialog)) return base::menu_code::kStay;
   if (image::unsaved_edits(image::change_flags()) &&
-      !talk.ask("Uploading from radio now will overwrite edits.  Upload anyway?")) {
+      !dialog.advise("Uploading from radio now will overwrite edits.  Upload anyway?")) {
     return base::menu_code::kToTop;
   }
 
-  return RC1_connection(setup.link, true, talk.connection(), [&](Link* link) {
+  Talk talk(dialog);
+  return RC1_connection(setup.link, true, dialog, [&](Link* link) {
     image::Prom* configuration = setup.configuration;
     Status status = kOk;
     {
-      WaitBox box(ui, kUploadWait, link);
-      PR1_upload(configuration, link, status, box.progress(), talk.cancel());
+      const base::WaitBox box(dialog, kUploadWait);
+      PR1_upload(configuration, link, status, talk.progress(), talk.cancel());
     }
     int code = base::menu_code::kToTop;
     if (status != kOk) {
@@ -262,18 +212,18 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
       image::FileReport report;
       image::PR1_lff(configuration, setup.defaults_file.c_str(), load, &report);
       if (load != kOk) {
-        talk.attention(
+        dialog.attention(
             std::string("Unable to initialize with \"") + image::kDefaultsFileName + "\"", "PR1lff",
             image::file_failure_reason(load, report));
       }
       // The identification state follows the image it now describes.
-      refresh_identification(setup, talk);
+      refresh_identification(setup, dialog);
       image::note(FlagEvent::UploadFailed);
       code = base::menu_code::kStay;
     } else {
       image::note(FlagEvent::UploadSucceeded);
-      if (refresh_identification(setup, talk) && !radio::RD_valid()) {
-        talk.attention("Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
+      if (refresh_identification(setup, dialog) && !radio::RD_valid()) {
+        dialog.attention("Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
         radio::RD_set_valid();
       }
       if (setup.backup_folder) {
@@ -282,14 +232,14 @@ int upload_command(const TransferSetup& setup, const TransferUi& ui) {
                                 radio::RD_serial(), std::time(nullptr));
         if (backup.written) {
           const std::size_t slash = backup.path.find_last_of('/');
-          talk.attention(kBackupSaved, backup.path.substr(slash + 1),
-                         "in " + backup.path.substr(0, slash));
+          dialog.attention(kBackupSaved, backup.path.substr(slash + 1),
+                           "in " + backup.path.substr(0, slash));
         } else {
-          talk.attention(kBackupFailed, backup.error);
+          dialog.attention(kBackupFailed, backup.error);
         }
       }
     }
-    talk.status_panel();
+    dialog.status_changed();
     return code;
   });
 }

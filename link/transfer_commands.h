@@ -1,44 +1,24 @@
 // The Radio menu's Upload, Download/Verify, Download and Verify: their questions, the PLEASE
 // WAIT box with the transfer's progress, the messages, the change flags and the menu codes.
-// Each runs inside the connection procedure (RC1_connection). The screen is reached only
-// through TransferUi, so every path runs without a terminal, in virtual time, in tests; the
-// menu handlers of link/ui bind it to the shell's boxes.
+// Each runs inside the connection procedure (RC1_connection). The user is reached only
+// through the dialog, so every path runs without a terminal, in virtual time, in tests; the
+// menu handlers of link/ui give them the screen's.
+//
+// While a transfer runs, the dialog is asked between frames and while the line is waited for
+// whether the user wants it stopped (cancel_requested). The transfer then ends as a link
+// failure at that point ends it: its message, trace line, flags and menu code, with
+// kStoppedWords in place of what the status means.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
+#include "base/dialog.h"
 #include "image/model_table.h"
 #include "image/prom.h"
 #include "link/link.h"
-#include "link/progress.h"
 
 namespace comm {
-
-struct TransferUi {
-  // The ATTENTION box: message, second line and what a failure means in plain words (may be
-  // empty); waits for a key.
-  std::function<void(std::string_view message, std::string_view second, std::string_view words)>
-      attention;
-  // The PLEASE ADVISE box: true for OK.
-  std::function<bool(std::string_view question)> advise;
-  // Puts a failure's trace line into the shared trace buffer.
-  std::function<void(std::string_view line)> trace;
-  // The PLEASE WAIT box with its text (while connecting, then while the transfer runs); the
-  // progress lines drawn inside it; its removal.
-  std::function<void(std::string_view text)> wait_begin;
-  std::function<void(const ProgressLines& lines)> wait_progress;
-  std::function<void()> wait_end;
-  std::function<void()> status_panel;  // redraws the status panel
-  std::function<void(bool on)> comm_indicator;
-  // Asked between frames and while the line is waited for, as long as a transfer runs: true
-  // when the user wants it stopped (Esc, then OK to kStopQuestion). The transfer then ends as
-  // a link failure at that point ends it: its message, trace line, flags and menu code, with
-  // kStoppedWords in place of what the status means.
-  std::function<bool()> cancel_requested;
-};
 
 struct TransferSetup {
   Link* link = nullptr;                  // the run's link (none: no port)
@@ -56,7 +36,6 @@ constexpr const char* kDlVerifyWait = "Download/Verify will take about 3 minutes
 constexpr const char* kVerifyWait = " Verify will take about 95 seconds. ";
 constexpr const char* kUploadWait = " Upload from radio will take about 95 seconds. ";
 
-constexpr const char* kStopQuestion = "Stop the transfer?";
 constexpr const char* kStoppedWords = "Stopped with Esc before the end.";
 
 // The box that ends a successful Upload with a backup folder: the backup's file name on the
@@ -65,9 +44,9 @@ constexpr const char* kBackupSaved = "Upload complete.  Backup of the radio save
 constexpr const char* kBackupFailed = "Upload complete.  No backup of the radio was saved:";
 
 // Menu codes: 0 stay on the Radio bar, -1 back to the top bar.
-int download_command(const TransferSetup& setup, const TransferUi& ui);
-int dl_verify_command(const TransferSetup& setup, const TransferUi& ui);
-int verify_command(const TransferSetup& setup, const TransferUi& ui);
-int upload_command(const TransferSetup& setup, const TransferUi& ui);
+int download_command(const TransferSetup& setup, base::Dialog& dialog);
+int dl_verify_command(const TransferSetup& setup, base::Dialog& dialog);
+int verify_command(const TransferSetup& setup, base::Dialog& dialog);
+int upload_command(const TransferSetup& setup, base::Dialog& dialog);
 
 }  // namespace comm

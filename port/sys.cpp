@@ -74,6 +74,7 @@ class PosixSys final : public Sys {
   int printer_status(int fd, int& status) override {
     return result(::ioctl(fd, LPGETSTATUS, &status));
   }
+  int printer_reset(int fd) override { return result(::ioctl(fd, LPRESET)); }
   int stat(const std::string& path, FileInfo& info) override {
     struct stat st {};
     const int r = result(::stat(path.c_str(), &st));

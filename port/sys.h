@@ -62,6 +62,8 @@ class Sys {
     status = 0;
     return -ENOTTY;
   }
+  // LPRESET: the initialise request of a parallel printer port.
+  virtual int printer_reset(int /*fd*/) { return -ENOTTY; }
 };
 
 // The operating system itself.

@@ -196,8 +196,8 @@ bool model_valid_after_lookup(const IdentRecord& r, image::ModelTable* models) {
 }  // namespace
 
 bool RD_creat(image::Prom* image, IdentStorePtr& store, IdentRecordPtr& record,
-              IdentFieldsPtr& fields, const base::Reporter& report) {
-  base::Creation made(report, "RD_creat", store, record, fields);
+              IdentFieldsPtr& fields, base::Dialog& dialog) {
+  base::Creation made(dialog, "RD_creat", store, record, fields);
   if (const Status st = image::PROM_holds(image, image::kIdentBase, image::kIdentSize); st != kOk)
     return made.refuse(base::kBadImage, st);
   if (!made.make_store(IdentStore{image, image::kIdentBase, image::kIdentSize,
@@ -412,11 +412,11 @@ void RD_from_model(IdentRecord& r, const image::ModelRow& row) {
 }
 
 bool RD_refresh(image::Prom* configuration, image::ModelTable* models, bool clear_valid,
-                const base::Reporter& report) {
+                base::Dialog& dialog) {
   IdentStorePtr store;
   IdentRecordPtr record;
   IdentFieldsPtr fields;
-  if (!RD_creat(configuration, store, record, fields, report)) return false;
+  if (!RD_creat(configuration, store, record, fields, dialog)) return false;
   if (clear_valid) RD_clear_valid();
   RD_apply(*record, models);
   RD_free_fld(fields);

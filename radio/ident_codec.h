@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "base/reporter.h"
+#include "base/dialog.h"
 #include "image/model_table.h"
 #include "image/prom.h"
 
@@ -105,11 +105,11 @@ using IdentRecordPtr = std::unique_ptr<IdentRecord>;
 using IdentFieldsPtr = std::unique_ptr<IdentFields>;
 
 // Makes the store over the block of `image`, then the record, then the fields; decodes the
-// block and converts the record to fields. On failure nothing is left allocated and `report`
-// has been given "Not enough memory." with "RD_creat(0001)", "RD_creat_data(0001)" or
+// block and converts the record to fields. On failure nothing is left allocated and `dialog`
+// has been told "Not enough memory." with "RD_creat(0001)", "RD_creat_data(0001)" or
 // "RD_creat_fld(0001)".
 bool RD_creat(image::Prom* image, IdentStorePtr& store, IdentRecordPtr& record,
-              IdentFieldsPtr& fields, const base::Reporter& report);
+              IdentFieldsPtr& fields, base::Dialog& dialog);
 void RD_free(IdentStorePtr& store);
 void RD_free_data(IdentRecordPtr& record);
 void RD_free_fld(IdentFieldsPtr& fields);
@@ -136,10 +136,10 @@ void RD_apply(const IdentRecord& record, image::ModelTable* models);
 // Rebuilds the identification state from the configuration image after the image was replaced
 // as a whole (Load, Clear, Upload): makes the identification data, clears the model-valid flag
 // when asked, re-applies the image's model number (the flag is set again when the model table
-// knows it) and releases the data. False when the data could not be made (`report` has been
+// knows it) and releases the data. False when the data could not be made (`dialog` has been
 // told).
 bool RD_refresh(image::Prom* configuration, image::ModelTable* models, bool clear_valid,
-                const base::Reporter& report);
+                base::Dialog& dialog);
 
 // Fills the model-dependent items of the record from a model table row: offsets, reference,
 // format, names (from the seventh character of the record's model number), band texts, receive

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/fixed_text.h"
+#include "base/text.h"
 #include "radio/ident_state.h"
 
 namespace reports {
@@ -27,11 +29,11 @@ char first(const std::string& text) {
   return text.empty() ? ' ' : text[0];
 }
 
-// Receive or transmit frequency: MHz with four decimals, or NP.
+// Receive or transmit frequency: MHz with four decimals in 11 or 12 columns, or NP. A frequency
+// that computes below zero (a divide value under the offset) shows its sign once.
 void add_frequency(std::string& out, const channels::ChannelFields::Side& side, bool transmit) {
   if (side.programmed) {
-    const long f = side.frequency;
-    add(out, transmit ? "%7ld.%4.4ld" : "%6ld.%4.4ld", f / 10000, f % 10000);
+    out += base::fixed_column(side.frequency, 4, transmit ? 12 : 11);
   } else {
     add(out, transmit ? "    %-8.8s" : "   %-8.8s", "NP");
   }
@@ -43,8 +45,8 @@ void add_signaling(std::string& out, const channels::ChannelFields::Side& side) 
   if (!side.signaling_valid) {
     add(out, "  %-6.6s", side.signaling_text.c_str());
   } else if (first(side.signaling_text) == 'C') {
-    const long tone = side.ctcss_frequency;
-    add(out, "%5ld.%1.1ldT", tone / 10, tone % 10);
+    out += base::fixed_column(side.ctcss_frequency, 1, 7);
+    out += 'T';
   } else {
     add(out, "%5.3d", std::abs(side.dcs_code));
     add(out, " %cD", side.dcs_code >= 0 ? '+' : '-');
@@ -82,14 +84,14 @@ std::string RPT_channel_row(const channels::ChannelFields& c, int number) {
   std::string out;
   out.reserve(96);
   add(out, "%4d", number);
-  add(out, "%8.8s", c.named ? c.name.c_str() : "");
+  add(out, "%8.8s", c.named ? base::shown_text(c.name).c_str() : "");
   add_frequency(out, c.rx, false);
   add_signaling(out, c.rx);
   add_frequency(out, c.tx, true);
   add_signaling(out, c.tx);
   if (c.tones_on) {
-    const long f = c.burst_frequency;
-    add(out, "%7ld.%1.1ld/%4ld", f / 10, f % 10, static_cast<long>(c.burst_duration) * 100);
+    out += base::fixed_column(c.burst_frequency, 1, 9);
+    add(out, "/%4ld", static_cast<long>(c.burst_duration) * 100);
     std::string letters;
     if (c.burst_enabled) letters += 'P';
     if (c.transpond_enabled) letters += 'A';
@@ -108,7 +110,7 @@ std::string RPT_channel_row(const channels::ChannelFields& c, int number) {
 
 std::string RPT_group_title(const groups::GroupFields& group, int number) {
   std::string out;
-  add(out, "GROUP %2d:%s\n", number, group.name.c_str());
+  add(out, "GROUP %2d:%s\n", number, base::shown_text(group.name).c_str());
   return out;
 }
 
@@ -185,7 +187,7 @@ std::string RPT_group_lines(const groups::GroupFields& g) {
   }
   group_label(out, "CODE");
   const bool no_code = g.id_code.empty() || g.id_code[0] == ' ';
-  add(out, " %s\n", no_code ? "None" : g.id_code.c_str());
+  add(out, " %s\n", no_code ? "None" : base::shown_text(g.id_code).c_str());
   return out;
 }
 
@@ -195,13 +197,14 @@ IdentTexts ident_texts_now() {
 
 std::string RPT_ident_lines(const radio::IdentRecord& r, const IdentTexts& texts) {
   std::string out;
-  add(out, "MODEL NO %s\n\n", texts.model.c_str());
+  // The texts are the radio's own bytes: a control byte among them shows as a space.
+  add(out, "MODEL NO %s\n\n", base::shown_text(texts.model).c_str());
   add(out, "  BAND : %s-%s MHZ\n", r.lower_band, r.upper_band);
   add(out, "  INJ  : %s\n", r.rx_offset >= 0 ? "H" : "L");
   add(out, "  REF  : %u.%u KHZ\n\n", r.reference / 10u, r.reference % 10u);
-  add(out, "S/N        %s\n\n", texts.serial.c_str());
-  add(out, "CUSTOMER   %s\n\n", texts.customer.c_str());
-  add(out, "DATE(TIME) %s\n", texts.date.c_str());
+  add(out, "S/N        %s\n\n", base::shown_text(texts.serial).c_str());
+  add(out, "CUSTOMER   %s\n\n", base::shown_text(texts.customer).c_str());
+  add(out, "DATE(TIME) %s\n", base::shown_text(texts.date).c_str());
   return out;
 }
 

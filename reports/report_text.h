@@ -22,7 +22,7 @@
 namespace reports {
 
 // The byte the dump shows for a byte that is not printable ASCII: the middle dot of the PC
-// character set. Outputs that are not a PC printer show it as U+00B7 (see report_output.h).
+// character set. Outputs that take UTF-8 show it as U+00B7 (see output_text in printer.h).
 constexpr unsigned char kDumpMarker = 0xFA;
 
 using ReportSink = std::function<void(std::string_view piece)>;

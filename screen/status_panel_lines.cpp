@@ -1,5 +1,6 @@
 #include <string_view>
 
+#include "base/text.h"
 #include "screen/status_panel.h"
 
 namespace screen {
@@ -8,9 +9,12 @@ namespace {
 constexpr int kNormal = 1;
 constexpr int kWarning = 30;
 
+// An identification text as the panel shows it: a control byte among the radio's bytes as a
+// space, then the leading blanks removed.
 std::string without_leading_blanks(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+  const std::string shown = base::shown_text(text);
+  std::size_t first = shown.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : shown.substr(first);
 }
 
 }  // namespace

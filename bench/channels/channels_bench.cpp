@@ -41,6 +41,7 @@ std::string configuration() {
   const std::vector<std::uint8_t> defaults =
       e2e::image_of({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
   Status st = kOk;
+  base::SilentDialog quiet;
   image::PromPtr prom = image::PROM_creat(image::kImageSize, image::kImageFill, st);
   image::PROM_write(prom.get(), defaults.data(), 0, image::kImageSize, st);
   image::ModelTablePtr models = image::MTAB_init(st);
@@ -48,7 +49,7 @@ std::string configuration() {
   radio::IdentStorePtr id_store;
   radio::IdentRecordPtr record;
   radio::IdentFieldsPtr id_fields;
-  radio::RD_creat(prom.get(), id_store, record, id_fields, {});
+  radio::RD_creat(prom.get(), id_store, record, id_fields, quiet);
   radio::RD_from_model(*record, *row);
   record->reference = 125;
   radio::RD_encode(*id_store, *record);
@@ -63,7 +64,7 @@ std::string configuration() {
   channels::ChannelTablePtr table;
   channels::ChannelFieldsPtr fields;
   channels::CH_creat(prom.get(), image::kChannelBase, image::kCheckBase, kCount, ctcss.get(), band,
-                     store, table, fields, {});
+                     store, table, fields, quiet);
   for (int n = 1; n <= kCount; ++n) {
     channels::ChannelFields& f = *fields;
     char name[8];

@@ -15,16 +15,17 @@ namespace {
 struct Codecs {
   Codecs() {
     Status st;
+    base::SilentDialog quiet;
     prom = image::PROM_creat(image::kImageSize, image::kImageFill, st);
     ctcss = channels::CT_init(st);
     std::mt19937 random(42);
     std::uint8_t* bytes = image::PROM_ptr(prom.get(), 0);
     for (int i = 0; i < image::kImageSize; ++i) bytes[i] = static_cast<std::uint8_t>(random());
     channels::CH_creat(prom.get(), image::kChannelBase, image::kCheckBase, image::kChannelCount,
-                       ctcss.get(), band, ch_store, ch_table, ch_fields, {});
-    groups::GR_creat(prom.get(), gr_store, gr_table, gr_fields, {});
-    groups::GS_creat(prom.get(), gs_store, gs_pool, gs_lists, {});
-    radio::RD_creat(prom.get(), rd_store, rd_record, rd_fields, {});
+                       ctcss.get(), band, ch_store, ch_table, ch_fields, quiet);
+    groups::GR_creat(prom.get(), gr_store, gr_table, gr_fields, quiet);
+    groups::GS_creat(prom.get(), gs_store, gs_pool, gs_lists, quiet);
+    radio::RD_creat(prom.get(), rd_store, rd_record, rd_fields, quiet);
   }
   radio::Band band{.synthesizer = {125, true}};  // 12.5 kHz steps, dual-modulus
   image::PromPtr prom;
@@ -66,12 +67,13 @@ BENCHMARK(WholeImageDecodeEncode);
 // show channel 1), then encode all of them and release.
 void ChannelEditorCreateEncodeFree(benchmark::State& state) {
   Codecs c;
+  base::SilentDialog quiet;
   for (auto _ : state) {
     channels::ChannelStorePtr store;
     channels::ChannelTablePtr table;
     channels::ChannelFieldsPtr fields;
     channels::CH_creat(c.prom.get(), image::kChannelBase, image::kCheckBase, image::kChannelCount,
-                       c.ctcss.get(), c.band, store, table, fields, {});
+                       c.ctcss.get(), c.band, store, table, fields, quiet);
     channels::CH_encode(*store, *table, image::kChannelCount);
     channels::CH_free_fld(fields);
     channels::CH_free_data(table);

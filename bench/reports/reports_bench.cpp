@@ -16,6 +16,7 @@ namespace {
 struct Data {
   Data() {
     Status st;
+    base::SilentDialog quiet;
     prom = image::PROM_creat(image::kImageSize, image::kImageFill, st);
     ctcss = channels::CT_init(st);
     std::mt19937 random(42);
@@ -24,9 +25,9 @@ struct Data {
     // The configuration image's used extent covers the whole image, as at start-up.
     image::PROM_poke(prom.get(), bytes[image::kImageSize - 1], image::kImageSize - 1, st);
     channels::CH_creat(prom.get(), image::kChannelBase, image::kCheckBase, image::kChannelCount,
-                       ctcss.get(), band, ch_store, ch_table, ch_fields, {});
+                       ctcss.get(), band, ch_store, ch_table, ch_fields, quiet);
     for (auto& entry : *ch_table) entry.rx.programmed = true;  // every channel in the report
-    radio::RD_creat(prom.get(), rd_store, rd_record, rd_fields, {});
+    radio::RD_creat(prom.get(), rd_store, rd_record, rd_fields, quiet);
   }
   radio::Band band{.synthesizer = {125, true}};
   image::PromPtr prom;

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "base/fixed_text.h"
 #include "image/address_map.h"
 #include "image/change_flags.h"
 #include "kit/form.h"
@@ -13,6 +14,7 @@
 #include "kit/screen.h"
 #include "radio/ident_state.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
 
@@ -72,10 +74,7 @@ enum Field {
 
 // A tone as the display field shows it: "  123.0".
 std::string ctcss_shown(std::int32_t tone) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%5ld.%1.1ld", static_cast<long>(tone / 10),
-                static_cast<long>(tone % 10));
-  return text;
+  return base::fixed_column(tone, 1, 7);
 }
 
 // A code as the display field shows it: "   +023", "   -754".
@@ -297,11 +296,8 @@ bool CH_ctcss_form(std::int32_t& frequency, std::string_view title, CtcssTable* 
     CT_by_freq(ctcss, tone, st);
     if (st == kCtFound) return kit::Check::Accept;
     form.replace_number(id, 0);
-    char text[96];
-    std::snprintf(text, sizeof text,
-                  "Sorry, %ld.%1.1ld is NOT a valid CTCSS frequency.  Press <F1> for help.",
-                  static_cast<long>(tone / 10), static_cast<long>(tone % 10));
-    kit::message(text);
+    kit::message("Sorry, " + base::fixed_text(tone, 1) +
+                 " is NOT a valid CTCSS frequency.  Press <F1> for help.");
     return kit::Check::Stay;
   };
   return one_field_form(
@@ -324,11 +320,9 @@ int channels_command(image::Prom* configuration, CtcssTable* ctcss,
   ChannelStorePtr store;
   ChannelTablePtr table;
   ChannelFieldsPtr fields;
-  const auto report = [](std::string_view message, std::string_view trace) {
-    screen::UI_attention(message, trace);
-  };
+  screen::ScreenDialog dialog;
   if (!CH_creat(configuration, image::kChannelBase, image::kCheckBase, image::kChannelCount, ctcss,
-                band, store, table, fields, report))
+                band, store, table, fields, dialog))
     return kit::menu_code::kToTop;
   // FORM stays up until the status panel shows the outcome: MENU back means the command is
   // done, and keys typed from then on are the next command's.

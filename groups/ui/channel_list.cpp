@@ -8,6 +8,7 @@
 #include "kit/form.h"
 #include "kit/help.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
 
@@ -93,13 +94,11 @@ bool GS_doform(GroupLists& lists, const channels::ChannelTable& channels, int gr
 
 bool channel_list_action(image::Prom* configuration, const channels::ChannelTable& channels,
                          int group) {
-  const base::Reporter report = [](std::string_view message, std::string_view trace) {
-    screen::UI_attention(message, trace);
-  };
+  screen::ScreenDialog dialog;
   ListStorePtr store;
   PoolTablePtr pool;
   GroupListsPtr lists;
-  if (!GS_creat(configuration, store, pool, lists, report)) return false;
+  if (!GS_creat(configuration, store, pool, lists, dialog)) return false;
   if (list_room(*lists, group - 1) <= 0) {
     screen::UI_attention("No more room for channels", "to be added to any group.");
   } else if (GS_doform(*lists, channels, group, screen::form_window2())) {

@@ -11,6 +11,7 @@
 #include "kit/menu.h"
 #include "radio/ident_state.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
 
@@ -221,20 +222,18 @@ bool GR_doform(kit::Window& window, GroupTable& table, GroupFields& fields,
 int groups_command(image::Prom* configuration, channels::CtcssTable* ctcss, GroupPosition& position,
                    const std::function<bool()>& model_gate) {
   if (!model_gate()) return kit::menu_code::kToTop;
-  const base::Reporter report = [](std::string_view message, std::string_view trace) {
-    screen::UI_attention(message, trace);
-  };
+  screen::ScreenDialog dialog;
   channels::ChannelStorePtr channel_store;
   channels::ChannelTablePtr channel_table;
   channels::ChannelFieldsPtr channel_fields;
   if (!channels::CH_creat(configuration, image::kChannelBase, image::kCheckBase, kChannels, ctcss,
-                          radio::RD_band(), channel_store, channel_table, channel_fields, report)) {
+                          radio::RD_band(), channel_store, channel_table, channel_fields, dialog)) {
     return kit::menu_code::kToTop;
   }
   GroupStorePtr store;
   GroupTablePtr table;
   GroupFieldsPtr fields;
-  if (!GR_creat(configuration, store, table, fields, report)) {
+  if (!GR_creat(configuration, store, table, fields, dialog)) {
     channels::CH_free_fld(channel_fields);
     channels::CH_free_data(channel_table);
     channels::CH_free(channel_store);

@@ -12,6 +12,7 @@
 #include "radio/ident_codec.h"
 #include "radio/ident_state.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
 #include "screen/trace.h"
@@ -73,9 +74,8 @@ void report_damage(const FileReport& report) {
 // Rebuilds the identification state after the image was replaced as a whole; failures go to
 // the ATTENTION box.
 bool refresh_identification(Prom* configuration, ModelTable* models) {
-  return radio::RD_refresh(
-      configuration, models, true,
-      [](std::string_view message, std::string_view line) { screen::UI_attention(message, line); });
+  screen::ScreenDialog dialog;
+  return radio::RD_refresh(configuration, models, true, dialog);
 }
 
 }  // namespace

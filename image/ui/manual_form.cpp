@@ -8,8 +8,8 @@
 #include "kit/menu.h"
 #include "radio/ident_codec.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/screen.h"
-#include "screen/status_panel.h"
 
 namespace image::ui {
 namespace {
@@ -27,27 +27,28 @@ constexpr kit::Limits kValueLimits{.minimum = 0, .maximum = 0xFF, .fallback = 0,
 // clang-format on
 
 // The byte at `address`, or 0 after the failure was reported.
-std::uint8_t peek(const Prom* copy, std::uint16_t address, const ManualPassIo& io) {
+std::uint8_t peek(const Prom* copy, std::uint16_t address, base::Dialog& dialog) {
   Status status = kOk;
   const std::uint8_t value = PROM_peek(copy, address, status);
-  if (status != kOk) io.attention("Error from PROM_peek", kFailureTrace);
+  if (status != kOk) dialog.attention("Error from PROM_peek", kFailureTrace);
   return value;
 }
 
 }  // namespace
 
-bool manual_passes(Prom* copy, std::uint16_t& address, const ManualPassIo& io) {
-  std::uint8_t value = peek(copy, address, io);
+bool manual_passes(Prom* copy, std::uint16_t& address, base::Dialog& dialog,
+                   const ManualPass& pass) {
+  std::uint8_t value = peek(copy, address, dialog);
   for (;;) {
-    const PassResult pass = io.pass(address, value);
-    if (pass.end == PassEnd::Aborted) return false;
+    const PassResult ended = pass(address, value);
+    if (ended.end == PassEnd::Aborted) return false;
     // Whatever ended the pass, the value shown belongs to the address the pass began with.
     Status status = kOk;
-    PROM_poke(copy, static_cast<std::uint8_t>(pass.value & 0xFF), address, status);
-    if (status != kOk) io.attention("Error from PROM_poke", kFailureTrace);
-    if (pass.end == PassEnd::Accepted) return true;
-    address = pass.address;
-    value = peek(copy, address, io);
+    PROM_poke(copy, static_cast<std::uint8_t>(ended.value & 0xFF), address, status);
+    if (status != kOk) dialog.attention("Error from PROM_poke", kFailureTrace);
+    if (ended.end == PassEnd::Accepted) return true;
+    address = ended.address;
+    value = peek(copy, address, dialog);
   }
 }
 
@@ -91,70 +92,59 @@ bool PR1_doform(Prom* copy, kit::Window& window, std::uint16_t& address) {
   const kit::KeyBinding paging =
       form.bind({{kit::key::kPgUp, step(previous_address)}, {kit::key::kPgDn, step(next_address)}});
 
-  const ManualPassIo io{
-      .pass =
-          [&](std::uint16_t at, std::uint8_t value) {
-            pass_address = at;
-            moved = false;
-            address_field = static_cast<std::int16_t>(at);
-            value_field = value;
-            form.redisplay_all();
-            const int code = form.run(kAddress);
-            PassResult result{.end = PassEnd::Aborted,
-                              .address = static_cast<std::uint16_t>(address_field),
-                              .value = static_cast<std::uint16_t>(value_field)};
-            if (code == kit::form_code::kAccepted)
-              result.end = moved ? PassEnd::Moved : PassEnd::Accepted;
-            return result;
-          },
-      .attention = [](std::string_view line1,
-                      std::string_view line2) { screen::UI_attention(line1, line2); },
+  const ManualPass pass = [&](std::uint16_t at, std::uint8_t value) {
+    pass_address = at;
+    moved = false;
+    address_field = static_cast<std::int16_t>(at);
+    value_field = value;
+    form.redisplay_all();
+    const int code = form.run(kAddress);
+    PassResult result{.end = PassEnd::Aborted,
+                      .address = static_cast<std::uint16_t>(address_field),
+                      .value = static_cast<std::uint16_t>(value_field)};
+    if (code == kit::form_code::kAccepted) result.end = moved ? PassEnd::Moved : PassEnd::Accepted;
+    return result;
   };
-  return manual_passes(copy, address, io);
+  screen::ScreenDialog dialog;
+  return manual_passes(copy, address, dialog, pass);
 }
 
 int manual_command(Prom* configuration, ModelTable* models, ManualPosition& position,
-                   const ManualUi& ui) {
+                   base::Dialog& dialog, const ManualForm& form, const CopyMaker& create) {
   Status status = kOk;
-  PromPtr copy = ui.create(PROM_size(configuration), kManualFill, status);
+  PromPtr copy = create(PROM_size(configuration), kManualFill, status);
   if (!copy) {
-    ui.attention("Not enough memory.", "(PROM_creat)");
+    dialog.attention("Not enough memory.", "(PROM_creat)");
     return kit::menu_code::kToTop;
   }
   PROM_dup(copy.get(), configuration, status);
   if (status != kOk) {
-    ui.attention("Problem duplicating proms.", "(PROM_dup)");
+    dialog.attention("Problem duplicating proms.", "(PROM_dup)");
     return kit::menu_code::kToTop;
   }
-  if (!ui.form(copy.get(), position.address)) return kit::menu_code::kStay;
+  if (!form(copy.get(), position.address)) return kit::menu_code::kStay;
 
   PROM_dup(configuration, copy.get(), status);
   if (status != kOk) {
-    ui.attention("Unable to save manual edits.", "(PROM_dup)");
+    dialog.attention("Unable to save manual edits.", "(PROM_dup)");
     return kit::menu_code::kToTop;
   }
   note(FlagEvent::EditorAccepted);
   // The model number may have been poked: apply it again, keeping a valid flag valid.
-  radio::RD_refresh(configuration, models, false, ui.attention);
-  ui.status_panel();
+  radio::RD_refresh(configuration, models, false, dialog);
+  dialog.status_changed();
   return kit::menu_code::kStay;
 }
 
 int manual_command(Prom* configuration, ModelTable* models, ManualPosition& position) {
-  const ManualUi ui{
-      .create = PROM_creat,
-      .form =
-          [](Prom* copy, std::uint16_t& address) {
-            return PR1_doform(copy, screen::form_window1(), address);
-          },
-      .attention = [](std::string_view line1,
-                      std::string_view line2) { screen::UI_attention(line1, line2); },
-      .status_panel = screen::UI_status,
+  screen::ScreenDialog dialog;
+  const ManualForm form = [](Prom* copy, std::uint16_t& address) {
+    return PR1_doform(copy, screen::form_window1(), address);
   };
   // FORM stays up until the status panel shows the outcome: MENU back means the command is
   // done, and keys typed from then on are the next command's.
-  const screen::Indicator form(screen::IndicatorKind::Form);
-  return manual_command(configuration, models, position, ui);
+  const screen::Indicator indicator(screen::IndicatorKind::Form);
+  return manual_command(configuration, models, position, dialog, form);
 }
 
 }  // namespace image::ui

@@ -3,15 +3,16 @@
 // image; only F10 puts the copy back, so Esc drops every change of the visit.
 //
 // The steps that do not draw (making and putting back the copy, the passes of the form with
-// their pokes and peeks) reach the screen only through ManualUi and ManualPassIo, so that
-// they run without a terminal in tests; manual_command() and PR1_doform() bind them to the
-// shell's boxes and the kit's form.
+// their pokes and peeks) reach the user only through a dialog and the form passed in, so that
+// they run without a terminal in tests; manual_command() and PR1_doform() give them the
+// screen's dialog and the kit's form.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string_view>
 
+#include "base/dialog.h"
 #include "image/model_table.h"
 #include "image/prom.h"
 #include "kit/window.h"
@@ -41,18 +42,15 @@ struct PassResult {
   std::uint16_t value = 0;    // the value field at the end; its low 8 bits are poked
 };
 
-struct ManualPassIo {
-  // Runs one pass of the form showing `address` and `value`, from the address field.
-  std::function<PassResult(std::uint16_t address, std::uint8_t value)> pass;
-  // The ATTENTION box; waits for a key.
-  std::function<void(std::string_view line1, std::string_view line2)> attention;
-};
+// Runs one pass of the form showing `address` and `value`, from the address field.
+using ManualPass = std::function<PassResult(std::uint16_t address, std::uint8_t value)>;
 
 // The passes of the form over `copy`, from `address`: every pass that ends other than with
 // Esc pokes the value shown at the pass's address; a pass ended by a move peeks the byte at
 // the new address and starts the next. A poke or peek failure is reported and the form goes
 // on. `address` ends as the address of the last pass. True when the user left with F10.
-bool manual_passes(Prom* copy, std::uint16_t& address, const ManualPassIo& io);
+bool manual_passes(Prom* copy, std::uint16_t& address, base::Dialog& dialog,
+                   const ManualPass& pass);
 
 // The MANUAL PROGRAMMING FORM over `copy` in `window` (the first default form window), with
 // PgUp and PgDn stepping the address and the range checks of both fields. True after F10.
@@ -64,22 +62,19 @@ struct ManualPosition {
   std::uint16_t address = 0;
 };
 
-struct ManualUi {
-  // Makes the copy (PROM_creat in the program).
-  std::function<PromPtr(std::uint32_t size, std::uint8_t fill, Status& status)> create;
-  // Runs the form over the copy from the address, leaving it where the user ended; true
-  // after F10.
-  std::function<bool(Prom* copy, std::uint16_t& address)> form;
-  std::function<void(std::string_view line1, std::string_view line2)> attention;
-  std::function<void()> status_panel;  // redraws the status panel
-};
+// Runs the form over the copy from the address, leaving it where the user ended; true after
+// F10.
+using ManualForm = std::function<bool(Prom* copy, std::uint16_t& address)>;
+// Makes the copy (PROM_creat in the program).
+using CopyMaker = std::function<PromPtr(std::uint32_t size, std::uint8_t fill, Status& status)>;
 
 // The Manual command over the configuration image. Returns 0 (stay on the Edit bar) after the
 // form, -1 when the copy could not be made or put back. F10 puts the copy back, marks the file
 // and the radio no longer current (changed or not) and applies the image's model number again
 // without clearing the model-valid flag; Esc leaves the image and the flags as they were.
 int manual_command(Prom* configuration, ModelTable* models, ManualPosition& position,
-                   const ManualUi& ui);
+                   base::Dialog& dialog, const ManualForm& form,
+                   const CopyMaker& create = PROM_creat);
 // The same on the shell's screens, with the FORM indicator up while the form runs.
 int manual_command(Prom* configuration, ModelTable* models, ManualPosition& position);
 

@@ -4,16 +4,15 @@
 #include <string>
 
 #include "channels/ui/channel_form.h"
-#include "kit/keys.h"
 #include "kit/screen.h"
 #include "kit/window.h"
 #include "link/radio_tests.h"
 #include "link/rxtx_test.h"
 #include "radio/ident_state.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/menu_bars.h"
 #include "screen/screen.h"
-#include "screen/trace.h"
 
 namespace comm::ui {
 namespace {
@@ -23,27 +22,10 @@ constexpr int kKeyTop = 2;
 constexpr int kKeyRows = 21;
 constexpr int kKeyInsideRows = kKeyRows - 2;
 
-// The shell's boxes and the KEY TEST window behind the tests' RadioTestUi, for one command.
-class Screen {
+// The KEY TEST window on the screen.
+class ScreenKeyWindow final : public KeyWindow {
  public:
-  RadioTestUi ui() {
-    return {
-        .attention = [](std::string_view message, std::string_view second,
-                        std::string_view words) { screen::UI_attention(message, second, words); },
-        .advise = [](std::string_view question) { return screen::UI_advise(question); },
-        .trace = [](std::string_view line) { screen::set_trace(line); },
-        .wait_begin = [this](std::string_view text) { wait_.emplace(text); },
-        .wait_end = [this] { wait_.reset(); },
-        .comm_indicator = [](bool on) { screen::UI_indicator(screen::IndicatorKind::Comm, on); },
-        .key_pressed = [] { return kit::key_waiting(); },
-        .take_key = [] { kit::read_key(); },
-        .key_window = [this](const std::vector<std::string>& lines) { draw_keys(lines); },
-        .key_window_close = [this] { keys_.reset(); },
-    };
-  }
-
- private:
-  void draw_keys(const std::vector<std::string>& lines) {
+  void draw(const std::vector<std::string>& lines) override {
     if (!keys_) {
       keys_.emplace(kit::WindowSpec{.top = kKeyTop,
                                     .left = 0,
@@ -60,64 +42,64 @@ class Screen {
     }
     kit::refresh();
   }
+  void close() override { keys_.reset(); }
 
-  std::optional<screen::PleaseWait> wait_;
+ private:
   std::optional<kit::Window> keys_;
 };
 
 }  // namespace
 
 int mute_command(Link* link) {
-  Screen screen;
-  return comm::mute_command(link, true, screen.ui());
+  screen::ScreenDialog dialog;
+  return comm::mute_command(link, true, dialog);
 }
 
 int unmute_command(Link* link) {
-  Screen screen;
-  return comm::mute_command(link, false, screen.ui());
+  screen::ScreenDialog dialog;
+  return comm::mute_command(link, false, dialog);
 }
 
 int beep_command(Link* link) {
-  Screen screen;
-  return comm::beep_command(link, screen.ui());
+  screen::ScreenDialog dialog;
+  return comm::beep_command(link, dialog);
 }
 
 int dtmf_command(Link* link) {
-  Screen screen;
-  return comm::dtmf_command(link, screen.ui());
+  screen::ScreenDialog dialog;
+  return comm::dtmf_command(link, dialog);
 }
 
 int lamp_command(Link* link, const std::function<bool()>& model_gate) {
-  Screen screen;
-  return comm::lamp_command(link, screen.ui(), model_gate);
+  screen::ScreenDialog dialog;
+  return comm::lamp_command(link, dialog, model_gate);
 }
 
 int display_command(Link* link, const std::function<bool()>& model_gate) {
-  Screen screen;
-  return comm::display_command(link, screen.ui(), model_gate);
+  screen::ScreenDialog dialog;
+  return comm::display_command(link, dialog, model_gate);
 }
 
 int key_command(Link* link) {
-  Screen screen;
-  return comm::key_command(link, screen.ui(), kKeyInsideRows);
+  screen::ScreenDialog dialog;
+  ScreenKeyWindow window;
+  return comm::key_command(link, dialog, window, kKeyInsideRows);
 }
 
 int rxtx_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
                  channels::CtcssTable* ctcss, const std::function<bool()>& model_gate) {
-  Screen screen;
-  const RxTxTestUi ui{
-      .talk = screen.ui(),
-      .channel_form =
-          [ctcss](channels::ChannelFields& fields, channels::ChannelTable& table,
-                  const radio::Band& band) {
-            const screen::Indicator form(screen::IndicatorKind::Form);
-            return channels::ui::CH_doform(fields, table, kTestChannelCount, ctcss, band,
-                                           radio::RD_names(), screen::form_window1());
-          },
-      .mode_bar = [](const std::function<int()>& rx,
-                     const std::function<int()>& tx) { screen::run_rxtx_mode_bar(rx, tx); },
+  screen::ScreenDialog dialog;
+  const TestChannelForm form = [ctcss](channels::ChannelFields& fields,
+                                       channels::ChannelTable& table, const radio::Band& band) {
+    const screen::Indicator indicator(screen::IndicatorKind::Form);
+    return channels::ui::CH_doform(fields, table, kTestChannelCount, ctcss, band, radio::RD_names(),
+                                   screen::form_window1());
   };
-  return comm::rxtx_test_command(link, rxtx_prom, rxtx_defined, ctcss, ui, model_gate);
+  const ModeBar mode_bar = [](const std::function<int()>& rx, const std::function<int()>& tx) {
+    screen::run_rxtx_mode_bar(rx, tx);
+  };
+  return comm::rxtx_test_command(link, rxtx_prom, rxtx_defined, ctcss, dialog, form, mode_bar,
+                                 model_gate);
 }
 
 }  // namespace comm::ui

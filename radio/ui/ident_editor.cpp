@@ -3,6 +3,7 @@
 #include "image/change_flags.h"
 #include "kit/menu.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
 
@@ -12,10 +13,8 @@ int run_ident_editor(image::Prom* configuration, image::ModelTable* models, Iden
   IdentStorePtr store;
   IdentRecordPtr record;
   IdentFieldsPtr fields;
-  const auto report = [](std::string_view message, std::string_view trace) {
-    screen::UI_attention(message, trace);
-  };
-  if (!RD_creat(configuration, store, record, fields, report)) return kit::menu_code::kToTop;
+  screen::ScreenDialog dialog;
+  if (!RD_creat(configuration, store, record, fields, dialog)) return kit::menu_code::kToTop;
   // FORM stays up until the status panel shows the outcome: MENU back means the command is
   // done, and keys typed from then on are the next command's.
   const screen::Indicator indicator(screen::IndicatorKind::Form);

@@ -1,5 +1,6 @@
 #include "reports/ui/report_commands.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "image/address_map.h"
@@ -11,6 +12,7 @@
 #include "radio/ident_state.h"
 #include "reports/report_text.h"
 #include "screen/boxes.h"
+#include "screen/dialog.h"
 #include "screen/menu_bars.h"
 #include "screen/screen.h"
 
@@ -19,15 +21,20 @@ namespace {
 
 using kit::menu_code::kStay;
 
-void attention(std::string_view message, std::string_view trace) {
-  screen::UI_attention(message, trace);
-}
-
 // A key typed while printing pauses the printout with the question.
 bool keep_printing_after_key() {
   if (!kit::key_waiting()) return true;
   kit::read_key();
   return screen::UI_advise("CANCEL to stop printing, OK to print");
+}
+
+// While the print queue takes the printout, Esc asks whether to stop waiting for it (OK stops);
+// other keys are dropped.
+bool stop_asked() {
+  while (kit::key_waiting()) {
+    if (kit::read_key() == kit::key::kEsc) return screen::UI_advise("Stop printing?");
+  }
+  return false;
 }
 
 // The frame every report runs in: the buffer filled by `build` (with the PLEASE WAIT box when
@@ -58,8 +65,8 @@ struct IdentData {
   radio::IdentStorePtr store;
   radio::IdentRecordPtr record;
   radio::IdentFieldsPtr fields;
-  bool make(image::Prom* configuration) {
-    return radio::RD_creat(configuration, store, record, fields, attention);
+  bool make(image::Prom* configuration, base::Dialog& dialog) {
+    return radio::RD_creat(configuration, store, record, fields, dialog);
   }
   ~IdentData() {
     radio::RD_free_fld(fields);
@@ -73,10 +80,10 @@ struct ChannelData {
   channels::ChannelTablePtr table;
   channels::ChannelFieldsPtr fields;
   radio::Band band = radio::RD_band();
-  bool make(const ReportSetup& setup) {
+  bool make(const ReportSetup& setup, base::Dialog& dialog) {
     return channels::CH_creat(setup.configuration, image::kChannelBase, image::kCheckBase,
                               image::kChannelCount, setup.ctcss, band, store, table, fields,
-                              attention);
+                              dialog);
   }
   ChannelSource source(const ReportSetup& setup) const {
     return {.table = table.get(), .ctcss = setup.ctcss, .band = &band};
@@ -128,31 +135,58 @@ bool RPT_printer_error(Status code) {
   return screen::UI_advise(printer_message(code));
 }
 
-int RPT_print(const kit::TextBuffer& buffer, PrinterPort& port) {
+int RPT_print(const kit::TextBuffer& buffer, PrinterPort& port,
+              std::chrono::milliseconds queue_limit) {
   const screen::Indicator indicator(screen::IndicatorKind::Print);
   Printer printer(port);
   printer.PRN_init();
   if (printer.PRN_status() == kPrinterOffLine) {
-    screen::UI_attention("Printer is NOT On-Line.", "Please corrrect and try again.");
+    screen::UI_attention("Printer is NOT On-Line.", "Please corrrect and try again.",
+                         port.open_error());
     return kStay;
   }
   std::size_t index = 0;
   int page_line = 0;
   bool going = true;
   bool started = false;
-  const auto check = [&going](Status st) {
-    if (st != kOk) going = RPT_printer_error(st);
+  // A run of line ends: after OK in the error box, the ones not yet sent.
+  const auto send_line_ends = [&](std::size_t count) {
+    while (count > 0) {
+      std::size_t taken = 0;
+      const Status st = printer.PRN_puts(std::string(count, '\n'), &taken);
+      count -= std::min(taken, count);
+      if (st == kOk) return;
+      going = RPT_printer_error(st);
+      if (!going) return;
+    }
+  };
+  // A report line with its line end: after OK in the error box the line goes again whole from
+  // its start, a CR first taking the head back over what was printed of it, so that the rest
+  // of a line is never lost nor the next line printed over it. A line whose line end went
+  // before the failure was told is done.
+  const auto send_line = [&](std::string_view text) {
+    const std::size_t length = output_text(text, port.pc_charset()).size() + 1;
+    std::size_t taken = 0;
+    Status st = printer.PRN_put_line(text, &taken);
+    while (st != kOk) {
+      going = RPT_printer_error(st);
+      if (!going || taken >= length) return;
+      if (taken > 0) {
+        st = printer.PRN_puts("\r");
+        if (st != kOk) continue;
+      }
+      st = printer.PRN_put_line(text, &taken);
+    }
   };
   while (index < buffer.size() && going) {
     started = true;
     if (page_line > 65) page_line = 0;
     if (page_line < 3 || page_line > 62) {
-      check(printer.PRN_puts("\n\n\n"));
+      send_line_ends(3);
       page_line += 3;
     } else {
       const std::string& line = buffer.line(index);
-      if (!line.empty()) check(printer.PRN_puts("     "));
-      if (going) check(printer.PRN_put_text(line + '\n'));
+      send_line(line.empty() ? line : "     " + line);
       ++index;
       ++page_line;
     }
@@ -160,15 +194,31 @@ int RPT_print(const kit::TextBuffer& buffer, PrinterPort& port) {
   }
   if (started) {
     while (page_line < 65 && going) {
-      check(printer.PRN_puts("\n"));
+      send_line_ends(1);
       if (going) going = keep_printing_after_key();
       ++page_line;
     }
     printer.PRN_putc('\f');
-    std::string message;
-    if (!port.finish(message)) {
-      screen::UI_attention("The printout could not be handed on.", message);
-      going = false;
+    if (!going) {
+      // Cancelled: a queue or a file gets nothing of it.
+      port.abandon();
+    } else {
+      std::string message;
+      switch (port.finish(message, {.limit = queue_limit, .stop = stop_asked})) {
+        case HandOver::Done:
+          break;
+        case HandOver::Failed:
+          screen::UI_attention("The printout could not be handed on.", message);
+          going = false;
+          break;
+        case HandOver::NoAnswer:
+          screen::UI_attention("The print queue did not answer.", message);
+          going = false;
+          break;
+        case HandOver::Stopped:
+          going = false;
+          break;
+      }
     }
   }
   if (going) screen::UI_attention("Printing complete.", "");
@@ -179,15 +229,16 @@ int print_command(const kit::TextBuffer& buffer, const ReportSetup& setup) {
   const std::string setting = setup.printer ? setup.printer() : std::string();
   const PrinterChoice choice = parse_printer(setting, lp_on_path());
   const auto port = open_printer(choice, setup.sys ? *setup.sys : port::real_sys());
-  return RPT_print(buffer, *port);
+  return RPT_print(buffer, *port, setup.queue_limit);
 }
 
 int channel_report_command(const ReportSetup& setup, const std::function<bool()>& model_gate) {
   if (!model_gate()) return kStay;
+  screen::ScreenDialog dialog;
   IdentData ident;
-  if (!ident.make(setup.configuration)) return kStay;
+  if (!ident.make(setup.configuration, dialog)) return kStay;
   ChannelData channels;
-  if (!channels.make(setup)) return kStay;
+  if (!channels.make(setup, dialog)) return kStay;
   run_report(
       [&](const ReportSink& sink) {
         channel_report(sink, *ident.record, ident_texts_now(), channels.source(setup));
@@ -198,20 +249,21 @@ int channel_report_command(const ReportSetup& setup, const std::function<bool()>
 
 int group_report_command(const ReportSetup& setup, const std::function<bool()>& model_gate) {
   if (!model_gate()) return kStay;
+  screen::ScreenDialog dialog;
   IdentData ident;
-  if (!ident.make(setup.configuration)) return kStay;
+  if (!ident.make(setup.configuration, dialog)) return kStay;
   ChannelData channels;
-  if (!channels.make(setup)) return kStay;
+  if (!channels.make(setup, dialog)) return kStay;
   groups::GroupStorePtr group_store;
   groups::GroupTablePtr group_table;
   groups::GroupFieldsPtr group_fields;
-  if (!groups::GR_creat(setup.configuration, group_store, group_table, group_fields, attention)) {
+  if (!groups::GR_creat(setup.configuration, group_store, group_table, group_fields, dialog)) {
     return kStay;
   }
   groups::ListStorePtr list_store;
   groups::PoolTablePtr pool;
   groups::GroupListsPtr lists;
-  if (groups::GS_creat(setup.configuration, list_store, pool, lists, attention)) {
+  if (groups::GS_creat(setup.configuration, list_store, pool, lists, dialog)) {
     run_report(
         [&](const ReportSink& sink) {
           group_report(sink, *ident.record, *ident.fields, ident_texts_now(),
@@ -230,8 +282,9 @@ int group_report_command(const ReportSetup& setup, const std::function<bool()>& 
 
 int option_report_command(const ReportSetup& setup, const std::function<bool()>& model_gate) {
   if (!model_gate()) return kStay;
+  screen::ScreenDialog dialog;
   IdentData ident;
-  if (!ident.make(setup.configuration)) return kStay;
+  if (!ident.make(setup.configuration, dialog)) return kStay;
   run_report(
       [&](const ReportSink& sink) {
         option_report(sink, *ident.record, *ident.fields, ident_texts_now());

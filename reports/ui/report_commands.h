@@ -6,6 +6,7 @@
 //   {Command::ChannelReport, [=] { return reports::ui::channel_report_command(setup, gate); }},
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ struct ReportSetup {
   std::function<std::string()> printer;
   // The system calls a printer device is reached through.
   port::Sys* sys = nullptr;  // none: the operating system itself
+  // How long the print queue may take over a printout.
+  std::chrono::milliseconds queue_limit = kQueueLimit;
 };
 
 // Appends `text` to the buffer as report lines: split at each line feed (a final one ends the
@@ -40,8 +43,12 @@ int RPT_browse(kit::TextView& view);
 // save report to file" with the name). Menu code 0.
 int RPT_file(const kit::TextBuffer& buffer);
 // Print: the buffer on pages of 66 lines (3 blank, 60 report lines, 3 blank), five-space margin
-// on every non-empty line, CR LF line ends, a form feed at the end. Menu code 0.
-int RPT_print(const kit::TextBuffer& buffer, PrinterPort& port);
+// on every non-empty line, CR LF line ends, a form feed at the end. After a printer failure
+// and OK the line in progress is sent again from its start. A cancelled printout is not handed
+// on; a finished one is handed to the queue, which may take `queue_limit` (Esc during the wait
+// asks "Stop printing?"). Menu code 0.
+int RPT_print(const kit::TextBuffer& buffer, PrinterPort& port,
+              std::chrono::milliseconds queue_limit = kQueueLimit);
 // The printer error box for a status code: true (OK) goes on printing, false (Cancel) stops.
 bool RPT_printer_error(Status code);
 

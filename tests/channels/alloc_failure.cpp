@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/dialog/recording_dialog.h"
+
 namespace test_support {
 namespace {
 
@@ -45,16 +47,6 @@ long live_blocks() {
   return live.load();
 }
 
-void ReportLog::record(std::string_view m, std::string_view t) {
-  ++count;
-  const std::size_t ml = m.size() < sizeof message ? m.size() : sizeof message - 1;
-  const std::size_t tl = t.size() < sizeof trace ? t.size() : sizeof trace - 1;
-  std::memcpy(message, m.data(), ml);
-  message[ml] = '\0';
-  std::memcpy(trace, t.data(), tl);
-  trace[tl] = '\0';
-}
-
 }  // namespace test_support
 
 void* operator new(std::size_t size) {
@@ -78,35 +70,42 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace test_support {
 
-std::vector<std::string> creator_failure_traces(
-    const std::function<bool(const base::Reporter&)>& creat,
-    const std::function<bool()>& none_made) {
+std::vector<std::string> creator_failure_traces(const std::function<bool(base::Dialog&)>& creat,
+                                                const std::function<bool()>& none_made) {
+  constexpr std::string_view kTold = "ATTENTION Not enough memory. / ";
   std::vector<std::string> seen;
-  ReportLog log;
-  const base::Reporter report = [&log](std::string_view m, std::string_view t) {
-    log.record(m, t);
-  };
   for (long n = 0;; ++n) {
     if (n == 50) {
       ADD_FAILURE() << "the creator never succeeded";
       return seen;
     }
-    log = {};
+    test_dialog::RecordingDialog dialog;
     const long before = live_blocks();
     fail_allocation(n);
-    const bool ok = creat(report);
+    const bool ok = creat(dialog);
     const bool failed_inside = !failure_pending();
     fail_allocation(-1);
     if (ok) {
       EXPECT_FALSE(failed_inside) << "succeeded although allocation " << n << " failed";
-      EXPECT_EQ(log.count, 0);
+      EXPECT_TRUE(dialog.log.empty());
       return seen;
     }
+    // What was told, read without allocating, then the record released: only blocks the
+    // creator left behind are counted.
+    char trace[64] = {};
+    bool told_once = dialog.log.size() == 2 && dialog.log[0].starts_with("TRACE ") &&
+                     dialog.log[1].starts_with(kTold);
+    if (told_once) {
+      const std::string_view line = std::string_view(dialog.log[0]).substr(6);
+      told_once = line.size() < sizeof trace &&
+                  std::string_view(dialog.log[1]).substr(kTold.size()) == line;
+      if (told_once) std::memcpy(trace, line.data(), line.size());
+    }
+    std::vector<std::string>().swap(dialog.log);
     EXPECT_TRUE(none_made()) << n;
     EXPECT_EQ(live_blocks(), before) << "left behind after failure " << n;
-    EXPECT_EQ(log.count, 1) << n;
-    EXPECT_EQ(log.last_message(), "Not enough memory.");
-    if (seen.empty() || seen.back() != log.last_trace()) seen.push_back(log.last_trace());
+    EXPECT_TRUE(told_once) << "failure " << n << " not told once as out of memory";
+    if (seen.empty() || seen.back() != trace) seen.push_back(trace);
   }
 }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/reporter.h"
+#include "base/dialog.h"
 
 namespace test_support {
 
@@ -22,23 +22,12 @@ bool failure_pending();
 // Blocks handed out by operator new and not yet released.
 long live_blocks();
 
-// A reporter's record that needs no memory of its own while it records, so that counting live
-// blocks around a creator shows only what the creator left behind.
-struct ReportLog {
-  int count = 0;
-  char message[64] = {};
-  char trace[64] = {};
-  void record(std::string_view m, std::string_view t);
-  std::string last_message() const { return message; }
-  std::string last_trace() const { return trace; }
-};
-
 // Walks a creator through its allocations, making each fail in turn until it succeeds. Every
-// failure must be reported once as "Not enough memory." and leave no block and no object behind
-// (`none_made` tells whether every out-object is empty); failures are recorded as test
-// failures. Returns the distinct trace lines in the order they came.
-std::vector<std::string> creator_failure_traces(
-    const std::function<bool(const base::Reporter&)>& creat,
-    const std::function<bool()>& none_made);
+// failure must be told once, as a failure with "Not enough memory." and its trace line, and
+// leave no block and no object behind (`none_made` tells whether every out-object is empty);
+// what the dialog recorded is released before the blocks are counted. Failures are recorded
+// as test failures. Returns the distinct trace lines in the order they came.
+std::vector<std::string> creator_failure_traces(const std::function<bool(base::Dialog&)>& creat,
+                                                const std::function<bool()>& none_made);
 
 }  // namespace test_support

@@ -12,6 +12,7 @@
 #include "image/address_map.h"
 #include "image/model_table.h"
 #include "tests/channels/alloc_failure.h"
+#include "tests/dialog/recording_dialog.h"
 
 namespace channels {
 namespace {
@@ -58,8 +59,7 @@ class ChannelCodec : public ::testing::Test {
   // Creates the three objects over the whole configuration image.
   void create() {
     ASSERT_TRUE(CH_creat(prom_.get(), image::kChannelBase, image::kCheckBase, image::kChannelCount,
-                         ctcss_.get(), band_, store_, table_, fields_,
-                         [this](std::string_view m, std::string_view t) { log_.record(m, t); }));
+                         ctcss_.get(), band_, store_, table_, fields_, quiet_));
   }
 
   image::PromPtr prom_;
@@ -68,7 +68,7 @@ class ChannelCodec : public ::testing::Test {
   ChannelStorePtr store_;
   ChannelTablePtr table_;
   ChannelFieldsPtr fields_;
-  test_support::ReportLog log_;
+  test_dialog::RecordingDialog quiet_ = test_dialog::RecordingDialog::silent();
 };
 
 TEST_F(ChannelCodec, ErasedImageDecodesAsNothingProgrammedAndEncodesBackWithCheckE6) {
@@ -529,7 +529,8 @@ TEST_F(ChannelCodec, OneChannelOfTheTestImage) {
   ChannelStorePtr store;
   ChannelTablePtr table;
   ChannelFieldsPtr fields;
-  ASSERT_TRUE(CH_creat(rxtx.get(), 0x00, 0x10, 1, ctcss_.get(), band_, store, table, fields, {}));
+  ASSERT_TRUE(
+      CH_creat(rxtx.get(), 0x00, 0x10, 1, ctcss_.get(), band_, store, table, fields, quiet_));
   ASSERT_EQ(table->size(), 1u);
   fields->rx.frequency = 1514000;
   CH_from_fld(table->front(), *fields, ctcss_.get(), band_);
@@ -543,13 +544,17 @@ TEST_F(ChannelCodec, OneChannelOfTheTestImage) {
 TEST_F(ChannelCodec, CreatorRefusesAnImageThatDoesNotHoldTheRange) {
   Status st;
   image::PromPtr small = image::PROM_creat(image::kRxTxSize, 0xFF, st);
-  test_support::ReportLog log;
-  auto report = [&log](std::string_view m, std::string_view t) { log.record(m, t); };
+  test_dialog::RecordingDialog dialog;
   EXPECT_FALSE(CH_creat(small.get(), 0x0000, 0x1EBC, 320, ctcss_.get(), band_, store_, table_,
-                        fields_, report));
-  EXPECT_EQ(log.last_trace(), "CH_creat(0303)");
-  EXPECT_FALSE(CH_creat(nullptr, 0, 0x10, 1, ctcss_.get(), band_, store_, table_, fields_, report));
-  EXPECT_EQ(log.last_trace(), "CH_creat(0004)");
+                        fields_, dialog));
+  EXPECT_EQ(dialog.log,
+            (std::vector<std::string>{"TRACE CH_creat(0303)",
+                                      "ATTENTION Problem with Prom image. / CH_creat(0303)"}));
+  dialog.log.clear();
+  EXPECT_FALSE(CH_creat(nullptr, 0, 0x10, 1, ctcss_.get(), band_, store_, table_, fields_, dialog));
+  EXPECT_EQ(dialog.log,
+            (std::vector<std::string>{"TRACE CH_creat(0004)",
+                                      "ATTENTION Problem with Prom image. / CH_creat(0004)"}));
   EXPECT_FALSE(store_ || table_ || fields_);
 }
 
@@ -557,9 +562,9 @@ TEST_F(ChannelCodec, CreatorReportsEachFailingStepAndKeepsNothing) {
   const std::vector<std::string> steps = {"CH_creat(0001)", "CH_creat_data(0001)",
                                           "CH_creat_fld(0001)"};
   const std::vector<std::string> seen = test_support::creator_failure_traces(
-      [&](const base::Reporter& report) {
+      [&](base::Dialog& dialog) {
         return CH_creat(prom_.get(), image::kChannelBase, image::kCheckBase, image::kChannelCount,
-                        ctcss_.get(), band_, store_, table_, fields_, report);
+                        ctcss_.get(), band_, store_, table_, fields_, dialog);
       },
       [&] { return !store_ && !table_ && !fields_; });
   EXPECT_EQ(seen, steps);

@@ -17,6 +17,7 @@
 #include "image/record_file.h"
 #include "radio/ident_codec.h"
 #include "radio/ident_state.h"
+#include "tests/dialog/recording_dialog.h"
 
 namespace edits {
 
@@ -30,10 +31,6 @@ struct Tables {
   channels::CtcssTablePtr ctcss;
 };
 
-inline const base::Reporter kFail = [](std::string_view m, std::string_view t) {
-  ADD_FAILURE() << m << " " << t;
-};
-
 // The shipped defaults with a model number the table knows.
 inline image::PromPtr base_image() {
   Status st = kOk;
@@ -45,10 +42,11 @@ inline image::PromPtr base_image() {
   image::ModelTablePtr models = image::MTAB_init(st);
   const image::ModelRow* row = image::MTAB_lookup(models.get(), "47-3101A", found);
   EXPECT_EQ(found, image::kMtabFound);
+  test_dialog::RecordingDialog fail = test_dialog::RecordingDialog::silent();
   radio::IdentStorePtr s;
   radio::IdentRecordPtr r;
   radio::IdentFieldsPtr f;
-  EXPECT_TRUE(radio::RD_creat(p.get(), s, r, f, kFail));
+  EXPECT_TRUE(radio::RD_creat(p.get(), s, r, f, fail));
   radio::RD_from_model(*r, *row);
   radio::RD_encode(*s, *r);
   return p;
@@ -66,10 +64,11 @@ using Edit = std::function<void(image::Prom*, Tables&)>;
 // Channel `n`'s fields changed by `change`, written back as the channel form does.
 inline Edit channel_edit(int n, std::function<void(channels::ChannelFields&)> change) {
   return [n, change](image::Prom* p, Tables& t) {
+    test_dialog::RecordingDialog fail = test_dialog::RecordingDialog::silent();
     radio::IdentStorePtr s;
     radio::IdentRecordPtr r;
     radio::IdentFieldsPtr f;
-    ASSERT_TRUE(radio::RD_creat(p, s, r, f, kFail));
+    ASSERT_TRUE(radio::RD_creat(p, s, r, f, fail));
     radio::RD_reset();
     radio::RD_apply(*r, t.models.get());
     const radio::Band band = radio::RD_band();
@@ -78,7 +77,7 @@ inline Edit channel_edit(int n, std::function<void(channels::ChannelFields&)> ch
     channels::ChannelTablePtr table;
     channels::ChannelFieldsPtr fields;
     ASSERT_TRUE(channels::CH_creat(p, image::kChannelBase, image::kCheckBase, image::kChannelCount,
-                                   t.ctcss.get(), band, store, table, fields, kFail));
+                                   t.ctcss.get(), band, store, table, fields, fail));
     channels::CH_to_fld(*fields, (*table)[n - 1], t.ctcss.get(), band);
     change(*fields);
     channels::CH_from_fld((*table)[n - 1], *fields, t.ctcss.get(), band);
@@ -95,10 +94,11 @@ inline Edit rx_frequency(int n, std::int32_t f) {
 
 inline Edit group_list(int g, std::vector<std::int16_t> channels_in_list) {
   return [g, channels_in_list](image::Prom* p, Tables&) {
+    test_dialog::RecordingDialog fail = test_dialog::RecordingDialog::silent();
     groups::ListStorePtr store;
     groups::PoolTablePtr pool;
     groups::GroupListsPtr lists;
-    ASSERT_TRUE(groups::GS_creat(p, store, pool, lists, kFail));
+    ASSERT_TRUE(groups::GS_creat(p, store, pool, lists, fail));
     for (auto& cell : lists->cells[g - 1]) cell = 0;
     for (std::size_t i = 0; i < channels_in_list.size(); ++i) {
       lists->cells[g - 1][i] = channels_in_list[i];
@@ -110,10 +110,11 @@ inline Edit group_list(int g, std::vector<std::int16_t> channels_in_list) {
 
 inline Edit ident_edit(std::function<void(radio::IdentRecord&)> change) {
   return [change](image::Prom* p, Tables&) {
+    test_dialog::RecordingDialog fail = test_dialog::RecordingDialog::silent();
     radio::IdentStorePtr s;
     radio::IdentRecordPtr r;
     radio::IdentFieldsPtr f;
-    ASSERT_TRUE(radio::RD_creat(p, s, r, f, kFail));
+    ASSERT_TRUE(radio::RD_creat(p, s, r, f, fail));
     change(*r);
     radio::RD_encode(*s, *r);
   };

@@ -14,6 +14,7 @@
 #include "image/record_file.h"
 #include "radio/ident_codec.h"
 #include "temp_dir.h"
+#include "tests/dialog/recording_dialog.h"
 
 namespace {
 
@@ -26,14 +27,11 @@ image::PromPtr configuration() {
   return p;
 }
 
-void no_report(std::string_view message, std::string_view trace) {
-  ADD_FAILURE() << message << " " << trace;
-}
-
 TEST(DemoFile, ShippedFileIsTheGeneratedOne) {
   testing_files::TempDir dir;
   image::PromPtr p = configuration();
-  ASSERT_TRUE(demo::build_demo(p.get()));
+  test_dialog::RecordingDialog no_report = test_dialog::RecordingDialog::silent();
+  ASSERT_TRUE(demo::build_demo(p.get(), no_report));
   Status st = 0xFFFF;
   image::PR1_stf(p.get(), dir.file("demo.hex").c_str(), st);
   ASSERT_EQ(st, kOk);
@@ -50,6 +48,7 @@ TEST(DemoFile, ARadioAsInTheField) {
   image::PR1_lff(p.get(), kShipped.c_str(), st);
   ASSERT_EQ(st, kOk);
 
+  test_dialog::RecordingDialog no_report = test_dialog::RecordingDialog::silent();
   radio::IdentStorePtr ident;
   radio::IdentRecordPtr record;
   radio::IdentFieldsPtr ident_fields;

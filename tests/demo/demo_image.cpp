@@ -99,11 +99,6 @@ const Group kGroupTable[kGroups] = {
 };
 // clang-format on
 
-void fail(std::string_view message, std::string_view trace) {
-  std::fprintf(stderr, "%.*s %.*s\n", int(message.size()), message.data(), int(trace.size()),
-               trace.data());
-}
-
 // The 4-bit code of a DTMF character in a group's id code.
 std::uint8_t id_digit(char c) {
   if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(c - '0');
@@ -129,11 +124,11 @@ void set_text(char* to, const char* text, std::size_t width) {
   std::snprintf(to, width + 1, "%-*s", int(width), text);
 }
 
-bool identification(image::Prom* p, const image::ModelRow& row) {
+bool identification(image::Prom* p, const image::ModelRow& row, base::Dialog& dialog) {
   radio::IdentStorePtr store;
   radio::IdentRecordPtr r;
   radio::IdentFieldsPtr fields;
-  if (!radio::RD_creat(p, store, r, fields, fail)) return false;
+  if (!radio::RD_creat(p, store, r, fields, dialog)) return false;
   set_text(r->model, kModel, 8);
   radio::RD_from_model(*r, row);
   set_text(r->serial, "SN 5102B-004173", 16);
@@ -186,7 +181,7 @@ bool set_side(channels::ChannelEntry::Side& side, std::int32_t frequency, std::i
   return true;
 }
 
-bool channel_records(image::Prom* p, const image::ModelRow& row) {
+bool channel_records(image::Prom* p, const image::ModelRow& row, base::Dialog& dialog) {
   Status st = kOk;
   channels::CtcssTablePtr ctcss = channels::CT_init(st);
   if (!ctcss) return false;
@@ -197,7 +192,7 @@ bool channel_records(image::Prom* p, const image::ModelRow& row) {
   // The records are written as decoded entries; the band only shapes the fields, unused here.
   if (!channels::CH_creat(p, image::kChannelBase, image::kCheckBase, image::kChannelCount,
                           ctcss.get(), radio::Band{.synthesizer = synth}, store, table, fields,
-                          fail)) {
+                          dialog)) {
     return false;
   }
   bool ok = true;
@@ -225,11 +220,11 @@ bool channel_records(image::Prom* p, const image::ModelRow& row) {
   return ok;
 }
 
-bool group_records(image::Prom* p) {
+bool group_records(image::Prom* p, base::Dialog& dialog) {
   groups::GroupStorePtr store;
   groups::GroupTablePtr table;
   groups::GroupFieldsPtr fields;
-  if (!groups::GR_creat(p, store, table, fields, fail)) return false;
+  if (!groups::GR_creat(p, store, table, fields, dialog)) return false;
   for (int g = 0; g < kGroups; ++g) {
     const Group& d = kGroupTable[g];
     groups::GroupEntry& e = (*table)[std::size_t(g)];
@@ -279,7 +274,7 @@ bool group_records(image::Prom* p) {
   groups::ListStorePtr lists_store;
   groups::PoolTablePtr pool;
   groups::GroupListsPtr lists;
-  if (!groups::GS_creat(p, lists_store, pool, lists, fail)) return false;
+  if (!groups::GS_creat(p, lists_store, pool, lists, dialog)) return false;
   for (int g = 0; g < kGroups; ++g) {
     for (int i = 0; i < kChannels && kGroupTable[g].list[i] != 0; ++i) {
       lists->cells[std::size_t(g)][std::size_t(i)] =
@@ -296,15 +291,15 @@ bool group_records(image::Prom* p) {
 
 }  // namespace
 
-bool build_demo(image::Prom* configuration) {
+bool build_demo(image::Prom* configuration, base::Dialog& dialog) {
   defaults::build_defaults(configuration);
   Status st = kOk;
   image::ModelTablePtr models = image::MTAB_init(st);
   if (!models) return false;
   const image::ModelRow* row = image::MTAB_lookup(models.get(), kModel, st);
   if (st != image::kMtabFound) return false;
-  return identification(configuration, *row) && channel_records(configuration, *row) &&
-         group_records(configuration);
+  return identification(configuration, *row, dialog) &&
+         channel_records(configuration, *row, dialog) && group_records(configuration, dialog);
 }
 
 }  // namespace demo

@@ -3,6 +3,7 @@
 // newcomer, a trainer or a test meets a radio that looks like one in the field.
 #pragma once
 
+#include "base/dialog.h"
 #include "image/prom.h"
 
 namespace demo {
@@ -14,7 +15,8 @@ inline constexpr int kGroups = 3;
 
 // Fills a configuration image (0x2000 bytes): the defaults, then identification, options,
 // channels, groups and channel lists, each written by its own codec as an accepted form would.
-// False when a codec or table refuses something (a tone not in the table, an unknown model).
-bool build_demo(image::Prom* configuration);
+// False when a codec or table refuses something (a tone not in the table, an unknown model);
+// what a codec says goes to `dialog`.
+bool build_demo(image::Prom* configuration, base::Dialog& dialog);
 
 }  // namespace demo

@@ -1,6 +1,7 @@
 // Writes the demonstration configuration as a configuration file:  arv_make_demo data/demo.hex
 #include <cstdio>
 
+#include "cli/line_dialog.h"
 #include "demo_image.h"
 #include "image/address_map.h"
 #include "image/record_file.h"
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
   image::PromPtr p = image::PROM_creat(image::kImageSize, image::kImageFill, st);
   if (!p) return 1;
   image::PROM_poke(p.get(), image::kImageFill, image::kImageSize - 1, st);
-  if (!demo::build_demo(p.get())) {
+  cli::LineDialog dialog({.out = stderr});
+  if (!demo::build_demo(p.get(), dialog)) {
     std::fprintf(stderr, "%s: the demonstration configuration could not be built\n", argv[0]);
     return 1;
   }

@@ -12,6 +12,7 @@
 #include "base/layout.h"
 #include "image/address_map.h"
 #include "tests/channels/alloc_failure.h"
+#include "tests/dialog/recording_dialog.h"
 
 namespace groups {
 namespace {
@@ -25,7 +26,10 @@ class GroupCodec : public ::testing::Test {
   std::uint8_t* record(int group) {
     return image::PROM_ptr(prom_.get(), image::group_address(group));
   }
-  void create() { ASSERT_TRUE(GR_creat(prom_.get(), store_, table_, fields_, {})); }
+  void create() {
+    test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
+    ASSERT_TRUE(GR_creat(prom_.get(), store_, table_, fields_, quiet));
+  }
   // Fields -> entry -> record -> entry -> fields, through group `group`.
   GroupFields round_trip(const GroupFields& in, int group = 1) {
     GR_from_fld((*table_)[group - 1], in);
@@ -328,9 +332,7 @@ TEST_F(GroupCodec, AbsentPriorityChannelKeepsItsCode) {
 
 TEST_F(GroupCodec, CreatorReportsEachFailingStepAndKeepsNothing) {
   const std::vector<std::string> seen = test_support::creator_failure_traces(
-      [&](const base::Reporter& report) {
-        return GR_creat(prom_.get(), store_, table_, fields_, report);
-      },
+      [&](base::Dialog& dialog) { return GR_creat(prom_.get(), store_, table_, fields_, dialog); },
       [&] { return !store_ && !table_ && !fields_; });
   EXPECT_EQ(seen, (std::vector<std::string>{"GR_creat(0001)", "GR_creat_data(0001)",
                                             "GR_creat_fld(0001)"}));

@@ -10,6 +10,7 @@
 #include "base/layout.h"
 #include "image/address_map.h"
 #include "tests/channels/alloc_failure.h"
+#include "tests/dialog/recording_dialog.h"
 
 namespace groups {
 namespace {
@@ -31,7 +32,10 @@ class ListCodec : public ::testing::Test {
     for (int i = 0; i < kPoolEntries; ++i) w[i] = base::get16(pool_word(i));
     return w;
   }
-  void create() { ASSERT_TRUE(GS_creat(prom_.get(), store_, pool_, lists_, {})); }
+  void create() {
+    test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
+    ASSERT_TRUE(GS_creat(prom_.get(), store_, pool_, lists_, quiet));
+  }
   void pack_and_encode() {
     GS_pack(*pool_, *lists_);
     GS_encode(*store_, *pool_);
@@ -150,9 +154,7 @@ TEST_F(ListCodec, CountAndChannelOutsideTheirRanges) {
 
 TEST_F(ListCodec, CreatorReportsEachFailingStepAndKeepsNothing) {
   const std::vector<std::string> seen = test_support::creator_failure_traces(
-      [&](const base::Reporter& report) {
-        return GS_creat(prom_.get(), store_, pool_, lists_, report);
-      },
+      [&](base::Dialog& dialog) { return GS_creat(prom_.get(), store_, pool_, lists_, dialog); },
       [&] { return !store_ && !pool_ && !lists_; });
   EXPECT_EQ(seen, (std::vector<std::string>{"GS_creat(0001)", "GS_creat_data(0001)",
                                             "GS_creat_fld(0001)"}));

@@ -10,18 +10,10 @@
 #include "image/change_flags.h"
 #include "image/ui/manual_form.h"
 #include "radio/ident_state.h"
+#include "tests/dialog/recording_dialog.h"
 
 namespace image::ui {
 namespace {
-
-struct Box {
-  std::string line1, line2;
-  bool operator==(const Box&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& b) {
-  return out << '"' << b.line1 << "\" / \"" << b.line2 << '"';
-}
 
 PromPtr make_image(std::uint32_t size, std::uint8_t fill) {
   Status status = kOk;
@@ -34,19 +26,14 @@ PromPtr make_image(std::uint32_t size, std::uint8_t fill) {
 struct ScriptedPasses {
   std::vector<PassResult> script;
   std::vector<std::pair<std::uint16_t, std::uint8_t>> shown;
-  std::vector<Box> boxes;
+  test_dialog::RecordingDialog dialog;
 
-  ManualPassIo io() {
-    return {.pass =
-                [this](std::uint16_t address, std::uint8_t value) {
-                  shown.emplace_back(address, value);
-                  const std::size_t i = shown.size() - 1;
-                  return i < script.size() ? script[i] : PassResult{};
-                },
-            .attention =
-                [this](std::string_view a, std::string_view b) {
-                  boxes.push_back({std::string(a), std::string(b)});
-                }};
+  ManualPass pass() {
+    return [this](std::uint16_t address, std::uint8_t value) {
+      shown.emplace_back(address, value);
+      const std::size_t i = shown.size() - 1;
+      return i < script.size() ? script[i] : PassResult{};
+    };
   }
 };
 
@@ -104,10 +91,10 @@ TEST(ManualPasses, EachPassPokesAtItsOwnAddressAndShowsTheNext) {
     PromPtr copy = make_image(0x2000, 0x11);
     ScriptedPasses form{.script = c.script};
     std::uint16_t address = c.start;
-    EXPECT_EQ(manual_passes(copy.get(), address, form.io()), c.accepted);
+    EXPECT_EQ(manual_passes(copy.get(), address, form.dialog, form.pass()), c.accepted);
     EXPECT_EQ(address, c.final_address);
     EXPECT_EQ(form.shown, c.shown);
-    EXPECT_TRUE(form.boxes.empty());
+    EXPECT_TRUE(form.dialog.log.empty());
     for (const auto& [at, value] : c.bytes) EXPECT_EQ(copy->bytes[at], value) << at;
   }
 }
@@ -119,10 +106,10 @@ TEST(ManualPasses, PokeAndPeekFailuresAreReportedAndTheFormGoesOn) {
                                  {PassEnd::Moved, 0x0001, 0x33},
                                  {PassEnd::Accepted, 0x0001, 0x44}}};
   std::uint16_t address = 0x0000;
-  EXPECT_TRUE(manual_passes(copy.get(), address, form.io()));
-  const std::vector<Box> boxes = {{"Error from PROM_peek", "PR1_doform()"},
-                                  {"Error from PROM_poke", "PR1_doform()"}};
-  EXPECT_EQ(form.boxes, boxes);
+  EXPECT_TRUE(manual_passes(copy.get(), address, form.dialog, form.pass()));
+  const std::vector<std::string> boxes = {"ATTENTION Error from PROM_peek / PR1_doform()",
+                                          "ATTENTION Error from PROM_poke / PR1_doform()"};
+  EXPECT_EQ(form.dialog.log, boxes);
   const std::vector<std::pair<std::uint16_t, std::uint8_t>> shown = {
       {0x0000, 0x11}, {0x0040, 0x00}, {0x0001, 0x11}};
   EXPECT_EQ(form.shown, shown) << "a failed peek shows 0";
@@ -162,21 +149,10 @@ class ManualCommand : public ::testing::Test {
     radio::RD_clear_valid();
   }
 
-  ManualUi ui(std::function<bool(Prom*, std::uint16_t&)> form) {
-    return {.create = PROM_creat,
-            .form = std::move(form),
-            .attention =
-                [this](std::string_view a, std::string_view b) {
-                  boxes.push_back({std::string(a), std::string(b)});
-                },
-            .status_panel = [this] { ++redraws; }};
-  }
-
   ModelTablePtr models;
   PromPtr configuration;
   std::vector<std::uint8_t> before;
-  std::vector<Box> boxes;
-  int redraws = 0;
+  test_dialog::RecordingDialog dialog;
   ManualPosition position;
 };
 
@@ -184,7 +160,7 @@ TEST_F(ManualCommand, TheFormEditsACopyFilledWith0F) {
   bool ran = false;
   position.address = 0x0123;
   const int code = manual_command(
-      configuration.get(), models.get(), position, ui([&](Prom* copy, std::uint16_t& address) {
+      configuration.get(), models.get(), position, dialog, [&](Prom* copy, std::uint16_t& address) {
         ran = true;
         EXPECT_NE(copy, configuration.get());
         EXPECT_EQ(PROM_size(copy), 0x2000);
@@ -192,15 +168,15 @@ TEST_F(ManualCommand, TheFormEditsACopyFilledWith0F) {
         EXPECT_EQ(copy->bytes, before) << "the copy holds the image";
         EXPECT_EQ(address, 0x0123) << "it opens where the last use ended";
         return false;
-      }));
+      });
   EXPECT_TRUE(ran);
   EXPECT_EQ(code, 0);
 }
 
 TEST_F(ManualCommand, EscLeavesImageAndFlagsAsTheyWere) {
   const ChangeFlags flags = change_flags();
-  const int code = manual_command(configuration.get(), models.get(), position,
-                                  ui([](Prom* copy, std::uint16_t& address) {
+  const int code = manual_command(configuration.get(), models.get(), position, dialog,
+                                  ManualForm([](Prom* copy, std::uint16_t& address) {
                                     copy->bytes[0x0000] = 0x00;
                                     copy->bytes[0x1FFF] = 0x00;
                                     address = 0x0042;
@@ -209,13 +185,13 @@ TEST_F(ManualCommand, EscLeavesImageAndFlagsAsTheyWere) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(configuration->bytes, before);
   EXPECT_EQ(change_flags(), flags);
-  EXPECT_EQ(redraws, 0);
+  EXPECT_TRUE(dialog.log.empty());
   EXPECT_EQ(position.address, 0x0042) << "the address is kept after Esc too";
 }
 
 TEST_F(ManualCommand, F10PutsTheCopyBackAndMarksFileAndRadioStale) {
-  const int code = manual_command(configuration.get(), models.get(), position,
-                                  ui([](Prom* copy, std::uint16_t& address) {
+  const int code = manual_command(configuration.get(), models.get(), position, dialog,
+                                  ManualForm([](Prom* copy, std::uint16_t& address) {
                                     copy->bytes[0x0000] = 0xA5;
                                     copy->bytes[0x1FFF] = 0x5A;
                                     address = 0x1FFF;
@@ -231,9 +207,8 @@ TEST_F(ManualCommand, F10PutsTheCopyBackAndMarksFileAndRadioStale) {
                                          .radio_in_use = true,
                                          .radio_current = false,
                                          .prom_has_data = true}));
-  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(dialog.log, std::vector<std::string>{"PANEL"});
   EXPECT_EQ(position.address, 0x1FFF);
-  EXPECT_TRUE(boxes.empty());
 }
 
 // F10 applies the image's model number again without clearing the model-valid flag first.
@@ -256,54 +231,52 @@ TEST_F(ManualCommand, F10AppliesTheModelNumberAgain) {
     } else {
       radio::RD_clear_valid();
     }
-    manual_command(configuration.get(), models.get(), position, ui([&](Prom* copy, std::uint16_t&) {
+    manual_command(configuration.get(), models.get(), position, dialog,
+                   [&](Prom* copy, std::uint16_t&) {
                      if (c.poked_model) {
                        for (int i = 0; i < 8; ++i) copy->bytes[0x1880 + i] = c.poked_model[i];
                      }
                      return true;
-                   }));
+                   });
     EXPECT_EQ(radio::RD_valid(), c.valid_after);
   }
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(dialog.attentions().empty());
 }
 
 // Making or putting back the copy fails: the message, -1, and nothing else changes.
 TEST_F(ManualCommand, CopyFailures) {
   const ChangeFlags flags = change_flags();
-  ManualUi no_memory = ui([](Prom*, std::uint16_t&) {
+  const ManualForm never = [](Prom*, std::uint16_t&) {
     ADD_FAILURE() << "the form ran without a copy";
     return true;
-  });
-  no_memory.create = [](std::uint32_t, std::uint8_t, Status& status) {
+  };
+  const CopyMaker no_memory = [](std::uint32_t, std::uint8_t, Status& status) {
     status = kNoMemory;
     return PromPtr();
   };
-  EXPECT_EQ(manual_command(configuration.get(), models.get(), position, no_memory), -1);
+  EXPECT_EQ(manual_command(configuration.get(), models.get(), position, dialog, never, no_memory),
+            -1);
 
   // An image that was never made by PROM_creat cannot be copied.
   Prom foreign;
   foreign.size = 0x2000;
   foreign.bytes.assign(0x2000, 0x00);
-  EXPECT_EQ(manual_command(&foreign, models.get(), position, ui([](Prom*, std::uint16_t&) {
-              ADD_FAILURE() << "the form ran without a copy";
-              return true;
-            })),
-            -1);
+  EXPECT_EQ(manual_command(&foreign, models.get(), position, dialog, never), -1);
 
   // The configuration image is gone by the time the copy is put back.
   Prom* const gone = configuration.get();
-  EXPECT_EQ(manual_command(gone, models.get(), position, ui([&](Prom*, std::uint16_t&) {
+  EXPECT_EQ(manual_command(gone, models.get(), position, dialog,
+                           [&](Prom*, std::uint16_t&) {
                              configuration.reset();
                              return true;
-                           })),
+                           }),
             -1);
 
-  const std::vector<Box> expected = {{"Not enough memory.", "(PROM_creat)"},
-                                     {"Problem duplicating proms.", "(PROM_dup)"},
-                                     {"Unable to save manual edits.", "(PROM_dup)"}};
-  EXPECT_EQ(boxes, expected);
+  const std::vector<std::string> expected = {"ATTENTION Not enough memory. / (PROM_creat)",
+                                             "ATTENTION Problem duplicating proms. / (PROM_dup)",
+                                             "ATTENTION Unable to save manual edits. / (PROM_dup)"};
+  EXPECT_EQ(dialog.log, expected);
   EXPECT_EQ(change_flags(), flags);
-  EXPECT_EQ(redraws, 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "port/termios_port.h"
 #include "radio/ident_state.h"
 #include "sim/sim_port.h"
+#include "tests/dialog/recording_dialog.h"
 #include "tests/link/rig.h"
 #include "tests/port/fake_sys.h"
 
@@ -207,19 +208,6 @@ TEST(Setup, TheSimulatedRadioKeepsItsMemoryAcrossAReopen) {
   comm::LINK_shutdown(link);
 }
 
-struct Screen {
-  std::vector<std::string> shown;
-  comm::ConnectionUi ui() {
-    return {.attention =
-                [this](const std::string& m, const std::string& s, const std::string& w) {
-                  shown.push_back(m + " | " + s + (w.empty() ? "" : " | " + w));
-                },
-            .comm_indicator = [this](bool on) { shown.push_back(on ? "COMM on" : "COMM off"); },
-            .wait_begin = [this](const std::string& t) { shown.push_back("WAIT " + t); },
-            .wait_end = [this] { shown.push_back("WAIT END"); }};
-  }
-};
-
 class ConnectionProcedure : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -239,17 +227,17 @@ class ConnectionProcedure : public ::testing::Test {
 TEST_F(ConnectionProcedure, NoPortMeansNoConnection) {
   linktest::Rig r;
   comm::set_comm_ready(false);
-  Screen screen;
+  test_dialog::RecordingDialog dialog;
   bool worked = false;
-  const int code = comm::RC1_connection(r.link.get(), true, screen.ui(), [&](comm::Link*) {
+  const int code = comm::RC1_connection(r.link.get(), true, dialog, [&](comm::Link*) {
     worked = true;
     return -1;
   });
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(worked);
-  EXPECT_EQ(screen.shown,
-            std::vector<std::string>{"Unable to communicate with radio. |  | The serial port is "
-                                     "not open: choose one that works in Setup."});
+  EXPECT_EQ(dialog.log,
+            std::vector<std::string>{"ATTENTION Unable to communicate with radio. /  / The serial "
+                                     "port is not open: choose one that works in Setup."});
 }
 
 TEST_F(ConnectionProcedure, RadioThatDoesNotAnswer) {
@@ -258,20 +246,21 @@ TEST_F(ConnectionProcedure, RadioThatDoesNotAnswer) {
   linktest::Rig r(o);
   r.link->device = "/dev/ttyUSB0";
   comm::set_comm_ready(true);
-  Screen screen;
+  test_dialog::RecordingDialog dialog;
   bool worked = false;
-  const int code = comm::RC1_connection(r.link.get(), true, screen.ui(), [&](comm::Link*) {
+  const int code = comm::RC1_connection(r.link.get(), true, dialog, [&](comm::Link*) {
     worked = true;
     return -1;
   });
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(worked);
-  EXPECT_EQ(screen.shown,
+  EXPECT_EQ(dialog.log,
             (std::vector<std::string>{
-                "COMM on", "WAIT Connecting to the radio on COM1 (/dev/ttyUSB0)...", "WAIT END",
-                "Unable to communicate with radio. | RC1_init(0105) | The radio does not answer: "
-                "check the cable, the radio's power and the port in Setup.",
-                "COMM off"}));
+                "COMM ON", "WAIT Connecting to the radio on COM1 (/dev/ttyUSB0)...", "WAIT END",
+                "TRACE RC1_init(0105)",
+                "ATTENTION Unable to communicate with radio. / RC1_init(0105) / The radio does not "
+                "answer: check the cable, the radio's power and the port in Setup.",
+                "COMM OFF"}));
   EXPECT_FALSE(r.radio->dtr()) << "the connection was ended";
 }
 
@@ -290,17 +279,17 @@ TEST_F(ConnectionProcedure, IdentificationOnlyWhenAskedForAndTheModelIsValid) {
     } else {
       radio::RD_clear_valid();
     }
-    Screen screen;
-    const int code = comm::RC1_connection(r.link.get(), c.ask, screen.ui(), [&](comm::Link* l) {
+    test_dialog::RecordingDialog dialog;
+    const int code = comm::RC1_connection(r.link.get(), c.ask, dialog, [&](comm::Link* l) {
       Status st = 0xFFFF;
       comm::RC1_mute(l, 0, st);
       return st == kOk ? -1 : 0;
     });
     EXPECT_EQ(code, -1);
-    EXPECT_EQ(screen.shown,
-              (std::vector<std::string>{"COMM on",
+    EXPECT_EQ(dialog.log,
+              (std::vector<std::string>{"COMM ON",
                                         "WAIT Connecting to the radio on COM1 (simulated radio)...",
-                                        "WAIT END", "COMM off"}));
+                                        "WAIT END", "COMM OFF"}));
     ASSERT_EQ(r.radio->frames().size(), 2u);
     EXPECT_EQ(r.radio->frames()[0].data.size(), c.t0_bytes) << c.ask << c.valid;
     if (c.t0_bytes == 32) {

@@ -13,6 +13,7 @@
 #include "image/address_map.h"
 #include "radio/ident_state.h"
 #include "tests/channels/alloc_failure.h"
+#include "tests/dialog/recording_dialog.h"
 
 namespace radio {
 namespace {
@@ -31,7 +32,10 @@ class IdentCodec : public ::testing::Test {
   std::uint8_t* block(int offset = 0) {
     return image::PROM_ptr(prom_.get(), static_cast<std::uint16_t>(image::kIdentBase + offset));
   }
-  void create() { ASSERT_TRUE(RD_creat(prom_.get(), store_, record_, fields_, {})); }
+  void create() {
+    test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
+    ASSERT_TRUE(RD_creat(prom_.get(), store_, record_, fields_, quiet));
+  }
   const image::ModelRow& row(const char* model) {
     Status st;
     const image::ModelRow* r = image::MTAB_lookup(models_.get(), model, st);
@@ -533,9 +537,7 @@ TEST_F(IdentCodec, FieldsReapplyTheModelOnlyWhenItIsValid) {
 
 TEST_F(IdentCodec, CreatorReportsEachFailingStepAndKeepsNothing) {
   const std::vector<std::string> seen = test_support::creator_failure_traces(
-      [&](const base::Reporter& report) {
-        return RD_creat(prom_.get(), store_, record_, fields_, report);
-      },
+      [&](base::Dialog& dialog) { return RD_creat(prom_.get(), store_, record_, fields_, dialog); },
       [&] { return !store_ && !record_ && !fields_; });
   EXPECT_EQ(seen, (std::vector<std::string>{"RD_creat(0001)", "RD_creat_data(0001)",
                                             "RD_creat_fld(0001)"}));

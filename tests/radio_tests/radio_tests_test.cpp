@@ -17,6 +17,7 @@
 #include "link/port_setup.h"
 #include "port/clock.h"
 #include "radio/ident_state.h"
+#include "tests/dialog/recording_dialog.h"
 #include "tests/transfer/sim_link.h"
 
 namespace {
@@ -41,57 +42,18 @@ std::ostream& operator<<(std::ostream& out, const Sent& s) {
   return out << " ]" << std::dec;
 }
 
-// Records every call of the screen in order; answers questions from a script and presses PC
-// keys when their conditions come true.
-struct FakeUi {
-  std::vector<std::string> log;
-  std::deque<bool> answers;
-  std::deque<std::function<bool()>> pc_keys;      // when each PC key is pressed, in order
-  std::vector<std::vector<std::string>> windows;  // every drawing of the KEY TEST window
+// The KEY TEST window: every drawing kept; its first drawing and its closing logged among the
+// dialog's calls.
+struct FakeKeyWindow final : comm::KeyWindow {
+  explicit FakeKeyWindow(test_dialog::RecordingDialog& d) : dialog(d) {}
+  void draw(const std::vector<std::string>& lines) override {
+    if (windows.empty()) dialog.log.push_back("WINDOW");
+    windows.push_back(lines);
+  }
+  void close() override { dialog.log.push_back("WINDOW CLOSE"); }
 
-  comm::RadioTestUi ui() {
-    return {
-        .attention =
-            [this](std::string_view m, std::string_view s, std::string_view w) {
-              log.push_back("ATTENTION " + std::string(m) + " / " + std::string(s) +
-                            (w.empty() ? "" : " / " + std::string(w)));
-            },
-        .advise =
-            [this](std::string_view q) {
-              log.push_back("ADVISE " + std::string(q));
-              if (answers.empty()) {
-                ADD_FAILURE() << "unexpected question: " << q;
-                return false;
-              }
-              const bool a = answers.front();
-              answers.pop_front();
-              return a;
-            },
-        .trace = [this](std::string_view t) { log.push_back("TRACE " + std::string(t)); },
-        .wait_begin = [this](std::string_view t) { log.push_back("WAIT " + std::string(t)); },
-        .wait_end = [this] { log.push_back("WAIT END"); },
-        .comm_indicator = [this](bool on) { log.push_back(on ? "COMM ON" : "COMM OFF"); },
-        .key_pressed = [this] { return !pc_keys.empty() && pc_keys.front()(); },
-        .take_key =
-            [this] {
-              log.push_back("KEY");
-              if (!pc_keys.empty()) pc_keys.pop_front();
-            },
-        .key_window =
-            [this](const std::vector<std::string>& lines) {
-              if (windows.empty()) log.push_back("WINDOW");
-              windows.push_back(lines);
-            },
-        .key_window_close = [this] { log.push_back("WINDOW CLOSE"); },
-    };
-  }
-  std::vector<std::string> questions() const {
-    std::vector<std::string> q;
-    for (const std::string& l : log) {
-      if (l.starts_with("ADVISE ")) q.push_back(l.substr(7));
-    }
-    return q;
-  }
+  test_dialog::RecordingDialog& dialog;
+  std::vector<std::vector<std::string>> windows;  // every drawing of the window
 };
 
 enum class Cmd { Unmute, Mute, Beep, Dtmf, Lamp, Display, Key };
@@ -119,27 +81,26 @@ class RadioTests : public ::testing::Test {
   port::VirtualClock& clock() { return sim_->clock; }
 
   int run(Cmd test) {
-    const comm::RadioTestUi u = ui_.ui();
     const std::function<bool()> gate = [this] {
-      ui_.log.push_back("GATE");
+      dialog_.log.push_back("GATE");
       return gate_open_;
     };
     comm::Link* link = sim_->get();
     switch (test) {
       case Cmd::Unmute:
-        return comm::mute_command(link, false, u);
+        return comm::mute_command(link, false, dialog_);
       case Cmd::Mute:
-        return comm::mute_command(link, true, u);
+        return comm::mute_command(link, true, dialog_);
       case Cmd::Beep:
-        return comm::beep_command(link, u);
+        return comm::beep_command(link, dialog_);
       case Cmd::Dtmf:
-        return comm::dtmf_command(link, u);
+        return comm::dtmf_command(link, dialog_);
       case Cmd::Lamp:
-        return comm::lamp_command(link, u, gate);
+        return comm::lamp_command(link, dialog_, gate);
       case Cmd::Display:
-        return comm::display_command(link, u, gate);
+        return comm::display_command(link, dialog_, gate);
       case Cmd::Key:
-        return comm::key_command(link, u, kWindowRows);
+        return comm::key_command(link, dialog_, window_, kWindowRows);
     }
     return 99;
   }
@@ -170,10 +131,15 @@ class RadioTests : public ::testing::Test {
     return log;
   }
   static bool gated(Cmd test) { return test == Cmd::Lamp || test == Cmd::Display; }
+  void fresh_dialog() {
+    dialog_ = {};
+    window_.windows.clear();
+  }
 
   std::unique_ptr<SimLink> sim_ = std::make_unique<SimLink>();
   image::PromPtr image_;
-  FakeUi ui_;
+  test_dialog::RecordingDialog dialog_;
+  FakeKeyWindow window_{dialog_};
   bool gate_open_ = true;
 };
 
@@ -263,7 +229,7 @@ TEST_F(RadioTests, EachSequenceSendsItsTableAndLeavesTheRadioAtRest) {
     // Something on the display beforehand, so that blanking shows.
     radio::RD_set_valid();
     radio::RD_state().names = c.names;
-    ui_ = FakeUi{};
+    fresh_dialog();
     EXPECT_EQ(run(c.test), 0);
     EXPECT_EQ(sent_after_t0(), c.records);
     expect_all_taken();
@@ -275,7 +241,7 @@ TEST_F(RadioTests, EachSequenceSendsItsTableAndLeavesTheRadioAtRest) {
                 std::vector<std::uint8_t>(image_->bytes.begin() + 0x1880,
                                           image_->bytes.begin() + 0x18A0));
     }
-    EXPECT_EQ(ui_.log, quiet_log(c.test, c.wait));
+    EXPECT_EQ(dialog_.log, quiet_log(c.test, c.wait));
     EXPECT_EQ(radio().tone(2), 0xFF);
     EXPECT_EQ(radio().tone(3), 0xFF);
     if (!c.display.empty()) {
@@ -299,7 +265,7 @@ TEST_F(RadioTests, HoldsAreTicksOfTheLinksClock) {
     SCOPED_TRACE(static_cast<int>(c.test));
     use_radio({});
     radio::RD_set_valid();
-    ui_ = FakeUi{};
+    fresh_dialog();
     run(c.test);
     const std::vector<sim::Frame>& f = radio().frames();
     ASSERT_GT(f.size(), 2 * c.step);
@@ -348,20 +314,20 @@ TEST_F(RadioTests, APcKeyAsksAndTheAnswerDecides) {
     SCOPED_TRACE(c.name);
     use_radio({});
     radio::RD_set_valid();
-    ui_ = FakeUi{};
-    ui_.answers = {c.ok};
+    fresh_dialog();
+    dialog_.answers = {c.ok};
     const std::string type = c.type;
-    ui_.pc_keys = {[this, type, n = c.after] { return radio().frames_of(type).size() >= n; }};
+    dialog_.press_when([this, type, n = c.after] { return radio().frames_of(type).size() >= n; });
     EXPECT_EQ(run(c.test), 0);
-    EXPECT_EQ(ui_.questions(), std::vector<std::string>{comm::kAbortQuestion});
-    EXPECT_TRUE(ui_.pc_keys.empty()) << "the key was taken";
+    EXPECT_EQ(dialog_.questions(), std::vector<std::string>{comm::kAbortQuestion});
+    EXPECT_TRUE(dialog_.keys.empty()) << "the key was taken";
     EXPECT_EQ(sent_after_t0(), c.records);
     expect_all_taken();
     EXPECT_EQ(radio().tone(2), 0xFF);
     EXPECT_EQ(radio().tone(3), 0xFF);
     // The question comes while the sequence's box is up.
     const auto at = [this](const std::string& entry) {
-      return std::find(ui_.log.begin(), ui_.log.end(), entry) - ui_.log.begin();
+      return std::find(dialog_.log.begin(), dialog_.log.end(), entry) - dialog_.log.begin();
     };
     EXPECT_LT(at("KEY"), at("ADVISE " + std::string(comm::kAbortQuestion)));
     EXPECT_GT(at("KEY"), at(std::string("WAIT ") + (c.test == Cmd::Beep   ? comm::kBeepWait
@@ -375,11 +341,11 @@ TEST_F(RadioTests, APcKeyAsksAndTheAnswerDecides) {
 TEST_F(RadioTests, TheDisplayChecksAgainAfterEachPause) {
   radio::RD_set_valid();
   const Clock::time_point start = clock().now();
-  ui_.answers = {false};
+  dialog_.answers = {false};
   // Pressed half-way through the pause after "0" (its three records come at once).
-  ui_.pc_keys = {[this, start] {
+  dialog_.press_when([this, start] {
     return radio().frames_of("T6").size() == 3 && clock().now() >= start + 500ms;
-  }};
+  });
   run(Cmd::Display);
   auto expected = display_records("0 ", 3);
   EXPECT_EQ(sent_after_t0(), expected);
@@ -407,12 +373,12 @@ TEST_F(RadioTests, ALinkFailureEndsASequenceWithoutAWord) {
     options.faults.silent_after = c.silent_after;
     use_radio(options);
     radio::RD_set_valid();
-    ui_ = FakeUi{};
+    fresh_dialog();
     EXPECT_EQ(run(c.test), 0);
     std::size_t taken = 0;
     for (const sim::Frame& f : radio().frames()) taken += f.refused.empty() ? 1 : 0;
     EXPECT_EQ(taken, c.sent + 1);
-    const std::vector<std::string> log = ui_.log;
+    const std::vector<std::string> log = dialog_.log;
     EXPECT_TRUE(std::none_of(log.begin(), log.end(),
                              [](const std::string& l) { return l.starts_with("ATTENTION"); }));
     EXPECT_EQ(log.back(), "COMM OFF");
@@ -430,7 +396,8 @@ TEST_F(RadioTests, MuteAndUnmuteSendTheirRecordAndNothingElse) {
   EXPECT_EQ(sent_after_t0(), (std::vector<Sent>{{"T5", 0, {}}}));
   EXPECT_EQ(radio().frames()[0].data, (std::vector<std::uint8_t>{'4', '7'}));
   EXPECT_EQ(radio().audio(), sim::Radio::Audio::Muted);
-  EXPECT_EQ(ui_.log, (std::vector<std::string>{"COMM ON", connecting(), "WAIT END", "COMM OFF"}));
+  EXPECT_EQ(dialog_.log,
+            (std::vector<std::string>{"COMM ON", connecting(), "WAIT END", "COMM OFF"}));
   radio().clear_frames();
   EXPECT_EQ(run(Cmd::Unmute), 0);
   EXPECT_EQ(sent_after_t0(), (std::vector<Sent>{{"T4", 0, {}}}));
@@ -445,7 +412,8 @@ TEST_F(RadioTests, AFailedMuteIsNotShown) {
   options.faults.silent_after = 1;
   use_radio(options);
   EXPECT_EQ(run(Cmd::Mute), 0);
-  EXPECT_EQ(ui_.log, (std::vector<std::string>{"COMM ON", connecting(), "WAIT END", "COMM OFF"}));
+  EXPECT_EQ(dialog_.log,
+            (std::vector<std::string>{"COMM ON", connecting(), "WAIT END", "COMM OFF"}));
   EXPECT_EQ(radio().audio(), sim::Radio::Audio::Squelch);
 }
 
@@ -461,14 +429,14 @@ TEST_F(RadioTests, TheModelGateComesFirstForLampAndDisplay) {
     SCOPED_TRACE(static_cast<int>(c.test));
     comm::set_comm_ready(false);
     gate_open_ = false;
-    ui_ = FakeUi{};
+    fresh_dialog();
     const int code = run(c.test);
     if (c.gated) {
       EXPECT_EQ(code, -1);
-      EXPECT_EQ(ui_.log, std::vector<std::string>{"GATE"});
+      EXPECT_EQ(dialog_.log, std::vector<std::string>{"GATE"});
     } else {
       EXPECT_EQ(code, 0);
-      EXPECT_EQ(ui_.log,
+      EXPECT_EQ(dialog_.log,
                 std::vector<std::string>{std::string("ATTENTION ") + kNoRadio + " /  / " +
                                          std::string(comm::plain_words(comm::kLinkOpenFailed))});
     }
@@ -481,11 +449,11 @@ TEST_F(RadioTests, WithoutAPortEveryTestSaysSo) {
   comm::set_comm_ready(false);
   for (Cmd t : {Cmd::Unmute, Cmd::Mute, Cmd::Beep, Cmd::Dtmf, Cmd::Lamp, Cmd::Display, Cmd::Key}) {
     SCOPED_TRACE(static_cast<int>(t));
-    ui_ = FakeUi{};
+    fresh_dialog();
     EXPECT_EQ(run(t), 0);
-    ASSERT_FALSE(ui_.log.empty());
-    EXPECT_EQ(ui_.log.back(), std::string("ATTENTION ") + kNoRadio + " /  / " +
-                                  std::string(comm::plain_words(comm::kLinkOpenFailed)));
+    ASSERT_FALSE(dialog_.log.empty());
+    EXPECT_EQ(dialog_.log.back(), std::string("ATTENTION ") + kNoRadio + " /  / " +
+                                      std::string(comm::plain_words(comm::kLinkOpenFailed)));
   }
   EXPECT_TRUE(radio().frames().empty());
 }
@@ -498,7 +466,7 @@ TEST_F(RadioTests, AnUnansweredConnectionSkipsTheTest) {
     sim::Options options;
     options.faults.cts_never = true;
     use_radio(options);
-    ui_ = FakeUi{};
+    fresh_dialog();
     EXPECT_EQ(run(t), 0);
     std::vector<std::string> expected = {"COMM ON",
                                          connecting(),
@@ -509,7 +477,7 @@ TEST_F(RadioTests, AnUnansweredConnectionSkipsTheTest) {
                                              std::string(comm::plain_words(comm::kLinkNoCts)),
                                          "COMM OFF"};
     if (gated(t)) expected.insert(expected.begin(), "GATE");
-    EXPECT_EQ(ui_.log, expected);
+    EXPECT_EQ(dialog_.log, expected);
   }
 }
 
@@ -525,11 +493,11 @@ TEST(RadioTestAbort, AsksOnlyWhenAPcKeyWasPressed) {
       {true, true, true, {"KEY", std::string("ADVISE ") + comm::kAbortQuestion}},
   };
   for (const Case& c : cases) {
-    FakeUi ui;
-    if (c.key) ui.pc_keys = {[] { return true; }};
-    ui.answers = {c.answer};
-    EXPECT_EQ(comm::RC1_check_abort(ui.ui()), c.result);
-    EXPECT_EQ(ui.log, c.log);
+    test_dialog::RecordingDialog dialog;
+    if (c.key) dialog.press_when([] { return true; });
+    dialog.answers = {c.answer};
+    EXPECT_EQ(comm::RC1_check_abort(dialog), c.result);
+    EXPECT_EQ(dialog.log, c.log);
   }
 }
 
@@ -574,7 +542,7 @@ TEST_F(RadioTests, TheKeyTestShowsEachReportUntilAPcKey) {
   use_radio(options);
   radio::RD_set_valid();  // the key test still opens without the identification
   const Clock::time_point start = clock().now();
-  ui_.pc_keys = {[this, start] { return clock().now() >= start + 10s; }};
+  dialog_.press_when([this, start] { return clock().now() >= start + 10s; });
   EXPECT_EQ(run(Cmd::Key), 0);
   const std::vector<std::vector<std::string>> expected = {
       {"Waiting ..."},
@@ -583,9 +551,9 @@ TEST_F(RadioTests, TheKeyTestShowsEachReportUntilAPcKey) {
       {"1A - ADD/ENT  1F - RELEASE  ", "40 - PTT  "},
       {"1A - ADD/ENT  1F - RELEASE  ", "40 - PTT  1F - RELEASE  ", "Waiting ..."},
   };
-  EXPECT_EQ(ui_.windows, expected);
-  EXPECT_EQ(ui_.log, (std::vector<std::string>{"COMM ON", connecting(), "WAIT END", "WINDOW", "KEY",
-                                               "WINDOW CLOSE", "COMM OFF"}));
+  EXPECT_EQ(window_.windows, expected);
+  EXPECT_EQ(dialog_.log, (std::vector<std::string>{"COMM ON", connecting(), "WAIT END", "WINDOW",
+                                                   "KEY", "WINDOW CLOSE", "COMM OFF"}));
   EXPECT_EQ(sent_after_t0(), (std::vector<Sent>{{"T7", 0, {}}}));
   EXPECT_EQ(radio().frames()[0].data.size(), 2u);
   expect_all_taken();
@@ -600,27 +568,27 @@ TEST_F(RadioTests, TheKeyTestShowsEachReportUntilAPcKey) {
 // then it ends without a word.
 TEST_F(RadioTests, ASilentRadioWaitsForThePcKey) {
   const Clock::time_point start = clock().now();
-  ui_.pc_keys = {[this, start] { return clock().now() >= start + 10min; }};
+  dialog_.press_when([this, start] { return clock().now() >= start + 10min; });
   EXPECT_EQ(run(Cmd::Key), 0);
-  EXPECT_EQ(ui_.windows, (std::vector<std::vector<std::string>>{{"Waiting ..."}}));
-  EXPECT_EQ(ui_.log, (std::vector<std::string>{"COMM ON", connecting(), "WAIT END", "WINDOW", "KEY",
-                                               "WINDOW CLOSE", "COMM OFF"}));
+  EXPECT_EQ(window_.windows, (std::vector<std::vector<std::string>>{{"Waiting ..."}}));
+  EXPECT_EQ(dialog_.log, (std::vector<std::string>{"COMM ON", connecting(), "WAIT END", "WINDOW",
+                                                   "KEY", "WINDOW CLOSE", "COMM OFF"}));
 }
 
 // A record of another kind in place of a key report shows as code 0.
 TEST_F(RadioTests, AnotherRecordShowsAsCodeZero) {
   const Clock::time_point start = clock().now();
   bool sent = false;
-  ui_.pc_keys = {[&] {
+  dialog_.press_when([&] {
     if (!sent && radio().key_requests() == 1) {
       radio().send_raw("R9030000FC\r\n");
       sent = true;
     }
     return clock().now() >= start + 5s;
-  }};
+  });
   run(Cmd::Key);
-  ASSERT_EQ(ui_.windows.size(), 2u);
-  EXPECT_EQ(ui_.windows.back(), std::vector<std::string>{"00 - INVALID  "});
+  ASSERT_EQ(window_.windows.size(), 2u);
+  EXPECT_EQ(window_.windows.back(), std::vector<std::string>{"00 - INVALID  "});
 }
 
 // A failing link stops the reading; the window stays until a PC key (waited for), then the
@@ -654,17 +622,17 @@ TEST_F(RadioTests, ALinkFailureInTheKeyTestIsToldAfterThePcKey) {
     sim::Options options;
     c.fault(options);
     use_radio(options);
-    ui_ = FakeUi{};
+    fresh_dialog();
     bool raw_sent = false;
     // The PC key comes long after the failure: the test must not have ended by itself.
     const Clock::time_point start = clock().now();
-    ui_.pc_keys = {[&, start] {
+    dialog_.press_when([&, start] {
       if (c.raw && !raw_sent && radio().key_requests() == 1) {
         radio().send_raw(c.raw);
         raw_sent = true;
       }
       return clock().now() >= start + 1h;
-    }};
+    });
     EXPECT_EQ(run(Cmd::Key), 0);
     const std::string line = trace_line("RC1_wfd_key_test", c.status);
     const std::vector<std::string> expected = {
@@ -680,8 +648,8 @@ TEST_F(RadioTests, ALinkFailureInTheKeyTestIsToldAfterThePcKey) {
                  ? ""
                  : " / " + std::string(comm::plain_words(c.status))),
         "COMM OFF"};
-    EXPECT_EQ(ui_.log, expected);
-    EXPECT_EQ(ui_.windows.size(), c.drawings);
+    EXPECT_EQ(dialog_.log, expected);
+    EXPECT_EQ(window_.windows.size(), c.drawings);
     EXPECT_LT(clock().now() - start, 1h) << "the reading went on after the failure";
     EXPECT_FALSE(radio().dtr());
   }

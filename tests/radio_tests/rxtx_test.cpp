@@ -16,6 +16,7 @@
 #include "link/plain_words.h"
 #include "link/port_setup.h"
 #include "radio/ident_state.h"
+#include "tests/dialog/recording_dialog.h"
 #include "tests/transfer/sim_link.h"
 
 namespace {
@@ -64,20 +65,10 @@ class RxTxTest : public ::testing::Test {
   void use_radio(sim::Options options) { sim_ = std::make_unique<SimLink>(std::move(options)); }
   sim::Radio& radio() { return *sim_->radio; }
 
-  comm::RxTxTestUi ui() {
-    comm::RxTxTestUi u;
-    u.talk = {
-        .attention =
-            [this](std::string_view m, std::string_view s, std::string_view w) {
-              log_.push_back("ATTENTION " + std::string(m) + " / " + std::string(s) +
-                             (w.empty() ? "" : " / " + std::string(w)));
-            },
-        .trace = [this](std::string_view t) { log_.push_back("TRACE " + std::string(t)); },
-        .comm_indicator = [this](bool on) { log_.push_back(on ? "COMM ON" : "COMM OFF"); },
-    };
-    u.channel_form = [this](channels::ChannelFields& fields, channels::ChannelTable& table,
-                            const radio::Band& band) {
-      log_.push_back("FORM");
+  comm::TestChannelForm form() {
+    return [this](channels::ChannelFields& fields, channels::ChannelTable& table,
+                  const radio::Band& band) {
+      dialog_.log.push_back("FORM");
       shown_.push_back(fields.rx.frequency);
       EXPECT_EQ(table.size(), 1u);
       fields.rx.frequency = form_.rx;
@@ -86,20 +77,22 @@ class RxTxTest : public ::testing::Test {
       channels::CH_from_fld(table[0], fields, ctcss_.get(), band);
       return form_.accept;
     };
-    u.mode_bar = [this](const std::function<int()>& rx, const std::function<int()>& tx) {
-      log_.push_back("BAR");
+  }
+  comm::ModeBar mode_bar() {
+    return [this](const std::function<int()>& rx, const std::function<int()>& tx) {
+      dialog_.log.push_back("BAR");
       for (Item i : items_) EXPECT_EQ(i == Item::Rx ? rx() : tx(), 0);
-      log_.push_back("BAR LEFT");
+      dialog_.log.push_back("BAR LEFT");
     };
-    return u;
   }
 
   int run() {
     const std::function<bool()> gate = [this] {
-      log_.push_back("GATE");
+      dialog_.log.push_back("GATE");
       return gate_open_;
     };
-    return comm::rxtx_test_command(sim_->get(), rxtx_.get(), defined_, ctcss_.get(), ui(), gate);
+    return comm::rxtx_test_command(sim_->get(), rxtx_.get(), defined_, ctcss_.get(), dialog_,
+                                   form(), mode_bar(), gate);
   }
 
   // The test image's channel record, as RX and TX must send it.
@@ -116,26 +109,23 @@ class RxTxTest : public ::testing::Test {
   }
   // The channel the test image holds, decoded.
   channels::ChannelEntry image_channel() {
+    test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
     channels::ChannelStorePtr store;
     channels::ChannelTablePtr table;
     channels::ChannelFieldsPtr fields;
     EXPECT_TRUE(channels::CH_creat(rxtx_.get(), 0x00, 0x10, 1, ctcss_.get(), radio::RD_band(),
-                                   store, table, fields, {}));
+                                   store, table, fields, quiet));
     return (*table)[0];
   }
-  std::vector<std::string> connection(const std::string& after = {}) const {
-    std::vector<std::string> l = {"COMM ON"};
-    if (!after.empty()) l.push_back(after);
-    l.push_back("COMM OFF");
-    return l;
-  }
+  // The PLEASE WAIT entry while a connection is made on this test's link.
+  std::string connecting() { return "WAIT " + comm::connecting_text(*sim_->get()); }
 
   std::unique_ptr<SimLink> sim_ = std::make_unique<SimLink>();
   image::PromPtr configuration_;
   image::PromPtr rxtx_;
   channels::CtcssTablePtr ctcss_;
   Status status_ = kOk;
-  std::vector<std::string> log_;
+  test_dialog::RecordingDialog dialog_;
   std::vector<std::int32_t> shown_;  // the receive frequency the form was shown each time
   FormStep form_;
   std::vector<Item> items_;
@@ -160,11 +150,12 @@ TEST_F(RxTxTest, TheAcceptedChannelIsSentByTxAndRxAndTheRadioIsLeftReceiving) {
   {
     image::PromPtr copy = image::PROM_creat(0x20, 0xFF, status_);
     std::copy(rxtx_->bytes.begin(), rxtx_->bytes.begin() + 16, copy->bytes.begin());
+    test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
     channels::ChannelStorePtr store;
     channels::ChannelTablePtr table;
     channels::ChannelFieldsPtr fields;
     ASSERT_TRUE(channels::CH_creat(copy.get(), 0x00, 0x10, 1, ctcss_.get(), radio::RD_band(), store,
-                                   table, fields, {}));
+                                   table, fields, quiet));
     channels::CH_encode(*store, *table, 1);
     EXPECT_EQ(copy->bytes[0x10], rxtx_->bytes[0x10]);
   }
@@ -186,10 +177,12 @@ TEST_F(RxTxTest, TheAcceptedChannelIsSentByTxAndRxAndTheRadioIsLeftReceiving) {
   EXPECT_EQ(radio().test_channel(), channel_bytes());
   EXPECT_FALSE(radio().dtr());
   std::vector<std::string> expected = {"GATE", "FORM", "BAR"};
-  for (int i = 0; i < 3; ++i) expected.insert(expected.end(), {"COMM ON", "COMM OFF"});
+  for (int i = 0; i < 3; ++i) {
+    expected.insert(expected.end(), {"COMM ON", connecting(), "WAIT END", "COMM OFF"});
+  }
   expected.push_back("BAR LEFT");
-  expected.insert(expected.end(), {"COMM ON", "COMM OFF"});
-  EXPECT_EQ(log_, expected);
+  expected.insert(expected.end(), {"COMM ON", connecting(), "WAIT END", "COMM OFF"});
+  EXPECT_EQ(dialog_.log, expected);
 }
 
 // Whether the bar is reached depends on the flag kept in the run and on what the image holds
@@ -225,7 +218,7 @@ TEST_F(RxTxTest, TheChannelKeptInTheRunDecidesWhetherTheBarIsReached) {
       ASSERT_TRUE(defined_);
       radio().clear_frames();
     }
-    log_.clear();
+    dialog_.log.clear();
     shown_.clear();
     form_ = c.form;
     items_ = {Item::Tx};
@@ -241,9 +234,10 @@ TEST_F(RxTxTest, TheChannelKeptInTheRunDecidesWhetherTheBarIsReached) {
       EXPECT_EQ(radio().test_mode(), 0);
       EXPECT_EQ(radio().test_channel(), channel_bytes());
     } else {
-      EXPECT_EQ(log_, (std::vector<std::string>{"GATE", "FORM",
-                                                std::string("ATTENTION ") + comm::kRxTxNotValid +
-                                                    " / " + comm::kRxTxNotValidWhy}));
+      EXPECT_EQ(dialog_.log,
+                (std::vector<std::string>{"GATE", "FORM",
+                                          std::string("ATTENTION ") + comm::kRxTxNotValid + " / " +
+                                              comm::kRxTxNotValidWhy}));
       EXPECT_TRUE(radio().frames().empty());
       // Nothing is sent: the radio stays as the earlier test left it.
       EXPECT_EQ(radio().test_mode(), c.earlier ? 0 : -1);
@@ -255,7 +249,7 @@ TEST_F(RxTxTest, TheChannelKeptInTheRunDecidesWhetherTheBarIsReached) {
 TEST_F(RxTxTest, AShutModelGateEndsItBeforeTheForm) {
   gate_open_ = false;
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(log_, std::vector<std::string>{"GATE"});
+  EXPECT_EQ(dialog_.log, std::vector<std::string>{"GATE"});
   EXPECT_TRUE(radio().frames().empty());
   EXPECT_FALSE(defined_);
   for (std::uint8_t b : rxtx_->bytes) EXPECT_EQ(b, 0xFF);
@@ -278,18 +272,19 @@ TEST_F(RxTxTest, LinkFailuresAreToldByTheItemThatMetThem) {
   const std::string tx_failed = std::string("ATTENTION ") + comm::kUnableToSet + " / " +
                                 comm::kTxModeFailed + " / " +
                                 std::string(comm::plain_words(comm::kLinkNoCts));
+  const std::string wait = connecting();
   const Case cases[] = {
       {"no port", false, {}, {no_port, no_port}},
       {"the connection record not answered",
        true,
        {.cts_never = true},
-       {"COMM ON", "TRACE RC1_init(0105)", no_cts_init, "COMM OFF", "COMM ON",
-        "TRACE RC1_init(0105)", no_cts_init, "COMM OFF"}},
+       {"COMM ON", wait, "WAIT END", "TRACE RC1_init(0105)", no_cts_init, "COMM OFF", "COMM ON",
+        wait, "WAIT END", "TRACE RC1_init(0105)", no_cts_init, "COMM OFF"}},
       {"the test record not taken",
        true,
        {.silent_after = 1},
-       {"COMM ON", tx_failed, "COMM OFF", "COMM ON", "TRACE RC1_init(0105)", no_cts_init,
-        "COMM OFF"}},
+       {"COMM ON", wait, "WAIT END", tx_failed, "COMM OFF", "COMM ON", wait, "WAIT END",
+        "TRACE RC1_init(0105)", no_cts_init, "COMM OFF"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -297,7 +292,7 @@ TEST_F(RxTxTest, LinkFailuresAreToldByTheItemThatMetThem) {
     options.faults = c.faults;
     use_radio(options);
     comm::set_comm_ready(c.port);
-    log_.clear();
+    dialog_.log.clear();
     items_ = {Item::Tx};
     EXPECT_EQ(run(), 0);
     std::vector<std::string> expected = {"GATE", "FORM", "BAR"};
@@ -306,7 +301,7 @@ TEST_F(RxTxTest, LinkFailuresAreToldByTheItemThatMetThem) {
     expected.push_back("BAR LEFT");
     expected.insert(expected.end(), c.after_bar.begin() + static_cast<long>(c.after_bar.size()) / 2,
                     c.after_bar.end());
-    EXPECT_EQ(log_, expected);
+    EXPECT_EQ(dialog_.log, expected);
     EXPECT_TRUE(defined_) << "the channel is kept for the next test";
     EXPECT_EQ(radio().test_mode(), -1);
     EXPECT_FALSE(radio().dtr());
@@ -318,7 +313,7 @@ TEST_F(RxTxTest, LinkFailuresAreToldByTheItemThatMetThem) {
 TEST_F(RxTxTest, ATestImageThatCannotHoldTheChannelIsReported) {
   rxtx_ = image::PROM_creat(0x10, 0xFF, status_);
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(log_,
+  EXPECT_EQ(dialog_.log,
             (std::vector<std::string>{"GATE", "TRACE CH_creat(0303)",
                                       "ATTENTION Problem with Prom image. / CH_creat(0303)"}));
   EXPECT_TRUE(radio().frames().empty());

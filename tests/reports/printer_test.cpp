@@ -1,6 +1,7 @@
 // The printer layer: the status byte of a printer device read through the Sys seam, the codes
-// and messages of every condition, the character layer's line ends, and the print queue and
-// file printers.
+// and messages of every condition, the character layer's line ends, the initialise request and
+// why a device did not open, and the print queue (with a spooler that never ends) and file
+// printers.
 #include "reports/printer.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,9 @@ class PrinterSys final : public port::Sys {
   long write_error = 0;
   std::string written;
   int pauses = 0;
+  int resets = 0;
   std::string opened;
+  port::FileInfo info{.char_device = true, .owner = 0, .group = 7, .mode = 020660};
 
   int open(const std::string& path, int) override {
     opened = path;
@@ -68,9 +71,16 @@ class PrinterSys final : public port::Sys {
     revents = 0;
     return 0;
   }
-  int stat(const std::string&, port::FileInfo&) override { return 0; }
-  bool in_group(gid_t) override { return true; }
-  std::string group_name(gid_t) override { return "lp"; }
+  int stat(const std::string&, port::FileInfo& i) override {
+    i = info;
+    return 0;
+  }
+  bool in_group(gid_t) override { return false; }
+  std::string group_name(gid_t g) override { return g == 7 ? "lp" : "printers"; }
+  int printer_reset(int) override {
+    ++resets;
+    return 0;
+  }
   int printer_status(int, int& status) override {
     status = registers.front();
     if (registers.size() > 1) registers.pop_front();
@@ -121,8 +131,8 @@ TEST(PrinterDevice, LineEndsAreCrLfAndThePcDotStaysOneByte) {
   const auto port = device(sys);
   Printer printer(*port);
   printer.PRN_init();
-  EXPECT_EQ(printer.PRN_put_text("A\xFA"
-                                 "B\n"),
+  EXPECT_EQ(printer.PRN_put_line("A\xFA"
+                                 "B"),
             kOk);
   EXPECT_EQ(printer.PRN_putc('\f'), kOk);
   EXPECT_EQ(sys.written,
@@ -148,8 +158,10 @@ TEST(PrinterDevice, StatusSteppingDuringAPrintout) {
     sys.registers = {kRegReady, kRegReady, kRegReady, kRegPaperOut};
     const auto port = device(sys);
     Printer printer(*port);
-    EXPECT_EQ(printer.PRN_puts("ABCD"), kPrinterOutOfPaper);
+    std::size_t taken = 0;
+    EXPECT_EQ(printer.PRN_puts("ABCD", &taken), kPrinterOutOfPaper);
     EXPECT_EQ(sys.written, "ABC");
+    EXPECT_EQ(taken, 3u) << "the third byte went before paper ran out";
   }
   // Taken off-line as the first byte goes: the next text is refused before a byte is sent.
   {
@@ -180,6 +192,9 @@ TEST(PrinterDevice, FailedWritesAndAMissingDevice) {
     const auto port = device(sys);
     Printer printer(*port);
     EXPECT_EQ(printer.PRN_putc('A'), kPrinterTimeout);
+    std::size_t taken = 9;
+    EXPECT_EQ(printer.PRN_puts("\n", &taken), kPrinterTimeout);
+    EXPECT_EQ(taken, 0u) << "a line end whose LF did not go is not taken";
   }
   {
     PrinterSys sys;
@@ -195,6 +210,66 @@ TEST(PrinterDevice, FailedWritesAndAMissingDevice) {
     Printer printer(*port);
     printer.PRN_init();
     EXPECT_EQ(printer.PRN_status(), kPrinterOffLine);
+  }
+}
+
+TEST(PrinterDevice, AnOpenThatFailsSaysWhy) {
+  struct Case {
+    int error;
+    mode_t mode;
+    gid_t group;
+    const char* reason;
+  };
+  // The group that may write to the device is named; without one, Debian's own.
+  // clang-format off
+  const Case cases[] = {
+      {ENOENT, 020660, 7, "/dev/lp0: No such file or directory"},
+      {EACCES, 020660, 7, "/dev/lp0: Permission denied; on Debian the user must be in the lp group"},
+      {EACCES, 020660, 8, "/dev/lp0: Permission denied; on Debian the user must be in the printers group"},
+      {EACCES, 020600, 8, "/dev/lp0: Permission denied; on Debian the user must be in the lp group"},
+      {ENXIO,  020660, 7, "/dev/lp0: No such device or address"},
+      {EBUSY,  020660, 7, "/dev/lp0: Device or resource busy"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    PrinterSys sys;
+    sys.open_error = c.error;
+    sys.info.mode = c.mode;
+    sys.info.group = c.group;
+    const auto port = device(sys);
+    EXPECT_EQ(port->open_error(), c.reason);
+    Printer printer(*port);
+    EXPECT_EQ(printer.PRN_status(), kPrinterOffLine);
+  }
+  PrinterSys sys;
+  EXPECT_EQ(device(sys)->open_error(), "");
+  EXPECT_EQ(open_printer({PrinterChoice::Kind::Queue, ""}, sys)->open_error(), "");
+  EXPECT_EQ(open_printer({PrinterChoice::Kind::File, "x"}, sys)->open_error(), "");
+}
+
+TEST(PrinterDevice, OnlyAParallelPrinterGetsTheInitialiseRequest) {
+  struct Case {
+    PrinterChoice choice;
+    int reg;
+    int resets;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{PrinterChoice::Kind::Device, "/dev/lp0"},     kRegReady,   1},
+      {{PrinterChoice::Kind::Device, "/dev/lp0"},     kRegOffLine, 0},  // not selected: nothing
+      {{PrinterChoice::Kind::Device, "/dev/usb/lp0"}, kRegReady,   0},
+      {{PrinterChoice::Kind::Queue,  "office"},       kRegReady,   0},
+      {{PrinterChoice::Kind::File,   "out.prn"},      kRegReady,   0},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    PrinterSys sys;
+    sys.registers = {c.reg};
+    const auto port = open_printer(c.choice, sys);
+    Printer printer(*port);
+    printer.PRN_init();
+    EXPECT_EQ(sys.resets, c.resets) << c.choice.target;
+    EXPECT_EQ(sys.written, "") << "the request is no byte of the printout";
   }
 }
 
@@ -239,6 +314,28 @@ TEST(OutputText, MiddleDotIsUtf8ExceptOnAPcPrinter) {
   EXPECT_EQ(output_text("plain", false), "plain");
 }
 
+TEST(OutputText, NoControlByteLeavesAsItself) {
+  struct Case {
+    std::string line;
+    std::string utf8;
+    std::string pc;
+  };
+  // clang-format off
+  const Case cases[] = {
+      // A terminal title and clear-screen command in a customer text.
+      {"CUSTOMER   \x1B]0;x\x07\x1B[2J", "CUSTOMER    ]0;x  [2J", "CUSTOMER    ]0;x  [2J"},
+      {"A\nB\fC\rD\x7F" "E\tF",         "A B C D E F",            "A B C D E F"},
+      {std::string("N\0M", 3),           "N M",                    "N M"},
+      {"\x80\xFF",                      "\xC2\xB7\xC2\xB7",       "\xFA\xFA"},
+      {" ~",                             " ~",                     " ~"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(output_text(c.line, false), c.utf8) << c.line;
+    EXPECT_EQ(output_text(c.line, true), c.pc) << c.line;
+  }
+}
+
 class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -279,13 +376,14 @@ TEST_F(PrintQueue, HandsTheWholePrintoutToLpWithoutAShell) {
     auto port = open_printer({PrinterChoice::Kind::Queue, queue}, port::real_sys());
     Printer printer(*port);
     EXPECT_EQ(printer.PRN_status(), kOk);
-    EXPECT_EQ(printer.PRN_put_text("\xFA"
-                                   "A\n"),
+    EXPECT_EQ(printer.PRN_put_line("\xFA"
+                                   "A"),
               kOk);
     std::string message;
-    EXPECT_TRUE(port->finish(message)) << message;
+    EXPECT_EQ(port->finish(message), HandOver::Done) << message;
+    // A raw queue passes the bytes to the printer: the PC character set, as a device gets.
     EXPECT_EQ(slurp(dir_ + "/job"),
-              "\xC2\xB7"
+              "\xFA"
               "A\r\n");
     const std::string args = queue.empty() ? "-o\nraw\n" : "-d\n" + queue + "\n-o\nraw\n";
     EXPECT_EQ(slurp(dir_ + "/args"), args);
@@ -298,7 +396,7 @@ TEST_F(PrintQueue, TheSpoolersOwnMessageWhenItRefuses) {
   Printer printer(*port);
   EXPECT_EQ(printer.PRN_puts("X\n"), kOk);
   std::string message;
-  EXPECT_FALSE(port->finish(message));
+  EXPECT_EQ(port->finish(message), HandOver::Failed);
   EXPECT_EQ(message, "lp: The printer or class does not exist.");
   ::setenv("PATH", dir_.c_str(), 1);  // no lp at all
   std::filesystem::remove(dir_ + "/lp");
@@ -306,8 +404,57 @@ TEST_F(PrintQueue, TheSpoolersOwnMessageWhenItRefuses) {
   auto none = open_printer({PrinterChoice::Kind::Queue, ""}, port::real_sys());
   Printer again(*none);
   EXPECT_EQ(again.PRN_puts("X\n"), kOk);
-  EXPECT_FALSE(none->finish(message));
+  EXPECT_EQ(none->finish(message), HandOver::Failed);
   EXPECT_EQ(message, "lp: No such file or directory");
+}
+
+// A spooler that reads nothing and never ends (as lp does when the scheduler it talks to
+// accepts and never answers) is ended at the bound, or when the caller stops the wait; a
+// printout larger than the pipe cannot hold the wait either.
+TEST_F(PrintQueue, ASpoolerThatNeverEndsIsEndedAtTheBoundOrOnStop) {
+  fake_lp("echo $$ > \"" + dir_ + "/pid\"\nexec sleep 600\n");
+  struct Case {
+    std::size_t size;
+    bool stop;
+    HandOver outcome;
+    const char* message;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {100,     false, HandOver::NoAnswer, "lp did not end within 1 second."},
+      {1 << 20, false, HandOver::NoAnswer, "lp did not end within 1 second."},
+      {1 << 20, true,  HandOver::Stopped,  "lp was stopped."},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::filesystem::remove(dir_ + "/pid");
+    auto port = open_printer({PrinterChoice::Kind::Queue, "stuck"}, port::real_sys());
+    Printer printer(*port);
+    EXPECT_EQ(printer.PRN_puts(std::string(c.size, 'x')), kOk);
+    int asked = 0;
+    HandOverWait wait{.limit = std::chrono::milliseconds(300),
+                      .slice = std::chrono::milliseconds(10)};
+    // Stopped on the third question: by then the child has started (it wrote its pid).
+    if (c.stop) wait.stop = [&] { return ++asked == 3 && std::filesystem::exists(dir_ + "/pid"); };
+    std::string message;
+    EXPECT_EQ(port->finish(message, wait), c.outcome);
+    EXPECT_EQ(message, c.message);
+    const pid_t pid = std::stoi(slurp(dir_ + "/pid"));
+    EXPECT_NE(::kill(pid, 0), 0) << "lp was ended and reaped";
+    EXPECT_EQ(errno, ESRCH);
+  }
+}
+
+TEST_F(PrintQueue, AnAbandonedPrintoutIsNotHandedOn) {
+  fake_lp("cat > \"" + dir_ + "/job\"\n");
+  auto port = open_printer({PrinterChoice::Kind::Queue, ""}, port::real_sys());
+  Printer printer(*port);
+  EXPECT_EQ(printer.PRN_puts("\n\n\n\f"), kOk);
+  port->abandon();
+  std::string message;
+  EXPECT_EQ(port->finish(message), HandOver::Done);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/job")) << "lp was not run";
 }
 
 using FilePrinter = TempDir;
@@ -317,16 +464,16 @@ TEST_F(FilePrinter, AppendsEachPrintout) {
   for (int i = 0; i < 2; ++i) {
     auto port = open_printer({PrinterChoice::Kind::File, path}, port::real_sys());
     Printer printer(*port);
-    EXPECT_EQ(printer.PRN_put_text(i ? "B\n" : "A\xFA\n"), kOk);
+    EXPECT_EQ(printer.PRN_put_line(i ? "B" : "A\xFA"), kOk);
     std::string message;
-    EXPECT_TRUE(port->finish(message)) << message;
+    EXPECT_EQ(port->finish(message), HandOver::Done) << message;
   }
   EXPECT_EQ(slurp(path), "A\xC2\xB7\r\nB\r\n");
   auto bad = open_printer({PrinterChoice::Kind::File, dir_ + "/no/such/dir/x"}, port::real_sys());
   Printer printer(*bad);
   EXPECT_EQ(printer.PRN_puts("X"), kOk);
   std::string message;
-  EXPECT_FALSE(bad->finish(message));
+  EXPECT_EQ(bad->finish(message), HandOver::Failed);
   EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
 }
 

@@ -95,6 +95,20 @@ TEST(ChannelRow, ColumnsLineUpAsTheExamplesShow) {
   bad_tone.rx = ctcss_side(1514000, 0);
   bad_tone.rx.signaling_valid = false;
   bad_tone.tx = dcs_side(1514000, 754);
+  // Frequencies that compute below zero (a divide value under the offset, an erased reference):
+  // the sign once, the columns where they were; one too long for its column fills it with *.
+  ChannelFields below_zero = example_channel_1();
+  below_zero.rx.frequency = -107000;
+  below_zero.tx.frequency = -1892650801;
+  ChannelFields far_below = plain_channel();
+  far_below.rx = ctcss_side(-1892650801, 1230);
+  far_below.tx = ctcss_side(-5, 1230);
+  // A name is the radio's bytes: a control byte among them is a space, not a line end, a form
+  // feed, an escape or "^?".
+  ChannelFields control_name = example_channel_1();
+  control_name.name = "A\nB\x7F\x0C\x1B";
+  ChannelFields nul_name = example_channel_1();
+  nul_name.name = std::string("AB\0CD\r", 6);
   // clang-format off
   const std::vector<RowCase> cases = {
       {"channel 1 example", example_channel_1(), 1,   "   1  ABCDEF   151.4000  123.0T    151.4000  023 +D   None           N/D/N"},
@@ -104,6 +118,10 @@ TEST(ChannelRow, ColumnsLineUpAsTheExamplesShow) {
       {"burst and transpond", both, 100,              " 100           NP        None      NP        None     3125.0/3200PA  L/E/1"},
       {"name not shown", unnamed_name, 2,             "   2           151.4000  123.0T    151.4000  023 +D   None           N/D/N"},
       {"invalid signaling shows its text", bad_tone, 3, "   3           151.4000  CTCSS     151.4000  754 +D   None           N/D/N"},
+      {"below zero", below_zero, 4,                  "   4  ABCDEF   -10.7000  123.0T-189265.0801  023 +D   None           N/D/N"},
+      {"too far below zero", far_below, 5,           "   5        ***********  123.0T     -0.0005  123.0T   None           N/D/N"},
+      {"control bytes in a name", control_name, 6,   "   6  A B      151.4000  123.0T    151.4000  023 +D   None           N/D/N"},
+      {"a NUL in a name", nul_name, 7,               "   7  AB CD    151.4000  123.0T    151.4000  023 +D   None           N/D/N"},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -119,6 +137,8 @@ TEST(ReportPieces, TitlesAndHeader) {
   g.name = "AB";
   EXPECT_EQ(RPT_group_title(g, 7), "GROUP  7:AB\n");
   EXPECT_EQ(RPT_group_title(g, 16), "GROUP 16:AB\n");
+  g.name = "\fA";
+  EXPECT_EQ(RPT_group_title(g, 3), "GROUP  3: A\n");
 }
 
 TEST(Fit, CutsOrPads) {
@@ -266,6 +286,14 @@ TEST(IdentLines, HeaderWithItsBlankLines) {
   const auto lines = lines_of(RPT_ident_lines(low, texts));
   EXPECT_EQ(lines[3], "  INJ  : L");
   EXPECT_EQ(lines[4], "  REF  : 12.5 KHZ");
+  // A terminal title and clear-screen command, a line feed and DEL in the radio's texts: each a
+  // space, the header still its eleven lines.
+  const IdentTexts hostile{"47-5102\x7F", "SN\n0001", "\x1B]0;x\x07\x1B[2J", "\f"};
+  const std::vector<std::string> shown = {
+      "MODEL NO 47-5102 ",  "", "  BAND : 0150-0174 MHZ", "  INJ  : H", "  REF  : 5.0 KHZ", "",
+      "S/N        SN 0001", "", "CUSTOMER    ]0;x  [2J",  "",           "DATE(TIME)  ",
+  };
+  EXPECT_EQ(lines_of(RPT_ident_lines(example_record(), hostile)), shown);
 }
 
 TEST(OptionLines, AllSilentRadioLineForLine) {

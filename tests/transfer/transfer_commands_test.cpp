@@ -22,6 +22,7 @@
 #include "link/port_setup.h"
 #include "link/transfer.h"
 #include "radio/ident_state.h"
+#include "tests/dialog/recording_dialog.h"
 #include "tests/transfer/sim_link.h"
 
 namespace {
@@ -42,89 +43,6 @@ std::string defaults_path() {
 }
 
 enum class Cmd { Download, DlVerify, Verify, Upload };
-
-// Records every call of the screen in order; answers questions from a script.
-struct FakeUi {
-  std::vector<std::string> log;
-  std::deque<bool> answers;
-  int progress_draws = 0;
-  comm::ProgressLines last_progress;
-  // Whether the user asks to stop: once the transfer has shown `stop_at` bytes done (-1 never).
-  // Each look at the keyboard takes `think` of the clock (a user answering the question).
-  int stop_at = -1;
-  std::uint32_t done = 0;
-  int looks = 0;
-  port::VirtualClock* clock = nullptr;
-  port::Clock::duration think{};
-
-  comm::TransferUi ui() {
-    return {
-        .attention =
-            [this](std::string_view m, std::string_view s, std::string_view w) {
-              log.push_back("ATTENTION " + std::string(m) + " / " + std::string(s) +
-                            (w.empty() ? "" : " / " + std::string(w)));
-            },
-        .advise =
-            [this](std::string_view q) {
-              log.push_back("ADVISE " + std::string(q));
-              if (answers.empty()) {
-                ADD_FAILURE() << "unexpected question: " << q;
-                return false;
-              }
-              const bool a = answers.front();
-              answers.pop_front();
-              return a;
-            },
-        .trace = [this](std::string_view t) { log.push_back("TRACE " + std::string(t)); },
-        .wait_begin = [this](std::string_view t) { log.push_back("WAIT " + std::string(t)); },
-        .wait_progress =
-            [this](const comm::ProgressLines& l) {
-              ++progress_draws;
-              last_progress = l;
-              done = static_cast<std::uint32_t>(std::stoul(l.count));
-            },
-        .wait_end = [this] { log.push_back("WAIT END"); },
-        .status_panel = [this] { log.push_back("PANEL"); },
-        .comm_indicator = [this](bool on) { log.push_back(on ? "COMM ON" : "COMM OFF"); },
-        .cancel_requested =
-            [this] {
-              ++looks;
-              if (clock) clock->advance(think);
-              const bool stop = stop_at >= 0 && done >= static_cast<std::uint32_t>(stop_at);
-              if (stop) log.push_back("STOP");
-              return stop;
-            },
-    };
-  }
-  std::vector<std::string> questions() const {
-    std::vector<std::string> q;
-    for (const std::string& l : log) {
-      if (l.starts_with("ADVISE ")) q.push_back(l.substr(7));
-    }
-    return q;
-  }
-  std::vector<std::string> attentions() const {
-    std::vector<std::string> a;
-    for (const std::string& l : log) {
-      if (l.starts_with("ATTENTION ")) a.push_back(l.substr(10));
-    }
-    return a;
-  }
-  // Where an entry sits in the log; -1 when it is not there.
-  int index(const std::string& entry) const {
-    for (std::size_t i = 0; i < log.size(); ++i) {
-      if (log[i] == entry) return static_cast<int>(i);
-    }
-    return -1;
-  }
-  // Where it sits last: the transfer's own box ends after the one shown while connecting.
-  int last_index(const std::string& entry) const {
-    for (std::size_t i = log.size(); i-- > 0;) {
-      if (log[i] == entry) return static_cast<int>(i);
-    }
-    return -1;
-  }
-};
 
 ChangeFlags flags_of(const std::string& set) {
   return {.file_in_use = set.find('F') != std::string::npos,
@@ -179,16 +97,15 @@ class Commands : public ::testing::Test {
 
   int run(Cmd cmd) {
     const comm::TransferSetup s = setup();
-    const comm::TransferUi u = ui_.ui();
     switch (cmd) {
       case Cmd::Download:
-        return comm::download_command(s, u);
+        return comm::download_command(s, dialog_);
       case Cmd::DlVerify:
-        return comm::dl_verify_command(s, u);
+        return comm::dl_verify_command(s, dialog_);
       case Cmd::Verify:
-        return comm::verify_command(s, u);
+        return comm::verify_command(s, dialog_);
       case Cmd::Upload:
-        return comm::upload_command(s, u);
+        return comm::upload_command(s, dialog_);
     }
     return 99;
   }
@@ -196,7 +113,7 @@ class Commands : public ::testing::Test {
   std::unique_ptr<SimLink> sim_ = std::make_unique<SimLink>();
   image::ModelTablePtr models_;
   image::PromPtr image_;
-  FakeUi ui_;
+  test_dialog::RecordingDialog dialog_;
   const char* defaults_ = nullptr;
   std::optional<std::string> backup_folder_;
 };
@@ -208,10 +125,10 @@ TEST_F(Commands, WithoutAPortEveryCommandSaysSoAndDoesNothingElse) {
   model_valid(true);
   for (Cmd cmd : kAll) {
     SCOPED_TRACE(static_cast<int>(cmd));
-    ui_.log.clear();
+    dialog_.log.clear();
     image::change_flags() = flags_of("FRrD");
     EXPECT_EQ(run(cmd), 0);
-    EXPECT_EQ(ui_.log,
+    EXPECT_EQ(dialog_.log,
               std::vector<std::string>{std::string("ATTENTION ") + kNoRadio + " /  / " + kNotOpen});
     EXPECT_EQ(image::change_flags(), flags_of("FRrD"));
   }
@@ -226,7 +143,7 @@ TEST_F(Commands, ARadioThatNeverRaisesCtsEndsEachCommandAfterTheConnectionRecord
   model_valid(true);
   for (Cmd cmd : kAll) {
     SCOPED_TRACE(static_cast<int>(cmd));
-    ui_.log.clear();
+    dialog_.log.clear();
     image::change_flags() = flags_of("RrD");
     EXPECT_EQ(run(cmd), 0);
     const std::vector<std::string> expected = {
@@ -236,7 +153,7 @@ TEST_F(Commands, ARadioThatNeverRaisesCtsEndsEachCommandAfterTheConnectionRecord
         "TRACE RC1_init(0105)",
         std::string("ATTENTION ") + kNoRadio + " / RC1_init(0105) / " + kNoAnswer,
         "COMM OFF"};
-    EXPECT_EQ(ui_.log, expected);
+    EXPECT_EQ(dialog_.log, expected);
     EXPECT_EQ(image::change_flags(), flags_of("RrD"));
   }
 }
@@ -260,13 +177,13 @@ TEST_F(Commands, DownloadAsksAboutAnEmptyImageThenAnInvalidModel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     use_radio({});
-    ui_ = FakeUi{};
-    ui_.answers = c.answers;
+    dialog_ = {};
+    dialog_.answers = c.answers;
     image::change_flags() = flags_of(c.has_data ? "D" : "");
     model_valid(c.valid);
     const int code = run(Cmd::Download);
     EXPECT_EQ(code, -1);
-    EXPECT_EQ(ui_.questions(), c.questions);
+    EXPECT_EQ(dialog_.questions(), c.questions);
     EXPECT_EQ(!radio().frames().empty(), c.sent);
     EXPECT_EQ(image::change_flags().radio_current, c.sent);
   }
@@ -280,9 +197,10 @@ TEST_F(Commands, DownloadWritesTheImageInsideOneConnection) {
   const std::vector<std::string> expected = {
       "COMM ON",  connecting(), "WAIT END", std::string("WAIT ") + comm::kDownloadWait,
       "WAIT END", "PANEL",      "COMM OFF"};
-  EXPECT_EQ(ui_.log, expected);
-  EXPECT_GE(ui_.progress_draws, 2);
-  EXPECT_EQ(ui_.last_progress.count, "8192 of 8192 bytes");
+  EXPECT_EQ(dialog_.log, expected);
+  EXPECT_GE(dialog_.progress_calls, 2);
+  EXPECT_EQ(dialog_.done, 8192u);
+  EXPECT_EQ(dialog_.total, 8192u);
   EXPECT_EQ(image::change_flags(), flags_of("FfRrD"));
 
   // T0 carries the 32 bytes of the identification block; then the image; DTR is off again.
@@ -314,26 +232,26 @@ TEST_F(Commands, ADownloadThatFailsPartWayLeavesTheRadioNeitherInUseNorCurrent) 
       std::string("ATTENTION ") + kNoRadio + " / PR1_download(0105) / " + kNoAnswer,
       "PANEL",
       "COMM OFF"};
-  EXPECT_EQ(ui_.log, expected);
+  EXPECT_EQ(dialog_.log, expected);
   EXPECT_EQ(image::change_flags(), flags_of("D"));
 }
 
 TEST_F(Commands, DownloadVerifyNeverAsksAboutTheModelAndSendsTheModelPrefix) {
   model_valid(false);
   image::change_flags() = flags_of("");
-  ui_.answers = {true};
+  dialog_.answers = {true};
   EXPECT_EQ(run(Cmd::DlVerify), -1);
-  EXPECT_EQ(ui_.questions(), std::vector<std::string>{kNoData});
+  EXPECT_EQ(dialog_.questions(), std::vector<std::string>{kNoData});
   EXPECT_EQ(radio().frames().front().text.substr(0, 4), "T005");
   EXPECT_EQ(radio().identification(), (std::vector<std::uint8_t>{'4', '7'}));
   EXPECT_EQ(image::change_flags(), flags_of("RrD"));
   EXPECT_EQ(radio_bytes(radio()), image_->bytes);
-  EXPECT_NE(ui_.index(std::string("WAIT ") + comm::kDlVerifyWait), -1);
+  EXPECT_NE(dialog_.index(std::string("WAIT ") + comm::kDlVerifyWait), -1);
 }
 
 TEST_F(Commands, DownloadVerifyCancelledSendsNothing) {
   image::change_flags() = flags_of("");
-  ui_.answers = {false};
+  dialog_.answers = {false};
   EXPECT_EQ(run(Cmd::DlVerify), -1);
   EXPECT_TRUE(radio().frames().empty());
   EXPECT_EQ(image::change_flags(), flags_of(""));
@@ -361,16 +279,16 @@ TEST_F(Commands, DownloadVerifyFailuresNameTheBlockOrTheStatus) {
     sim::Options options;
     options.faults = c.faults;
     use_radio(options);
-    ui_ = FakeUi{};
+    dialog_ = {};
     model_valid(true);
     image::change_flags() = flags_of("RrD");
     EXPECT_EQ(run(Cmd::DlVerify), c.code);
-    EXPECT_EQ(ui_.attentions(), std::vector<std::string>{c.attention});
+    EXPECT_EQ(dialog_.attentions(), std::vector<std::string>{c.attention});
     // The message comes after the box has gone, then the panel is redrawn.
-    const int end = ui_.last_index("WAIT END");
-    const int shown = ui_.index("ATTENTION " + c.attention);
+    const int end = dialog_.last_index("WAIT END");
+    const int shown = dialog_.index("ATTENTION " + c.attention);
     EXPECT_LT(end, shown);
-    EXPECT_LT(shown, ui_.index("PANEL"));
+    EXPECT_LT(shown, dialog_.index("PANEL"));
     EXPECT_EQ(image::change_flags(), flags_of("D"));
   }
 }
@@ -380,14 +298,14 @@ TEST_F(Commands, VerifyPassesAgainstARadioThatHoldsTheImage) {
   model_valid(true);
   image::change_flags() = flags_of("RD");
   EXPECT_EQ(run(Cmd::Verify), 0);
-  EXPECT_EQ(ui_.attentions(),
+  EXPECT_EQ(dialog_.attentions(),
             std::vector<std::string>{"Local configuration same as in Radio. / Verify PASS!"});
   EXPECT_EQ(image::change_flags(), flags_of("RrD"));
   EXPECT_TRUE(radio().frames_of("T1").empty());
   // The summary comes after the box has gone, then the panel is redrawn.
-  const int shown = ui_.index("ATTENTION Local configuration same as in Radio. / Verify PASS!");
-  EXPECT_LT(ui_.last_index("WAIT END"), shown);
-  EXPECT_LT(shown, ui_.index("PANEL"));
+  const int shown = dialog_.index("ATTENTION Local configuration same as in Radio. / Verify PASS!");
+  EXPECT_LT(dialog_.last_index("WAIT END"), shown);
+  EXPECT_LT(shown, dialog_.index("PANEL"));
 }
 
 TEST_F(Commands, VerifyAsksAtEachDifferenceWhileTheBoxIsUp) {
@@ -418,18 +336,19 @@ TEST_F(Commands, VerifyAsksAtEachDifferenceWhileTheBoxIsUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ui_ = FakeUi{};
-    ui_.answers = c.answers;
+    dialog_ = {};
+    dialog_.answers = c.answers;
     image::change_flags() = flags_of("RrD");
     EXPECT_EQ(run(Cmd::Verify), 0);
-    EXPECT_EQ(ui_.questions(), c.questions);
-    EXPECT_EQ(ui_.attentions(), c.attentions);
+    EXPECT_EQ(dialog_.questions(), c.questions);
+    EXPECT_EQ(dialog_.attentions(), c.attentions);
     for (const std::string& q : c.questions) {
-      EXPECT_LT(ui_.index(std::string("WAIT ") + comm::kVerifyWait), ui_.index("ADVISE " + q));
-      EXPECT_LT(ui_.index("ADVISE " + q), ui_.last_index("WAIT END"));
+      EXPECT_LT(dialog_.index(std::string("WAIT ") + comm::kVerifyWait),
+                dialog_.index("ADVISE " + q));
+      EXPECT_LT(dialog_.index("ADVISE " + q), dialog_.last_index("WAIT END"));
     }
     for (const std::string& a : c.attentions) {
-      EXPECT_LT(ui_.last_index("WAIT END"), ui_.index("ATTENTION " + a));
+      EXPECT_LT(dialog_.last_index("WAIT END"), dialog_.index("ATTENTION " + a));
     }
     EXPECT_EQ(image::change_flags(), flags_of("RD"));
   }
@@ -443,10 +362,10 @@ TEST_F(Commands, VerifyThatCannotTalkToTheRadioLeavesTheFlags) {
   model_valid(true);
   image::change_flags() = flags_of("RrD");
   EXPECT_EQ(run(Cmd::Verify), 0);
-  EXPECT_EQ(ui_.attentions(),
+  EXPECT_EQ(dialog_.attentions(),
             std::vector<std::string>{
                 std::string("Problem talking to Radio. / PR1_verify(0105) / ") + kNoAnswer});
-  EXPECT_NE(ui_.index("TRACE PR1_verify(0105)"), -1);
+  EXPECT_NE(dialog_.index("TRACE PR1_verify(0105)"), -1);
   EXPECT_EQ(image::change_flags(), flags_of("RrD"));
 }
 
@@ -458,10 +377,10 @@ TEST_F(Commands, VerifyThatFailsAfterADifferenceLeavesTheRadioNotCurrent) {
   radio().poke(0x8010, static_cast<std::uint8_t>(~image_->bytes[0x10]));
   model_valid(true);
   image::change_flags() = flags_of("RrD");
-  ui_.answers = {true};
+  dialog_.answers = {true};
   EXPECT_EQ(run(Cmd::Verify), 0);
-  EXPECT_EQ(ui_.questions().size(), 1u);
-  EXPECT_EQ(ui_.attentions(),
+  EXPECT_EQ(dialog_.questions().size(), 1u);
+  EXPECT_EQ(dialog_.attentions(),
             std::vector<std::string>{
                 std::string("Problem talking to Radio. / PR1_verify(0105) / ") + kNoAnswer});
   EXPECT_EQ(image::change_flags(), flags_of("RD"));
@@ -469,9 +388,9 @@ TEST_F(Commands, VerifyThatFailsAfterADifferenceLeavesTheRadioNotCurrent) {
 
 TEST_F(Commands, VerifyOfAnEmptyImageAsksFirst) {
   image::change_flags() = flags_of("");
-  ui_.answers = {false};
+  dialog_.answers = {false};
   EXPECT_EQ(run(Cmd::Verify), -1);
-  EXPECT_EQ(ui_.questions(),
+  EXPECT_EQ(dialog_.questions(),
             std::vector<std::string>{"Prom does not contain any data!  Verify anyway?"});
   EXPECT_TRUE(radio().frames().empty());
 }
@@ -485,14 +404,14 @@ TEST_F(Commands, UploadAsksOnlyWhenEditsWouldBeLost) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
     use_radio({});
-    ui_ = FakeUi{};
-    if (c.asks) ui_.answers = {false};
+    dialog_ = {};
+    if (c.asks) dialog_.answers = {false};
     image::change_flags() = flags_of(c.flags);
     const int code = run(Cmd::Upload);
     EXPECT_EQ(code, -1);
-    EXPECT_EQ(ui_.questions().size(), c.asks ? 1u : 0u);
+    EXPECT_EQ(dialog_.questions().size(), c.asks ? 1u : 0u);
     if (c.asks) {
-      EXPECT_EQ(ui_.questions()[0],
+      EXPECT_EQ(dialog_.questions()[0],
                 "Uploading from radio now will overwrite edits.  Upload anyway?");
       EXPECT_TRUE(radio().frames().empty());
       EXPECT_EQ(image::change_flags(), flags_of(c.flags));
@@ -513,11 +432,11 @@ TEST_F(Commands, UploadReplacesTheImageAndItsIdentification) {
   EXPECT_EQ(image::change_flags(), flags_of("FRrD"));  // the file is no longer current
   EXPECT_TRUE(radio::RD_valid());
   EXPECT_STREQ(radio::RD_model(), "47-5101B");
-  EXPECT_TRUE(ui_.attentions().empty());
+  EXPECT_TRUE(dialog_.attentions().empty());
   const std::vector<std::string> expected = {
       "COMM ON",  connecting(), "WAIT END", std::string("WAIT ") + comm::kUploadWait,
       "WAIT END", "PANEL",      "COMM OFF"};
-  EXPECT_EQ(ui_.log, expected);
+  EXPECT_EQ(dialog_.log, expected);
   // The model prefix went out, the current model not being valid.
   EXPECT_EQ(radio().identification(), (std::vector<std::uint8_t>{'4', '7'}));
 }
@@ -527,12 +446,14 @@ TEST_F(Commands, UploadOfAnUnknownModelWarnsAndAssumesItValid) {
   model_valid(true);
   image::change_flags() = flags_of("FfD");
   EXPECT_EQ(run(Cmd::Upload), -1);
-  EXPECT_EQ(ui_.attentions(), std::vector<std::string>{
-                                  "Warning:  Unknown Model Number / from radio.  Assuming Valid."});
+  EXPECT_EQ(
+      dialog_.attentions(),
+      std::vector<std::string>{"Warning:  Unknown Model Number / from radio.  Assuming Valid."});
   EXPECT_TRUE(radio::RD_valid());
   EXPECT_EQ(image::change_flags(), flags_of("FRrD"));
-  EXPECT_LT(ui_.last_index("WAIT END"), ui_.index("ATTENTION Warning:  Unknown Model Number / "
-                                                  "from radio.  Assuming Valid."));
+  EXPECT_LT(dialog_.last_index("WAIT END"),
+            dialog_.index("ATTENTION Warning:  Unknown Model Number / "
+                          "from radio.  Assuming Valid."));
 }
 
 // With a backup folder, a successful Upload saves what it read there and its last box says
@@ -561,7 +482,7 @@ TEST_F(Commands, UploadSavesABackupOfWhatItReadAndSaysWhere) {
     sim::Options options;
     if (c.radio_fails) options.faults.reply_bytes_delta = -1;
     use_radio(options);
-    ui_ = FakeUi{};
+    dialog_ = {};
     image::PromPtr in_radio = patterned_image(9);
     std::memcpy(&in_radio->bytes[0x1880], "47-5101B", 8);
     std::memcpy(&in_radio->bytes[0x1880 + 0x20], "SN 77/A         ", 16);
@@ -569,14 +490,14 @@ TEST_F(Commands, UploadSavesABackupOfWhatItReadAndSaysWhere) {
     model_valid(true);
     image::change_flags() = flags_of("D");
     backup_folder_ = c.folder.string();
-    ui_.answers = {true};
+    dialog_.answers = {true};
     run(Cmd::Upload);
 
     std::vector<fs::path> files;
     if (fs::is_directory(c.folder)) {
       for (const auto& e : fs::directory_iterator(c.folder)) files.push_back(e.path());
     }
-    const std::vector<std::string> boxes = ui_.attentions();
+    const std::vector<std::string> boxes = dialog_.attentions();
     if (c.written) {
       ASSERT_EQ(files.size(), 1u);
       const std::string name = files[0].filename().string();
@@ -631,10 +552,10 @@ TEST_F(Commands, AnUploadThatFailsPartWayLeavesTheDefaultsNotAMixture) {
   EXPECT_EQ(image::change_flags(), flags_of("F"));
   // The identification follows the image: the defaults have no model number.
   EXPECT_FALSE(radio::RD_valid());
-  EXPECT_EQ(ui_.attentions(),
+  EXPECT_EQ(dialog_.attentions(),
             std::vector<std::string>{std::string(kNoRadio) + " / PR1_upload(0502) / " +
                                      "The radio sent a reply of the wrong length: try again."});
-  EXPECT_LT(ui_.last_index("WAIT END"), ui_.index("TRACE PR1_upload(0502)"));
+  EXPECT_LT(dialog_.last_index("WAIT END"), dialog_.index("TRACE PR1_upload(0502)"));
 }
 
 TEST_F(Commands, AnUploadThatFailsWithoutTheDefaultsFileSaysSo) {
@@ -648,7 +569,7 @@ TEST_F(Commands, AnUploadThatFailsWithoutTheDefaultsFileSaysSo) {
   const std::vector<std::string> expected = {
       std::string(kNoRadio) + " / PR1_upload(0105) / " + kNoAnswer,
       "Unable to initialize with \"arv.clr\" / PR1lff / No such file"};
-  EXPECT_EQ(ui_.attentions(), expected);
+  EXPECT_EQ(dialog_.attentions(), expected);
   EXPECT_EQ(image_->bytes, std::vector<std::uint8_t>(0x2000, 0xFF));
   EXPECT_EQ(image::change_flags(), flags_of(""));
 }
@@ -678,19 +599,20 @@ TEST_F(Commands, StoppingATransferEndsItAsALinkFailureThere) {
     SCOPED_TRACE(c.attention);
     use_radio({.timing = sim::paced_timing()});
     load_radio(radio(), *image_);
-    ui_ = FakeUi{};
-    ui_.stop_at = 1000;
+    dialog_ = {};
+    // The user asks to stop once the box shows 1000 bytes done.
+    dialog_.stop_when = [this] { return dialog_.done >= 1000; };
     model_valid(true);
     image::change_flags() = flags_of("RrD");
     EXPECT_EQ(run(c.cmd), c.code);
-    EXPECT_EQ(ui_.attentions(), std::vector<std::string>{c.attention + stopped});
+    EXPECT_EQ(dialog_.attentions(), std::vector<std::string>{c.attention + stopped});
     EXPECT_EQ(image::change_flags(), flags_of(c.flags_after));
     // Asked once, after the box had moved past 1000 bytes; the message comes after the box.
-    EXPECT_EQ(std::count(ui_.log.begin(), ui_.log.end(), "STOP"), 1);
-    EXPECT_LT(ui_.index("STOP"), ui_.last_index("WAIT END"));
-    EXPECT_LT(ui_.last_index("WAIT END"),
-              ui_.index("ATTENTION " + std::string(c.attention) + stopped));
-    EXPECT_LT(ui_.done, 1500u) << "the transfer stopped soon after";
+    EXPECT_EQ(std::count(dialog_.log.begin(), dialog_.log.end(), "STOP"), 1);
+    EXPECT_LT(dialog_.index("STOP"), dialog_.last_index("WAIT END"));
+    EXPECT_LT(dialog_.last_index("WAIT END"),
+              dialog_.index("ATTENTION " + std::string(c.attention) + stopped));
+    EXPECT_LT(dialog_.done, 1500u) << "the transfer stopped soon after";
     EXPECT_FALSE(radio().dtr());
     EXPECT_FALSE(radio().rts());
     // The frames sent went whole; a stopped Download never ends its run of T1 records.
@@ -714,18 +636,22 @@ TEST_F(Commands, ATransferAskedAboutStoppingGoesOnWhenTheAnswerIsNo) {
     SCOPED_TRACE(static_cast<int>(cmd));
     use_radio({.timing = sim::paced_timing()});
     load_radio(radio(), *image_);
-    ui_ = FakeUi{};
-    ui_.clock = &sim_->clock;
-    ui_.think = std::chrono::seconds(20);
+    dialog_ = {};
+    // Each look at the keyboard takes 20 seconds (a user answering the question), and the
+    // answer is to go on.
+    dialog_.stop_when = [this] {
+      sim_->clock.advance(std::chrono::seconds(20));
+      return false;
+    };
     model_valid(true);
     image::change_flags() = flags_of("RD");
-    if (cmd == Cmd::Upload) ui_.answers = {true};  // the radio is stale: edits would be lost
+    if (cmd == Cmd::Upload) dialog_.answers = {true};  // the radio is stale: edits would be lost
     run(cmd);
-    EXPECT_GT(ui_.looks, 200) << "the keyboard is looked at after every frame";
-    EXPECT_EQ(ui_.index("STOP"), -1);
+    EXPECT_GT(dialog_.cancel_checks, 200) << "the keyboard is looked at after every frame";
+    EXPECT_EQ(dialog_.index("STOP"), -1);
     EXPECT_EQ(image::change_flags(), flags_of("RrD"));
-    EXPECT_EQ(ui_.log.back(), "COMM OFF");
-    for (const std::string& a : ui_.attentions()) {
+    EXPECT_EQ(dialog_.log.back(), "COMM OFF");
+    for (const std::string& a : dialog_.attentions()) {
       EXPECT_EQ(a.find("PR1_"), std::string::npos) << a;
     }
   }
@@ -754,12 +680,12 @@ TEST_F(Commands, ARadioThatNeverEndsItsReplyEndsTheCommandWithATimeOut) {
       options.faults.babble = !endless;
       options.faults.endless_r1 = endless;
       use_radio(options);
-      ui_ = FakeUi{};
+      dialog_ = {};
       model_valid(true);
       image::change_flags() = flags_of("RrD");
       const double start = sim_->seconds();
       EXPECT_EQ(run(c.cmd), c.code);
-      EXPECT_EQ(ui_.attentions(),
+      EXPECT_EQ(dialog_.attentions(),
                 std::vector<std::string>{c.attention + std::string(" / ") + kQuiet});
       // One read of 224 or 255 bytes: at most 4 x 618 characters at 240 a second and 4 seconds,
       // after the connection record and (Download/Verify) a block written.

@@ -8,6 +8,7 @@
 #include "image/model_table.h"
 #include "image/prom.h"
 #include "radio/ident_codec.h"
+#include "tests/dialog/recording_dialog.h"
 
 namespace e2e {
 
@@ -58,10 +59,11 @@ int answer_offset(const std::string& label) {
 std::vector<std::uint8_t> model_image(const Model& model) {
   std::vector<std::uint8_t> bytes = image_of(read_file(shipped("arv.clr")));
   image::PromPtr prom = prom_of(bytes);
+  test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
   radio::IdentStorePtr store;
   radio::IdentRecordPtr record;
   radio::IdentFieldsPtr fields;
-  EXPECT_TRUE(radio::RD_creat(prom.get(), store, record, fields, {}));
+  EXPECT_TRUE(radio::RD_creat(prom.get(), store, record, fields, quiet));
   radio::RD_from_model(*record, row_for(model.number));
   record->reference = model.reference;
   radio::RD_encode(*store, *record);
@@ -82,12 +84,13 @@ channels::ChannelTable table_of(const std::vector<std::uint8_t>& image) {
   image::PromPtr prom = prom_of(image);
   Status st = kOk;
   channels::CtcssTablePtr ctcss = channels::CT_init(st);
+  test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
   channels::ChannelStorePtr store;
   channels::ChannelTablePtr table;
   channels::ChannelFieldsPtr fields;
   EXPECT_TRUE(channels::CH_creat(prom.get(), image::kChannelBase, image::kCheckBase,
                                  image::kChannelCount, ctcss.get(), radio::Band{}, store, table,
-                                 fields, {}));
+                                 fields, quiet));
   return *table;
 }
 

@@ -291,12 +291,16 @@ TEST(ChannelForm, CtcssFormTakesOnlyTableTones) {
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_for(" RECEIVE CTCSS FORM ")) << s.dump();
   EXPECT_TRUE(s.wait_for("CTCSS Frequency"));
-  s.keys("141.3");
-  s.press(Key::Enter);
-  run.expect_message("Sorry, 141.3 is NOT a valid CTCSS frequency.  Press <F1> for help.");
-  ASSERT_TRUE(s.wait_for_at(kSubRow, kCtcssCol, "   0.0")) << "the refused tone becomes 0\n"
-                                                           << s.dump();
-  EXPECT_TRUE(s.wait_for(" RECEIVE CTCSS FORM ")) << "the cursor stays in the small form";
+  // The message names the refused tone as typed, a negative one with its sign once.
+  for (const std::string typed : {"141.3", "-67.5"}) {
+    s.keys(typed);
+    s.press(Key::Enter);
+    run.expect_message("Sorry, " + typed +
+                       " is NOT a valid CTCSS frequency.  Press <F1> for help.");
+    ASSERT_TRUE(s.wait_for_at(kSubRow, kCtcssCol, "   0.0")) << "the refused tone becomes 0\n"
+                                                             << s.dump();
+    EXPECT_TRUE(s.wait_for(" RECEIVE CTCSS FORM ")) << "the cursor stays in the small form";
+  }
   // 0 is no tone: Enter takes it without a second word.
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_gone(" RECEIVE CTCSS FORM ")) << s.dump();

@@ -23,6 +23,7 @@
 #include "reports/printer.h"
 #include "reports/report_text.h"
 #include "tests/cli/edits.h"
+#include "tests/dialog/recording_dialog.h"
 #include "tests/e2e/cli/child.h"
 #include "tests/e2e/record_text.h"
 #include "tests/harness/session.h"
@@ -429,28 +430,29 @@ TEST(CliReport, PrintsEachReportOfAFileAsTheBuildersMakeIt) {
   image::ModelTablePtr models = image::MTAB_init(st);
   channels::CtcssTablePtr ctcss = channels::CT_init(st);
   ASSERT_TRUE(models && ctcss);
+  test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
   radio::RD_reset();
-  ASSERT_TRUE(radio::RD_refresh(p.get(), models.get(), true, nullptr));
+  ASSERT_TRUE(radio::RD_refresh(p.get(), models.get(), true, quiet));
   ASSERT_TRUE(radio::RD_valid()) << "the demo's model is in the table";
   radio::IdentStorePtr ident_store;
   radio::IdentRecordPtr record;
   radio::IdentFieldsPtr ident_fields;
-  ASSERT_TRUE(radio::RD_creat(p.get(), ident_store, record, ident_fields, nullptr));
+  ASSERT_TRUE(radio::RD_creat(p.get(), ident_store, record, ident_fields, quiet));
   const radio::Band band = radio::RD_band();
   channels::ChannelStorePtr channel_store;
   channels::ChannelTablePtr channel_table;
   channels::ChannelFieldsPtr channel_fields;
   ASSERT_TRUE(channels::CH_creat(p.get(), image::kChannelBase, image::kCheckBase,
                                  image::kChannelCount, ctcss.get(), band, channel_store,
-                                 channel_table, channel_fields, nullptr));
+                                 channel_table, channel_fields, quiet));
   groups::GroupStorePtr group_store;
   groups::GroupTablePtr group_table;
   groups::GroupFieldsPtr group_fields;
   groups::ListStorePtr list_store;
   groups::PoolTablePtr pool;
   groups::GroupListsPtr lists;
-  ASSERT_TRUE(groups::GR_creat(p.get(), group_store, group_table, group_fields, nullptr));
-  ASSERT_TRUE(groups::GS_creat(p.get(), list_store, pool, lists, nullptr));
+  ASSERT_TRUE(groups::GR_creat(p.get(), group_store, group_table, group_fields, quiet));
+  ASSERT_TRUE(groups::GS_creat(p.get(), list_store, pool, lists, quiet));
   const reports::IdentTexts texts = reports::ident_texts_now();
   const reports::ChannelSource source{
       .table = channel_table.get(), .ctcss = ctcss.get(), .band = &band};
@@ -578,6 +580,67 @@ TEST(ScreenTrace, TheScreensTransfersAreTraced) {
     EXPECT_NE(trace.find(" DTR on\n"), std::string::npos);
     EXPECT_NE(trace.find(" CTS off\n"), std::string::npos);
   }
+}
+
+// No byte of a configuration reaches standard output or standard error as a control byte:
+// the names and identification texts of a file (or of a radio) show each one as a space in the
+// reports, the differences and the fleet's table.
+TEST(CliOutput, NoControlByteOfAFileReachesTheTerminal) {
+  std::vector<std::uint8_t> bytes = demo_bytes();
+  const auto put = [&bytes](std::size_t at, const std::string& text, bool name) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<std::uint8_t>(text[i]);
+      // A channel name's byte keeps its flag in bit 7.
+      bytes[at + i] = name ? static_cast<std::uint8_t>((bytes[at + i] & 0x80) | (c & 0x7F)) : c;
+    }
+  };
+  put(0x0000, "A\nB\x7F\f\x1B", true);
+  put(image::group_address(1), "G\f", false);
+  put(image::kIdentBase + 0x20,
+      "SN\x7F"
+      "1\n2           ",
+      false);
+  put(image::kIdentBase + 0x30, "\x1B]0;x\x07\x1B[2J     ", false);
+  Folder f;
+  write_file(f.path("demo.hex"), records_of(demo_bytes()));
+  write_file(f.path("ctl.hex"), records_of(bytes));
+  const auto clean = [](const std::string& text) {
+    for (const char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c != '\n' && (c < 0x20 || c == 0x7F)) return false;
+    }
+    return true;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* shown;  // what shows the bytes as spaces
+  };
+  const Case cases[] = {
+      {{"report", "channel", "ctl.hex"}, 0, "S/N        SN 1 2"},
+      {{"report", "group", "ctl.hex"}, 0, "GROUP  1:G "},
+      {{"report", "option", "ctl.hex"}, 0, "CUSTOMER    ]0;x  [2J"},
+      {{"report", "dump", "ctl.hex"}, 0, nullptr},
+      {{"diff", "demo.hex", "ctl.hex"}, 1, "channel 1 name: \"OPS 1\" -> \"A B\""},
+      {{"upload", "-p", "sim:image=" + f.path("ctl.hex"), "-o", "up.hex"}, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const e2e::Run r = f.arv(c.args);
+    EXPECT_EQ(r.status, c.status) << explain(r);
+    EXPECT_TRUE(clean(r.out)) << r.out;
+    EXPECT_TRUE(clean(r.err)) << r.err;
+    if (c.shown) {
+      EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+    }
+  }
+  const e2e::Run channels = f.arv({"report", "channel", "ctl.hex"});
+  EXPECT_TRUE(has_line(
+      channels.out, "   1  A B      453.2125  100.0T    458.2125  100.0T   None           N/D/N"))
+      << "the row stays one line\n"
+      << channels.out;
+  const e2e::Run upload = f.arv({"upload", "-p", "sim:image=" + f.path("ctl.hex"), "-o", "up.hex"});
+  EXPECT_NE(upload.out.find("SN 1 2"), std::string::npos) << "the table's serial\n" << upload.out;
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include "channels/channel_codec.h"
 #include "groups/group_codec.h"
 #include "groups/list_codec.h"
+#include "image/address_map.h"
 #include "image/model_table.h"
 #include "radio/ident_codec.h"
 #include "radio/ident_state.h"
 #include "reports/printer.h"
 #include "reports/report_text.h"
+#include "tests/dialog/recording_dialog.h"
 
 namespace e2e {
 
@@ -37,6 +39,30 @@ void add_fifteen_channels(std::vector<std::uint8_t>& bytes) {
     for (int i = 0; i < 16; ++i) bytes[16 * (n - 1) + i] = bytes[16 * (from - 1) + i];
     bytes[0x1EBC + n - 1] = bytes[0x1EBC + from - 1];
   }
+}
+
+void add_control_bytes(std::vector<std::uint8_t>& bytes) {
+  // A channel name's byte holds the character in bits 6-0; bit 7 is a flag of the record.
+  const auto name = [&bytes](std::size_t record, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      bytes[record + i] = static_cast<std::uint8_t>((bytes[record + i] & 0x80) | (text[i] & 0x7F));
+    }
+  };
+  name(0x0000, "A\nB\x7F\f\x1B");
+  name(0x0010, "\x1B[2J\r\x07");
+  const std::size_t group1 = image::group_address(1);
+  bytes[group1] = 'G';
+  bytes[group1 + 1] = '\f';
+  const auto text = [&bytes](std::size_t at, const std::string& t) {
+    for (std::size_t i = 0; i < 16; ++i) {
+      bytes[at + i] = static_cast<std::uint8_t>(i < t.size() ? t[i] : ' ');
+    }
+  };
+  text(image::kIdentBase + 0x20,
+       "SN\x7F"
+       "1\n2");
+  text(image::kIdentBase + 0x30, "\x1B]0;x\x07\x1B[2J");
+  text(image::kIdentBase + 0x40, "\f1990");
 }
 
 bool menu_idle(harness::Session& s) {
@@ -77,25 +103,26 @@ std::vector<std::string> expected_lines(Report report, const std::vector<std::ui
   image::PROM_write(prom.get(), bytes.data() + 0x1000, 0x1000, 0x1000, st);
   image::ModelTablePtr models = image::MTAB_init(st);
   channels::CtcssTablePtr ctcss = channels::CT_init(st);
+  test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
   radio::IdentStorePtr is;
   radio::IdentRecordPtr record;
   radio::IdentFieldsPtr fields;
-  EXPECT_TRUE(radio::RD_creat(prom.get(), is, record, fields, nullptr));
+  EXPECT_TRUE(radio::RD_creat(prom.get(), is, record, fields, quiet));
   radio::RD_apply(*record, models.get());
   const radio::Band band = radio::RD_band();
   channels::ChannelStorePtr cs;
   channels::ChannelTablePtr table;
   channels::ChannelFieldsPtr cf;
-  EXPECT_TRUE(channels::CH_creat(prom.get(), 0x0000, 0x1EBC, 320, ctcss.get(), band, cs, table, cf,
-                                 nullptr));
+  EXPECT_TRUE(
+      channels::CH_creat(prom.get(), 0x0000, 0x1EBC, 320, ctcss.get(), band, cs, table, cf, quiet));
   groups::GroupStorePtr gs;
   groups::GroupTablePtr groups;
   groups::GroupFieldsPtr gf;
-  EXPECT_TRUE(groups::GR_creat(prom.get(), gs, groups, gf, nullptr));
+  EXPECT_TRUE(groups::GR_creat(prom.get(), gs, groups, gf, quiet));
   groups::ListStorePtr ls;
   groups::PoolTablePtr pool;
   groups::GroupListsPtr lists;
-  EXPECT_TRUE(groups::GS_creat(prom.get(), ls, pool, lists, nullptr));
+  EXPECT_TRUE(groups::GS_creat(prom.get(), ls, pool, lists, quiet));
 
   std::vector<std::string> lines;
   const reports::ReportSink sink = [&lines](std::string_view piece) {

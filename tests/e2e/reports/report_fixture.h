@@ -24,6 +24,10 @@ std::vector<std::uint8_t> demo_bytes();
 // Channels 25 to 39 made copies of channels 1 to 15 (records and check bytes): the channel
 // report then has 61 lines.
 void add_fifteen_channels(std::vector<std::uint8_t>& bytes);
+// Control bytes where a file may hold them: in the names of channels 1 and 2 (a line feed,
+// DEL, a form feed, an escape), in group 1's name, and in the serial number, customer and
+// date texts (a terminal title and clear-screen command in the customer's).
+void add_control_bytes(std::vector<std::uint8_t>& bytes);
 
 // A command has ended once MENU is back in the indicator corner; keys typed before that are
 // thrown away with the screens they were meant for.

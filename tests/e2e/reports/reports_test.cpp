@@ -143,6 +143,72 @@ TEST(Reports, DumpShowsAMiddleDotForBytesThatAreNotText) {
   EXPECT_EQ(text.find("\xFA"), std::string::npos);
 }
 
+// No byte below 0x20 and no DEL anywhere in a text, save the line feeds that end its lines and
+// the form feed that ends a printout.
+bool no_control_bytes(const std::string& text, bool printout) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' || (printout && c == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+      continue;
+    if (printout && c == '\f' && i + 1 == text.size()) continue;
+    if (c < 0x20 || c == 0x7F) {
+      ADD_FAILURE() << "control byte " << static_cast<int>(c) << " at " << i;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The bytes of a configuration file (names, identification texts) reach the terminal, a saved
+// report and a printout with every control byte as a space: no line split by a line feed in a
+// name, no page ejected by a form feed, no escape sequence, and DEL no "^?" that pushes its row
+// over the window's right border.
+TEST(Reports, ControlBytesOfAFileShowAsSpacesOnScreenInFilesAndOnPaper) {
+  std::vector<std::uint8_t> bytes = demo_bytes();
+  add_control_bytes(bytes);
+  for (const Report report : {Report::Channel, Report::Group}) {
+    SCOPED_TRACE(item_of(report));
+    const std::vector<std::string> lines = expected_lines(report, bytes);
+    StartOptions o;
+    o.env.emplace_back("ARV_PRINTER", "file:printer.out");
+    ArvRun run(o);
+    Session& s = run.session();
+    load_image(s, bytes);
+    // The status panel's identification lines.
+    EXPECT_TRUE(s.wait_for("SN 1 2")) << s.dump();
+    EXPECT_TRUE(s.wait_for("]0;x  [2J")) << s.dump();
+    EXPECT_EQ(s.screen().find('^'), std::string::npos) << s.dump();
+
+    open_report(s, report);
+    ASSERT_TRUE(shows_from(s, lines, 0)) << s.dump();
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.wait_for_at(0, 76, "VIEW")) << s.dump();
+    for (const Key k : {Key::PgDn, Key::End, Key::Home}) {
+      s.press(k);
+      s.settle();
+      for (int r = kFirstRow; r < kFirstRow + kRows; ++r) {
+        EXPECT_EQ(s.text(r, 0, 1), "\u2502") << "left border, row " << r << "\n" << s.dump();
+        EXPECT_EQ(s.text(r, 79, 1), "\u2502") << "right border, row " << r << "\n" << s.dump();
+      }
+    }
+    EXPECT_TRUE(shows_from(s, lines, 0)) << s.dump();
+    s.press(Key::Esc);
+    ASSERT_TRUE(s.wait_gone("VIEW")) << s.dump();
+
+    const std::string text = save_report(s, "report.txt");
+    EXPECT_EQ(text, file_text(lines));
+    EXPECT_TRUE(no_control_bytes(text, false));
+
+    ASSERT_TRUE(menu_idle(s)) << s.dump();
+    open_menu(s, {"Print"});
+    ASSERT_TRUE(s.wait_for("Printing complete.")) << s.dump();
+    s.press(Key::Enter);
+    const std::string printed = read_file(s.cwd() + "/printer.out");
+    EXPECT_EQ(printed, printout(lines));
+    EXPECT_TRUE(no_control_bytes(printed, true));
+  }
+}
+
 TEST(Reports, SavingWhereNoFileCanBeWrittenSaysSo) {
   ArvRun run(StartOptions{});
   Session& s = run.session();

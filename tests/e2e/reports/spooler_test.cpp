@@ -233,7 +233,7 @@ class Listener {
   int port_ = 0;
 };
 
-TEST(PrintQueue, TheDumpReachesARealSchedulersQueueAsUtf8) {
+TEST(PrintQueue, TheDumpReachesARealSchedulersQueueInThePcCharacterSet) {
   if (const std::string why = why_no_scheduler(); !why.empty()) GTEST_SKIP() << why;
   const std::string dir = harness::make_temp_dir();
   ::chmod(dir.c_str(), 0711);  // the scheduler's jobs run as lp and read the spool below it
@@ -263,9 +263,9 @@ TEST(PrintQueue, TheDumpReachesARealSchedulersQueueAsUtf8) {
     ASSERT_TRUE(s.wait_for("Printing complete.", std::chrono::seconds(60))) << s.dump();
     s.press(Key::Enter);
     const std::string bytes = far_end.receive(std::chrono::seconds(60));
-    EXPECT_EQ(bytes, printout(expected_lines(Report::Dump, demo_bytes())));
-    EXPECT_NE(bytes.find("\xC2\xB7"), std::string::npos);
-    EXPECT_EQ(bytes.find('\xFA'), std::string::npos);
+    EXPECT_EQ(bytes, printout(expected_lines(Report::Dump, demo_bytes()), true));
+    EXPECT_NE(bytes.find('\xFA'), std::string::npos);
+    EXPECT_EQ(bytes.find("\xC2\xB7"), std::string::npos);
   }
   harness::remove_tree(dir);
 }
