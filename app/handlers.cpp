@@ -8,13 +8,14 @@
 
 #include "app/menu.h"
 #include "app/quit.h"
-#include "app/settings.h"
 #include "app/setup.h"
 #include "app/test_hooks.h"
 #include "channels/ui/channel_form.h"
 #include "groups/ui/group_form.h"
 #include "image/backup.h"
 #include "image/file_name.h"
+#include "image/recovery_file.h"
+#include "image/settings.h"
 #include "image/ui/file_commands.h"
 #include "image/ui/manual_form.h"
 #include "kit/data_files.h"
@@ -29,54 +30,58 @@ namespace app {
 
 HandlerTable command_handlers(RunState& run) {
   const Handler todo = not_yet_implemented;
+  comm::Workspace& ws = run.ws;
   const auto transfer = [&run] {
-    return comm::TransferSetup{.link = run.link.get(),
-                               .configuration = run.configuration.get(),
-                               .models = run.model_table.get(),
+    return comm::TransferSetup{.models = run.model_table.get(),
                                .defaults_file = kit::data_file_path(image::kDefaultsFileName),
                                .backup_folder = image::backup_folder(std::getenv)};
   };
-  image::Prom* const configuration = run.configuration.get();
+  image::Prom* const configuration = ws.configuration.get();
   image::ModelTable* const models = run.model_table.get();
   // Commands that need a valid model number ask for one first (ATTENTION box, then Radio-ID).
-  const std::function<bool()> model_gate = [=] {
-    return radio::ui::require_valid_model(configuration, models);
+  const std::function<bool()> model_gate = [&ws, models] {
+    return radio::ui::require_valid_model(ws, models);
   };
   const reports::ui::ReportSetup reports{
       .configuration = configuration,
+      .ident = &ws.ident,
       .ctcss = run.ctcss.get(),
-      .printer = [] { return printer_setting(SET_current()); },
+      .printer = [&ws] { return image::printer_setting(ws.settings.get()); },
       .queue_limit = queue_limit(reports::kQueueLimit),
   };
   return {
       // Command:
       {Command::Help, kit::help_command},
-      {Command::Setup, [&run] { return setup_command(SET_current(), run.link.get()); }},
+      {Command::Setup, [&ws] { return setup_command(ws); }},
       {Command::ModelTable, model_table_command},
-      {Command::Quit, UI_quit},
+      {Command::Quit, [&ws] { return UI_quit(ws.flags); }},
       // File:
-      {Command::Load, [=] { return image::ui::load_command(configuration, models); }},
-      {Command::Save, [=] { return image::ui::save_command(configuration); }},
+      {Command::Load,
+       [&ws, models] {
+         return image::ui::load_command(ws, models, image::recovery_state_folder(std::getenv));
+       }},
+      {Command::Save, [&ws] { return image::ui::save_command(ws); }},
       // Radio:
-      {Command::Upload, [transfer] { return comm::ui::upload_command(transfer()); }},
-      {Command::DownloadVerify, [transfer] { return comm::ui::dl_verify_command(transfer()); }},
-      {Command::Download, [transfer] { return comm::ui::download_command(transfer()); }},
-      {Command::Verify, [transfer] { return comm::ui::verify_command(transfer()); }},
+      {Command::Upload, [&ws, transfer] { return comm::ui::upload_command(ws, transfer()); }},
+      {Command::DownloadVerify,
+       [&ws, transfer] { return comm::ui::dl_verify_command(ws, transfer()); }},
+      {Command::Download, [&ws, transfer] { return comm::ui::download_command(ws, transfer()); }},
+      {Command::Verify, [&ws, transfer] { return comm::ui::verify_command(ws, transfer()); }},
       // Edit:
-      {Command::RadioId, [=] { return radio::ui::radio_id_command(configuration, models); }},
+      {Command::RadioId, [&ws, models] { return radio::ui::radio_id_command(ws, models); }},
       {Command::Channels,
-       [=, &run] {
-         return channels::ui::channels_command(configuration, run.ctcss.get(), model_gate);
+       [&ws, &run, model_gate] {
+         return channels::ui::channels_command(ws, run.ctcss.get(), model_gate);
        }},
       {Command::Groups,
-       [=, &run] {
-         return groups::ui::groups_command(configuration, run.ctcss.get(), run.groups, model_gate);
+       [&ws, &run, model_gate] {
+         return groups::ui::groups_command(ws, run.ctcss.get(), run.groups, model_gate);
        }},
       {Command::Options,
-       [=] { return radio::ui::options_command(configuration, models, model_gate); }},
+       [&ws, models, model_gate] { return radio::ui::options_command(ws, models, model_gate); }},
       {Command::Manual,
-       [=, &run] { return image::ui::manual_command(configuration, models, run.manual); }},
-      {Command::Clear, [=] { return image::ui::clear_command(configuration, models); }},
+       [&ws, models, &run] { return image::ui::manual_command(ws, models, run.manual); }},
+      {Command::Clear, [&ws, models] { return image::ui::clear_command(ws, models); }},
       // Printouts:
       {Command::ChannelReport,
        [=] { return reports::ui::channel_report_command(reports, model_gate); }},
@@ -87,19 +92,18 @@ HandlerTable command_handlers(RunState& run) {
       {Command::DumpReport, [=] { return reports::ui::dump_report_command(reports); }},
       // Radio Test: and Mute Test:
       {Command::RxTxTest,
-       [&run, model_gate] {
-         return comm::ui::rxtx_command(run.link.get(), run.rxtx_prom.get(), run.rxtx_defined,
-                                       run.ctcss.get(), model_gate);
+       [&ws, &run, model_gate] {
+         return comm::ui::rxtx_command(ws, run.rxtx_prom.get(), run.rxtx_defined, run.ctcss.get(),
+                                       model_gate);
        }},
-      {Command::BeepTest, [&run] { return comm::ui::beep_command(run.link.get()); }},
-      {Command::DtmfTest, [&run] { return comm::ui::dtmf_command(run.link.get()); }},
-      {Command::LampTest,
-       [&run, model_gate] { return comm::ui::lamp_command(run.link.get(), model_gate); }},
+      {Command::BeepTest, [&ws] { return comm::ui::beep_command(ws); }},
+      {Command::DtmfTest, [&ws] { return comm::ui::dtmf_command(ws); }},
+      {Command::LampTest, [&ws, model_gate] { return comm::ui::lamp_command(ws, model_gate); }},
       {Command::DisplayTest,
-       [&run, model_gate] { return comm::ui::display_command(run.link.get(), model_gate); }},
-      {Command::KeyTest, [&run] { return comm::ui::key_command(run.link.get()); }},
-      {Command::Unmute, [&run] { return comm::ui::unmute_command(run.link.get()); }},
-      {Command::Mute, [&run] { return comm::ui::mute_command(run.link.get()); }},
+       [&ws, model_gate] { return comm::ui::display_command(ws, model_gate); }},
+      {Command::KeyTest, [&ws] { return comm::ui::key_command(ws); }},
+      {Command::Unmute, [&ws] { return comm::ui::unmute_command(ws); }},
+      {Command::Mute, [&ws] { return comm::ui::mute_command(ws); }},
   };
 }
 

@@ -19,13 +19,11 @@
 #include "app/menu.h"
 #include "app/recovery.h"
 #include "app/run.h"
-#include "app/settings.h"
 #include "app/setup.h"
 #include "app/test_hooks.h"
 #include "app/usage.h"
 #include "cli/cli.h"
-#include "cli/traced_opener.h"
-#include "image/change_flags.h"
+#include "image/settings.h"
 #include "image/ui/file_commands.h"
 #include "kit/data_files.h"
 #include "kit/help.h"
@@ -60,26 +58,24 @@ cli::Environment subcommand_environment() {
   env.data_path = kit::data_file_path;
   env.default_port = [] {
     Status st = kOk;
-    app::SettingsPtr settings = app::SET_creat(st);
+    image::SettingsPtr settings = image::SET_creat(st);
     if (!settings) return 0;
-    app::SET_load(settings.get(), app::kSetupFileName, st);
-    return app::SET_port(settings.get());
+    image::SET_load(settings.get(), image::kSetupFileName, st);
+    return image::SET_port(settings.get());
   };
   env.wall_clock = [] { return std::time(nullptr); };
   env.err_is_terminal = isatty(STDERR_FILENO) == 1;
   return env;
 }
 
-// The port opener of the screen: devices and the simulated radio, each port traced to the
-// file --trace or ARV_TRACE names. A trace that cannot be written is told once the screen is
-// up.
+// The port opener of the screen: the program's ports, each traced to the file --trace or
+// ARV_TRACE names. A trace that cannot be written is told once the screen is up.
 comm::PortOpener screen_port_opener(const std::string& trace, std::string& trace_error) {
-  comm::PortOpener opener = sim::with_simulated_radio(comm::default_port_opener);
   const char* from_env = std::getenv("ARV_TRACE");
   const std::string path = !trace.empty() ? trace : (from_env ? from_env : "");
-  if (path.empty()) return opener;
-  std::shared_ptr<port::TraceSink> sink = port::TraceSink::open(path, trace_error);
-  return cli::traced_opener(std::move(opener), std::move(sink));
+  std::shared_ptr<port::TraceSink> sink;
+  if (!path.empty()) sink = port::TraceSink::open(path, trace_error);
+  return sim::program_ports().opener(std::move(sink));
 }
 
 }  // namespace
@@ -89,7 +85,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && cli::is_subcommand(argv[1])) {
     return cli::run(std::vector<std::string_view>(argv + 1, argv + argc), subcommand_environment());
   }
-  app::RunState& run = app::the_run();
+  app::RunState run;
   const app::Creators creators = app::test_creators();
   app::StartupFailure failure;
 
@@ -139,11 +135,11 @@ int main(int argc, char** argv) {
   // 8. The settings object with its defaults, then arv.cfg ("Problem with Settings."
   //    when the object cannot be made; a missing arv.cfg is silent). The status starts as
   //    "not enough memory" for the test seam that fails this step without calling it.
-  if (Status st = kNoMemory; screen::test_fail("settings") || !app::setup_start(st)) {
+  if (Status st = kNoMemory; screen::test_fail("settings") || !app::setup_start(run.ws, st)) {
     return fatal("Problem with Settings.", st);
   }
   // 9. The colour table and the bell from the settings.
-  app::apply_settings(app::SET_current());
+  app::apply_settings(run.ws);
   // 10. The model table, then the CTCSS table.
   if (!app::create_tables(run, creators, failure)) return fatal(failure);
   // 11. The configuration image, its extent the whole image.
@@ -151,39 +147,42 @@ int main(int argc, char** argv) {
   // 12. The defaults file arv.clr into the configuration image with PR1_lff; on failure the
   //     ATTENTION box 'Unable to initialize with "arv.clr"' / "PR1_lff", and the run goes on
   //     with whatever the image now holds.
-  image::ui::load_defaults_at_startup(run.configuration.get());
+  image::ui::load_defaults_at_startup(run.ws.configuration.get());
   // 13. All five change flags false.
-  image::note(image::FlagEvent::StartUp);
+  run.ws.note(image::FlagEvent::StartUp);
   // 14. The RX/TX test image; the test channel not defined.
   if (!app::create_rxtx(run, creators, failure)) return fatal(failure);
-  // 15. The serial port object and its port from the settings; comm_ready tells whether it
-  //     opened. A port that does not open is told once, with the device and the reason. Its
-  //     ports, now and after Setup, are serial devices, or the simulated radio for a COM
-  //     number set to "sim".
-  //     With --trace or ARV_TRACE, every port's traffic is traced to that file.
+  // 15. The serial port object and its port from the settings; its ready flag (comm_ready)
+  //     tells whether it opened. A port that does not open is told once, with the device and the
+  //     reason. Its ports, now and after Setup, are serial devices, or the simulated radio for a
+  //     COM number set to "sim". With --trace or ARV_TRACE, every port's traffic is traced to that
+  //     file.
   {
     std::string trace_error;
     comm::PortOpener opener = screen_port_opener(run.command_line.trace, trace_error);
     if (!trace_error.empty())
       screen::UI_attention("Unable to write the serial trace.", trace_error);
     const comm::PortOutcome port = comm::LINK_startup(
-        run.link, static_cast<std::uint16_t>(app::SET_port(app::SET_current())), std::move(opener));
+        run.ws.link, static_cast<std::uint16_t>(image::SET_port(run.ws.settings.get())),
+        std::move(opener));
     if (!port.message.empty()) screen::UI_attention(port.message, port.reason);
   }
-  // A recovery file left by a run that a signal ended is told of.
-  app::tell_of_recovery_file();
-  app::apply_test_state();
+  // The recovery files left by runs that a signal ended are told of.
+  app::tell_of_recovery_files(run);
+  app::apply_test_state(run.ws);
   // 16. The title box goes; the main screen with its foot lines.
   screen::UI_title(0, screen::kRelease);
   // 17. The status panel.
-  screen::UI_status();
+  screen::UI_status(run.ws);
   // 18. The main menu, until Quit.
   app::UI_main_menu(run.command_line.model_table, app::command_handlers(run));
+  // Nothing unsaved: the recovery files told of at start-up are done with.
+  app::after_quit(run);
 
   // Shutdown: close the serial port and release its object, then the rest.
-  comm::LINK_shutdown(run.link);
+  comm::LINK_shutdown(run.ws.link);
   app::release(run);        // RX/TX image, configuration image, CTCSS and model tables
-  app::setup_end();         // the settings object (the settings are not written back here)
+  app::setup_end(run.ws);   // the settings object (the settings are not written back here)
   screen::UI_end_screen();  // report window, form windows, boxes, main window; the terminal
   return 0;
 }

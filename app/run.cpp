@@ -1,14 +1,8 @@
 #include "app/run.h"
 
 #include "image/address_map.h"
-#include "radio/ident_state.h"
 
 namespace app {
-
-RunState& the_run() {
-  static RunState run;
-  return run;
-}
 
 bool create_tables(RunState& run, const Creators& creators, StartupFailure& failure) {
   Status status = kOk;
@@ -27,17 +21,16 @@ bool create_tables(RunState& run, const Creators& creators, StartupFailure& fail
 
 bool create_configuration(RunState& run, const Creators& creators, StartupFailure& failure) {
   Status status = kOk;
-  run.configuration = creators.prom(image::kImageSize, image::kImageFill, status);
-  if (run.configuration && status == kOk) {
+  run.ws.configuration = creators.prom(image::kImageSize, image::kImageFill, status);
+  if (run.ws.configuration && status == kOk) {
     // Writing the last byte makes the used extent the whole image, so a saved file and the
     // dump always cover all 8192 bytes.
-    image::PROM_poke(run.configuration.get(), image::kImageFill, image::kImageSize - 1, status);
+    image::PROM_poke(run.ws.configuration.get(), image::kImageFill, image::kImageSize - 1, status);
   }
-  if (!run.configuration || status != kOk) {
+  if (!run.ws.configuration || status != kOk) {
     failure = {"Problem with Prom image.", status};
     return false;
   }
-  radio::RD_attach_image(run.configuration.get());
   return true;
 }
 
@@ -54,8 +47,7 @@ bool create_rxtx(RunState& run, const Creators& creators, StartupFailure& failur
 
 void release(RunState& run) {
   image::PROM_free(run.rxtx_prom);
-  radio::RD_attach_image(nullptr);
-  image::PROM_free(run.configuration);
+  image::PROM_free(run.ws.configuration);
   channels::CT_free(run.ctcss);
   image::MTAB_free(run.model_table);
 }

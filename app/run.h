@@ -2,8 +2,10 @@
 // shutdown in nearly the reverse order.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "channels/ctcss.h"
@@ -12,6 +14,7 @@
 #include "image/prom.h"
 #include "image/ui/manual_form.h"
 #include "link/link.h"
+#include "link/workspace.h"
 
 namespace app {
 
@@ -21,20 +24,28 @@ struct StartupFailure {
   Status status = kOk;
 };
 
+// A recovery file a start told of, as it was then: a file that has since taken its name is
+// another one (its inode may be the same number again, its change time is not).
+struct RecoveryFileSeen {
+  std::string path;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t changed_ns = 0;
+  bool operator==(const RecoveryFileSeen&) const = default;
+};
+
+// Owned by main from start-up to shutdown; the menu handlers are given its parts.
 struct RunState {
   CommandLine command_line;
   image::ModelTablePtr model_table;
   channels::CtcssTablePtr ctcss;
-  image::PromPtr configuration;  // 0x2000 bytes, fill 0xFF, extent the whole image
-  image::PromPtr rxtx_prom;      // 0x20 bytes, fill 0xFF: the RX/TX test channel
+  comm::Workspace ws;        // the configuration image, its state, settings and link
+  image::PromPtr rxtx_prom;  // 0x20 bytes, fill 0xFF: the RX/TX test channel
   bool rxtx_defined = false;
-  comm::LinkPtr link;  // the serial link; comm::comm_ready() tells whether its port is open
-  image::ui::ManualPosition manual;  // where the Manual command opens next
-  groups::ui::GroupPosition groups;  // the group the Groups command opens on
+  image::ui::ManualPosition manual;              // where the Manual command opens next
+  groups::ui::GroupPosition groups;              // the group the Groups command opens on
+  std::vector<RecoveryFileSeen> recovery_files;  // told of at start-up
 };
-
-// The run's objects, for the menu handlers (which take nothing). Built by main at start-up.
-RunState& the_run();
 
 // Steps of start-up that create objects. Each returns false with `failure` filled when the
 // run cannot go on. Creators are injectable so that tests can make any step fail.

@@ -6,22 +6,24 @@
 #include <cstddef>
 #include <string>
 
-#include "app/settings.h"
 #include "base/status.h"
+#include "image/settings.h"
 #include "kit/window.h"
 #include "link/link.h"
+#include "link/workspace.h"
 
 namespace app {
 
 // Start-up: creates the run's settings object with its defaults and loads arv.cfg into it (a
 // missing or unreadable file is not reported). False, with the status, when the object cannot
 // be made ("Problem with Settings.").
-bool setup_start(Status& status);
+bool setup_start(comm::Workspace& ws, Status& status);
 // Chooses the attribute table from the colour setting (colour only on a colour display) and
-// turns the bell on input errors on or off from the bell setting.
-void apply_settings(const Settings* settings);
+// turns the bell on input errors on or off from the bell setting; redraws the status panel of
+// `ws` when the main screen is up.
+void apply_settings(const comm::Workspace& ws);
 // Shutdown: releases the settings object; the settings are not written back.
-void setup_end();
+void setup_end(comm::Workspace& ws);
 
 // "COM1:" with its digit replaced by port index + 1.
 std::string port_text(int port_index);
@@ -32,10 +34,10 @@ std::string port_device_text(int port_index, std::size_t width);
 
 // The SETUP FORM in `window` (the first default form window). F10 stores the answers into the
 // settings and returns true; Esc changes nothing and returns false.
-bool setup_form(Settings* settings, kit::Window& window);
+bool setup_form(image::Settings* settings, kit::Window& window);
 
-// The Setup command (Command menu) on `settings`; afterwards the radio's port is reopened on
-// `link` (none: nothing to reopen). Menu code -1.
-int setup_command(Settings* settings, comm::Link* link);
+// The Setup command (Command menu) on the settings of `ws`; afterwards the radio's port is
+// reopened on its link (none: nothing to reopen). Menu code -1.
+int setup_command(comm::Workspace& ws);
 
 }  // namespace app

@@ -31,12 +31,6 @@ int port_index_of(const std::string& text) {
   return text.size() > 3 ? text[3] - '1' : 0;
 }
 
-// The run's settings, from start-up to shutdown.
-SettingsPtr& owned() {
-  static SettingsPtr settings;
-  return settings;
-}
-
 // Closes the radio's serial port and opens the one the settings name (the same one again when
 // it did not change); comm_ready says whether it opened. Without a link object nothing happens.
 void reopen_radio_port(comm::Link* link, int port_index) {
@@ -46,23 +40,24 @@ void reopen_radio_port(comm::Link* link, int port_index) {
 
 }  // namespace
 
-bool setup_start(Status& status) {
-  owned() = SET_creat(status);
-  if (!owned()) return false;
-  SET_set_current(owned().get());
+bool setup_start(comm::Workspace& ws, Status& status) {
+  ws.settings = image::SET_creat(status);
+  if (!ws.settings) return false;
   Status ignored = kOk;
-  SET_load(owned().get(), kSetupFileName, ignored);  // a missing arv.cfg leaves the defaults
+  image::SET_load(ws.settings.get(), image::kSetupFileName,
+                  ignored);  // a missing arv.cfg leaves the defaults
   status = kOk;
   return true;
 }
 
-void apply_settings(const Settings* settings) {
-  screen::UI_set_colour(SET_colour(settings));
-  kit::set_bell(SET_bell(settings));
+void apply_settings(const comm::Workspace& ws) {
+  const image::Settings* settings = ws.settings.get();
+  screen::UI_set_colour(image::SET_colour(settings), &ws);
+  kit::set_bell(image::SET_bell(settings));
 }
 
-void setup_end() {
-  SET_free(owned());
+void setup_end(comm::Workspace& ws) {
+  image::SET_free(ws.settings);
 }
 
 std::string port_text(int port_index) {
@@ -73,7 +68,7 @@ std::string port_text(int port_index) {
 
 std::string port_device_text(int port_index, std::size_t width) {
   const port::PortTarget target = port::resolve_com(port_index + 1);
-  if (target.simulated) return "(simulated radio)";
+  if (target.simulated()) return "(simulated radio)";
   if (target.device.empty()) return "(no device)";
   std::string path = target.device;
   constexpr std::size_t kBrackets = 2;
@@ -87,14 +82,15 @@ std::string port_device_text(int port_index, std::size_t width) {
   return "(" + path + ")";
 }
 
-bool setup_form(Settings* settings, kit::Window& window) {
-  bool bell = SET_bell(settings);
-  std::string port = port_text(SET_port(settings));
+bool setup_form(image::Settings* settings, kit::Window& window) {
+  bool bell = image::SET_bell(settings);
+  std::string port = port_text(image::SET_port(settings));
   const int device_width = window.inner_cols() - kDeviceCol;
-  std::string device = port_device_text(SET_port(settings), static_cast<std::size_t>(device_width));
-  bool colour = SET_colour(settings);
-  bool save = SET_save_on_exit(settings);
-  std::string printer = SET_printer(settings);
+  std::string device =
+      port_device_text(image::SET_port(settings), static_cast<std::size_t>(device_width));
+  bool colour = image::SET_colour(settings);
+  bool save = image::SET_save_on_exit(settings);
+  std::string printer = image::SET_printer(settings);
   const bool colour_display = kit::terminal_has_colour();
 
   // Beside the port, the device it stands for, following the port as it changes.
@@ -129,25 +125,27 @@ bool setup_form(Settings* settings, kit::Window& window) {
   kit::Form form(window, fields, kFormTitle);
   form.text(window.inner_rows() - 2, -1, kFooter);
   if (form.run() != kit::form_code::kAccepted) return false;
-  SET_store(settings, bell, port_index_of(port), colour, save);
+  image::SET_store(settings, bell, port_index_of(port), colour, save);
   const auto end = printer.find_last_not_of(' ');
-  SET_set_printer(settings, end == std::string::npos ? std::string() : printer.substr(0, end + 1));
+  image::SET_set_printer(settings,
+                         end == std::string::npos ? std::string() : printer.substr(0, end + 1));
   return true;
 }
 
-int setup_command(Settings* settings, comm::Link* link) {
+int setup_command(comm::Workspace& ws) {
+  image::Settings* settings = ws.settings.get();
   const screen::Indicator form(screen::IndicatorKind::Form);
   if (!setup_form(settings, screen::form_window1())) return kit::menu_code::kToTop;
-  apply_settings(settings);
-  if (SET_save_on_exit(settings)) {
+  apply_settings(ws);
+  if (image::SET_save_on_exit(settings)) {
     Status status = kOk;
     {
       const screen::Indicator disk(screen::IndicatorKind::Disk);
-      SET_save(settings, kSetupFileName, status);
+      image::SET_save(settings, image::kSetupFileName, status);
     }
     if (status != kOk) screen::UI_attention("Unable to save SETUP configuration file!");
   }
-  reopen_radio_port(link, SET_port(settings));
+  reopen_radio_port(ws.link.get(), image::SET_port(settings));
   return kit::menu_code::kToTop;
 }
 

@@ -60,9 +60,9 @@ std::chrono::milliseconds queue_limit(std::chrono::milliseconds normal) {
   return *end == '\0' && value > 0 ? std::chrono::milliseconds(value) : normal;
 }
 
-void apply_test_state() {
+void apply_test_state(comm::Workspace& ws) {
   if (const char* flags = env("ARV_TEST_FLAGS")) {
-    image::ChangeFlags& f = image::change_flags();
+    image::ChangeFlags& f = ws.flags;
     std::string_view set(flags);
     f.file_in_use = set.find('F') != set.npos;
     f.file_current = set.find('f') != set.npos;
@@ -72,7 +72,7 @@ void apply_test_state() {
   }
   if (const char* ident = env("ARV_TEST_IDENT")) {
     std::string_view rest(ident);
-    radio::IdentState& s = radio::RD_state();
+    radio::IdentState& s = ws.ident;
     std::pair<char*, std::size_t> texts[] = {{s.model, sizeof s.model},
                                              {s.serial, sizeof s.serial},
                                              {s.customer, sizeof s.customer},
@@ -82,9 +82,9 @@ void apply_test_state() {
       copy_text(out, size, rest.substr(0, bar));
       rest = bar == rest.npos ? std::string_view() : rest.substr(bar + 1);
     }
-    radio::RD_set_valid();
+    radio::RD_set_valid(s);
   }
-  if (const char* file = env("ARV_TEST_FILE")) image::set_current_file_name(file);
+  if (const char* file = env("ARV_TEST_FILE")) ws.set_file_name(file);
 }
 
 }  // namespace app

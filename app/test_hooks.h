@@ -24,8 +24,8 @@ using screen::test_fail;
 
 // Creators whose steps fail as ARV_TEST_FAIL asks (the real ones otherwise).
 Creators test_creators();
-// Applies ARV_TEST_FLAGS, ARV_TEST_IDENT and ARV_TEST_FILE.
-void apply_test_state();
+// Applies ARV_TEST_FLAGS, ARV_TEST_IDENT and ARV_TEST_FILE to the workspace.
+void apply_test_state(comm::Workspace& ws);
 // The print queue's bound: ARV_TEST_QUEUE_WAIT when it is set, else `normal`.
 std::chrono::milliseconds queue_limit(std::chrono::milliseconds normal);
 

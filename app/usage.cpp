@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/settings.h"
 #include "image/file_name.h"
+#include "image/settings.h"
 #include "kit/screen.h"
 #include "screen/screen.h"
 
@@ -36,9 +36,8 @@ const char* default_role(int com) {
 // "COM1  /dev/ttyS0  (the first on-board serial port)" and the like.
 std::string port_line(const port::PortTarget& t) {
   const std::string name = "COM" + std::to_string(t.com);
-  if (t.simulated) {
-    std::string setting = t.variable + "=sim";
-    if (!t.sim_options.empty()) setting += ":" + t.sim_options;
+  if (t.simulated()) {
+    const std::string setting = t.variable + "=" + t.text();
     return format("  %-5s simulated radio (%s)\n", name, setting);
   }
   if (t.device.empty()) return format("  %-5s no device%s\n", name, "");
@@ -83,6 +82,9 @@ std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& dat
       "  ARV_TRACE=FILE        every byte and line change on the radio port, into FILE\n"
       "  XDG_DATA_HOME         images read from radios are also saved in\n"
       "                        $XDG_DATA_HOME/arv/backups (else ~/.local/share/...)\n"
+      "  XDG_STATE_HOME        unsaved edits kept at SIGHUP or SIGTERM go to\n"
+      "                        $XDG_STATE_HOME/arv (else ~/.local/state/arv) when the\n"
+      "                        current directory cannot take arv-recover.hex\n"
       "  ARV_COMn=sim[:OPTS]   the built-in simulated radio instead of a device; OPTS,\n"
       "                        separated by commas: paced, keys=C1+C2, key-gap=MS, cts-never,\n"
       "                        cts-stuck, cts-drop=N, bad-checksum=N, short-reply, long-reply,\n"
@@ -96,7 +98,7 @@ std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& dat
     bool shipped;
   };
   const File files[] = {
-      {kSetupFileName, "the setup", false},
+      {image::kSetupFileName, "the setup", false},
       {"arv.hlp", "help texts", true},
       {"arv.chl", "choice lists", true},
       {image::kDefaultsFileName, "the defaults image", true},

@@ -121,7 +121,7 @@ void CH_decode(ChannelTable& table, const ChannelStore& store, int count);
 void CH_encode(ChannelStore& store, ChannelTable& table, int count);
 
 // One entry for display: frequencies from the divide values with the band's synthesizer and
-// offsets (callers pass radio::RD_band()), tones from the CTCSS table.
+// offsets (callers pass their workspace's radio::RD_band), tones from the CTCSS table.
 void CH_to_fld(ChannelFields& fields, const ChannelEntry& entry, CtcssTable* ctcss,
                const radio::Band& band);
 // Edited fields back into one entry, with the same band.

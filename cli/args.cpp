@@ -1,8 +1,24 @@
 #include "cli/args.h"
 
-#include "cli/port_list.h"
+#include "base/options.h"
+#include "port/com_ports.h"
 
 namespace cli {
+namespace {
+
+enum Option { kPort, kOutput, kTrace, kVerify, kQuiet, kJson, kHelp };
+
+constexpr base::OptionSpec kOptions[] = {
+    {.id = kPort, .letter = 'p', .name = "port", .takes_value = true},
+    {.id = kOutput, .letter = 'o', .name = "output", .takes_value = true},
+    {.id = kTrace, .name = "trace", .takes_value = true},
+    {.id = kVerify, .name = "verify"},
+    {.id = kQuiet, .letter = 'q', .name = "quiet"},
+    {.id = kJson, .name = "json"},
+    {.id = kHelp, .letter = 'h', .name = "help"},
+};
+
+}  // namespace
 
 bool parse_args(const std::vector<std::string_view>& args, Args& out, std::string& error) {
   out = Args{};
@@ -11,65 +27,42 @@ bool parse_args(const std::vector<std::string_view>& args, Args& out, std::strin
     return false;
   }
   out.command = std::string(args[0]);
-  bool only_files = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string_view a = args[i];
-    if (only_files || a.empty() || a[0] != '-' || a == "-") {
-      out.files.emplace_back(a);
-      continue;
-    }
-    if (a == "--") {
-      only_files = true;
-      continue;
-    }
-    // An option with a value: "-p X", "-pX", "--port X", "--port=X".
-    const auto value = [&](std::string_view shrt, std::string_view lng, std::string& into) {
-      if (a == shrt || a == lng) {
-        if (i + 1 >= args.size()) {
-          error = "option " + std::string(a) + " needs a value";
-          return -1;
-        }
-        into = std::string(args[++i]);
-        return 1;
-      }
-      if (!shrt.empty() && a.size() > shrt.size() && a.starts_with(shrt) && shrt.size() == 2) {
-        into = std::string(a.substr(2));
-        return 1;
-      }
-      if (a.size() > lng.size() + 1 && a.starts_with(lng) && a[lng.size()] == '=') {
-        into = std::string(a.substr(lng.size() + 1));
-        return 1;
-      }
-      return 0;
-    };
-    std::string v;
-    int r = value("-p", "--port", v);
-    if (r < 0) return false;
-    if (r > 0) {
-      for (std::string& item : split_port_list(v)) out.ports.push_back(std::move(item));
-      continue;
-    }
-    if ((r = value("-o", "--output", out.output)) != 0) {
-      if (r < 0) return false;
-      continue;
-    }
-    if ((r = value("", "--trace", out.trace)) != 0) {
-      if (r < 0) return false;
-      continue;
-    }
-    if (a == "--verify") {
-      out.verify = true;
-    } else if (a == "--quiet" || a == "-q") {
-      out.quiet = true;
-    } else if (a == "--json") {
-      out.json = true;
-    } else if (a == "--help" || a == "-h") {
-      out.help = true;
-    } else {
-      error = "unknown option " + std::string(a);
+  const std::vector<std::string_view> rest(args.begin() + 1, args.end());
+  base::ParsedArgs parsed = base::parse_options(rest, kOptions, base::Scan::Anywhere);
+  for (const base::FoundOption& o : parsed.options) {
+    if (o.id < 0) {
+      error = "unknown option " + o.word;
       return false;
     }
+    if (o.missing_value) {
+      error = "option " + o.word + " needs a value";
+      return false;
+    }
+    switch (o.id) {
+      case kPort:
+        for (std::string& item : port::split_targets(o.value)) out.ports.push_back(std::move(item));
+        break;
+      case kOutput:
+        out.output = o.value;
+        break;
+      case kTrace:
+        out.trace = o.value;
+        break;
+      case kVerify:
+        out.verify = true;
+        break;
+      case kQuiet:
+        out.quiet = true;
+        break;
+      case kJson:
+        out.json = true;
+        break;
+      case kHelp:
+        out.help = true;
+        break;
+    }
   }
+  out.files = std::move(parsed.operands);
   return true;
 }
 

@@ -1,7 +1,10 @@
 // The subcommands: their command lines, the checks and messages around each transfer, and
 // what they print.
-#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "base/text.h"
 #include "channels/ctcss.h"
@@ -15,14 +18,11 @@
 #include "groups/list_codec.h"
 #include "image/address_map.h"
 #include "image/backup.h"
-#include "image/file_name.h"
 #include "image/model_table.h"
 #include "image/record_file.h"
-#include "link/commands.h"
-#include "link/connection.h"
-#include "link/plain_words.h"
-#include "link/transfer.h"
-#include "port/trace_port.h"
+#include "link/transfer_commands.h"
+#include "link/workspace.h"
+#include "port/registry.h"
 #include "radio/ident_codec.h"
 #include "radio/ident_state.h"
 #include "reports/printer.h"
@@ -48,6 +48,7 @@ constexpr const char* kUsage =
 struct Context {
   const Environment& env;
   Args args;
+  port::PortRegistry ports;  // filled once, read by every port's thread
 
   void err(const std::string& line) const { std::fprintf(env.err, "%s\n", line.c_str()); }
   int usage(const std::string& problem) const {
@@ -64,62 +65,36 @@ std::string trimmed(const char* text) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-// The identification block of an image, decoded.
-radio::IdentRecord identification_of(image::Prom* p) {
-  radio::IdentRecord record;
-  radio::IdentStore store{p, image::kIdentBase, image::kIdentSize,
-                          image::PROM_ptr(p, image::kIdentBase)};
-  radio::RD_decode(record, store);
-  return record;
-}
+// The tables every command reads, made on the thread that uses them.
+struct Tables {
+  image::ModelTablePtr models;
+  channels::CtcssTablePtr ctcss;
+  bool make() {
+    Status st = kOk;
+    models = image::MTAB_init(st);
+    ctcss = channels::CT_init(st);
+    return models && ctcss;
+  }
+};
 
-bool model_known(image::ModelTable* models, const radio::IdentRecord& record) {
-  Status st = kOk;
-  image::MTAB_lookup(models, record.model, st);
-  return st == image::kMtabFound;
-}
-
-// A configuration file into a fresh image, as Load reads it; the message Load shows when it
-// cannot.
-image::PromPtr load_file(const Context& c, const std::string& name) {
+// A configuration file into a workspace as File, Load reads it; the message Load shows when
+// it cannot, and (with `warn`) its warning for a model number the table does not know.
+bool load_file(const Context& c, comm::Workspace& ws, const std::string& name,
+               image::ModelTable* models, bool warn = true) {
   Status status = kOk;
-  image::PromPtr p = image::PROM_creat(image::kImageSize, image::kImageFill, status);
-  if (!p) return nullptr;
-  image::PR1_lff(p.get(), name.c_str(), status);
-  if (status != kOk) {
+  if (!comm::make_configuration(ws, status)) return false;
+  LineDialog tell({.out = c.env.err});
+  const comm::LoadOutcome loaded = comm::load_configuration(ws, name, models, tell);
+  if (loaded.status != kOk) {
     char line[64];
     std::snprintf(line, sizeof line, "%s (IH-%04X)", "Unable to load file",
-                  static_cast<unsigned>(status));
+                  static_cast<unsigned>(loaded.status));
     c.err(std::string(line) + "  " + name);
-    return nullptr;
+    return false;
   }
-  return p;
-}
-
-std::string json_text(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char ch : s) {
-    switch (ch) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      default:
-        if (ch < 0x20) {
-          char esc[8];
-          std::snprintf(esc, sizeof esc, "\\u%04x", ch);
-          out += esc;
-        } else {
-          out += static_cast<char>(ch);
-        }
-    }
-  }
-  return out + "\"";
+  if (loaded.assumed_valid && warn)
+    c.err("Warning:  Unknown Model Number  from file.  Assuming Valid.");
+  return true;
 }
 
 const char* outcome_word(Outcome o) {
@@ -134,17 +109,34 @@ const char* outcome_word(Outcome o) {
   return "failed";
 }
 
-struct Extra {
-  std::string file;    // upload: the file written
-  std::string backup;  // upload: the backup written
-};
-
 void print_results(const Context& c, const std::vector<PortSpec>& ports,
-                   const std::vector<PortResult>& results, const std::vector<Extra>& extras) {
+                   const std::vector<PortResult>& results, const std::vector<std::string>& files) {
   std::FILE* out = c.env.out;
   const bool several = ports.size() > 1;
+  if (c.args.json) {
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      const PortResult& r = results[i];
+      nlohmann::ordered_json o = {
+          {"port", ports[i].label},
+          {"device", r.device},
+          {"model", r.model},
+          {"serial", r.serial},
+          {"result", outcome_word(r.outcome)},
+          {"message", r.message},
+          {"detail", r.second},
+          {"explanation", r.words},
+          {"seconds", std::round(r.seconds * 1000) / 1000},
+      };
+      if (!files[i].empty()) o["file"] = files[i];
+      if (!r.backup.empty()) o["backup"] = r.backup;
+      o["differences"] = r.lines;
+      const std::string text = o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      std::fprintf(out, "%s\n", text.c_str());
+    }
+    std::fflush(out);
+    return;
+  }
   for (std::size_t i = 0; i < results.size(); ++i) {
-    if (c.args.json) continue;
     for (const std::string& line : results[i].lines) {
       if (several) {
         std::fprintf(out, "%s: %s\n", ports[i].label.c_str(), line.c_str());
@@ -153,29 +145,7 @@ void print_results(const Context& c, const std::vector<PortSpec>& ports,
       }
     }
   }
-  if (c.args.json) {
-    for (std::size_t i = 0; i < results.size(); ++i) {
-      const PortResult& r = results[i];
-      std::string o =
-          "{\"port\":" + json_text(ports[i].label) + ",\"device\":" + json_text(r.device) +
-          ",\"model\":" + json_text(r.model) + ",\"serial\":" + json_text(r.serial) +
-          ",\"result\":" + json_text(outcome_word(r.outcome)) +
-          ",\"message\":" + json_text(r.message) + ",\"detail\":" + json_text(r.second) +
-          ",\"explanation\":" + json_text(r.words);
-      char seconds[32];
-      std::snprintf(seconds, sizeof seconds, "%.3f", r.seconds);
-      o += std::string(",\"seconds\":") + seconds;
-      if (!extras[i].file.empty()) o += ",\"file\":" + json_text(extras[i].file);
-      if (!extras[i].backup.empty()) o += ",\"backup\":" + json_text(extras[i].backup);
-      o += ",\"differences\":[";
-      for (std::size_t k = 0; k < r.lines.size(); ++k) {
-        if (k) o += ",";
-        o += json_text(r.lines[k]);
-      }
-      o += "]}";
-      std::fprintf(out, "%s\n", o.c_str());
-    }
-  } else if (!c.args.quiet) {
+  if (!c.args.quiet) {
     std::fprintf(out, "%-16s %-9s %-17s %8s  %s\n", "PORT", "MODEL", "SERIAL", "TIME", "RESULT");
     for (std::size_t i = 0; i < results.size(); ++i) {
       const PortResult& r = results[i];
@@ -215,7 +185,22 @@ std::string trace_path(const Context& c) {
   return t ? t : "";
 }
 
-// Runs the work on every port; 2 when the trace cannot be written.
+std::string defaults_path(const Context& c) {
+  return c.env.data_path ? c.env.data_path(image::kDefaultsFileName)
+                         : std::string(image::kDefaultsFileName);
+}
+
+FleetRun fleet_run(const Context& c, std::vector<PortSpec> ports) {
+  FleetRun run;
+  run.ports = std::move(ports);
+  run.registry = &c.ports;
+  run.trace_path = trace_path(c);
+  run.display = display_for(c);
+  run.progress_out = c.env.err;
+  return run;
+}
+
+// Runs the job on every port; 2 when the trace cannot be written.
 int transfer(const Context& c, const FleetRun& run, std::vector<PortResult>& results) {
   std::string trace_error;
   results = run_fleet(run, trace_error);
@@ -247,144 +232,102 @@ void tell_failures(const Context& c, const FleetRun& run, const std::vector<Port
   }
 }
 
-// Reads the radio's memory back block by block, as Verify does, into `radio`.
-void read_back(image::Prom* radio, comm::Link* link, const comm::TransferProgress& progress,
-               Status& status) {
-  const std::uint32_t size = image::PROM_size(radio);
-  const std::uint32_t block = comm::kMaxUnits * comm::kUnitBytes;
-  std::uint32_t address = 0;
-  std::uint32_t in_block = 0;
-  auto saved = std::move(link->observer);
-  link->observer = [&](comm::LinkEvent e) {
-    const comm::LinkFrame* f = link->frame.get();
-    if (e == comm::LinkEvent::FrameReceived && link->frame_status == kOk && f->type1 == 'R' &&
-        f->type2 == '1') {
-      in_block += f->length;
-      progress(std::min(size, address + in_block), size);
-    }
-  };
-  progress(0, size);
-  status = kOk;
-  for (; address < size && status == kOk; address += block) {
-    in_block = 0;
-    const auto n = static_cast<std::uint16_t>(std::min(block, size - address));
-    comm::PR1_read_radio(radio, static_cast<std::uint16_t>(address),
-                         static_cast<std::uint16_t>(comm::kRadioBase + address), n, link, status);
-  }
-  link->observer = std::move(saved);
+// A port's workspace made from the one the main thread loaded: a copy of its image, flags and
+// identification state.
+bool copy_workspace(const comm::Workspace& from, comm::Workspace& to) {
+  Status status = kOk;
+  if (!comm::make_configuration(to, status)) return false;
+  image::PROM_dup(to.configuration.get(), from.configuration.get(), status);
+  to.flags = from.flags;
+  to.ident = from.ident;
+  return status == kOk;
 }
 
-struct Tables {
-  image::ModelTablePtr models;
-  channels::CtcssTablePtr ctcss;
-  bool make() {
-    Status st = kOk;
-    models = image::MTAB_init(st);
-    ctcss = channels::CT_init(st);
-    return models && ctcss;
-  }
-};
-
+// Download, Download/Verify and Verify of one file: the Radio menu's commands on every port.
 int download_or_verify(const Context& c, bool verify) {
   if (c.args.files.size() != 1) return c.usage("one configuration file, please");
   if (!c.args.output.empty()) return c.usage("-o is for upload");
+  if (verify && c.args.verify) return c.usage("--verify is for download");
   std::vector<PortSpec> wanted_ports;
   std::string error;
   if (!resolve_ports(c, wanted_ports, error)) return c.usage(error);
   Tables tables;
   if (!tables.make()) return kExitFailed;
   const std::string& name = c.args.files[0];
-  image::PromPtr file = load_file(c, name);
-  if (!file) return kExitUsage;
-  const radio::IdentRecord ident = identification_of(file.get());
-  // As after Load: an unknown model number is taken as valid, so the connection record
-  // carries the file's identification.
-  if (!model_known(tables.models.get(), ident)) {
-    c.err("Warning:  Unknown Model Number  from file.  Assuming Valid.");
-  }
-  const image::Prom* image = file.get();
-  FleetRun run;
-  run.ports = wanted_ports;
-  run.identification = image::PROM_ptr(image, image::kIdentBase);
-  run.trace_path = trace_path(c);
-  run.display = display_for(c);
-  run.progress_out = c.env.err;
+  comm::Workspace loaded;
+  if (!load_file(c, loaded, name, tables.models.get())) return kExitUsage;
+  const comm::Workspace& file = loaded;
   const bool dl_verify = c.args.verify;
-  if (!verify && !dl_verify) {
-    run.work = [image](comm::Link* link, const comm::TransferProgress& progress, PortResult& r) {
-      Status status = kOk;
-      comm::PR1_download(image, link, status, progress);
-      if (status == kOk) {
-        r.outcome = Outcome::Passed;
-        r.message = "Download complete.";
-      } else {
-        r.message = comm::kNoRadioMessage;
-        r.second = trace_line("PR1_download", status);
-        r.words = std::string(comm::plain_words(status));
-      }
+  const std::string defaults = defaults_path(c);
+
+  FleetRun run = fleet_run(c, wanted_ports);
+  run.job.prepare = [&file](comm::Workspace& ws, PortResult& r) {
+    if (copy_workspace(file, ws)) return true;
+    r.message = "Not enough memory.";
+    return false;
+  };
+  run.job.work = [verify, dl_verify, &defaults](comm::Workspace& ws, LineDialog& dialog,
+                                                PortResult& r) {
+    Tables own;
+    if (!own.make()) return;
+    // Verify's differences, byte by byte: the radio's image is the file's with them.
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> differing;
+    const comm::TransferSetup setup{
+        .models = own.models.get(),
+        .defaults_file = defaults,
+        .verify_difference =
+            [&differing](std::uint16_t at, std::uint8_t, std::uint8_t radio_byte) {
+              differing.emplace_back(at, radio_byte);
+            },
     };
-  } else if (!verify) {
-    run.work = [image](comm::Link* link, const comm::TransferProgress& progress, PortResult& r) {
-      Status status = kOk;
-      const std::uint16_t at = comm::PR1_dl_verify(image, link, comm::kMaxUnits, status, progress);
-      if (status == kOk) {
-        r.outcome = Outcome::Passed;
-        r.message = "Download/Verify complete.";
-      } else if (status == comm::kBlockNeverEqual) {
-        char line[80];
-        std::snprintf(line, sizeof line, "%s %04X (PR1-%04X)",
-                      "Unable to write to radio near address", static_cast<unsigned>(at),
-                      static_cast<unsigned>(status));
-        r.message = "Partial Download!";
-        r.second = line;
-      } else {
-        r.message = "Problem talking to radio.";
-        r.second = trace_line("PR1_dl_verify", status);
-        r.words = std::string(comm::plain_words(status));
-      }
-    };
-  } else {
-    if (dl_verify) return c.usage("--verify is for download");
-    run.work = [image](comm::Link* link, const comm::TransferProgress& progress, PortResult& r) {
-      Status status = kOk;
-      image::PromPtr radio = image::PROM_creat(image::kImageSize, image::kImageFill, status);
-      if (!radio) return;
-      read_back(radio.get(), link, progress, status);
-      if (status != kOk) {
-        r.message = "Problem talking to Radio.";
-        r.second = trace_line("PR1_verify", status);
-        r.words = std::string(comm::plain_words(status));
-        return;
-      }
-      if (image::PROM_equal(image, 0, radio.get(), 0, image::kImageSize)) {
-        r.outcome = Outcome::Passed;
-        r.message = "Local configuration same as in Radio.";
-        r.second = "Verify PASS!";
-      } else {
-        r.outcome = Outcome::Differed;
-        r.message = "Local configuration is NOT same as Radio.";
-        r.image = std::move(radio);
-      }
-    };
-  }
+    if (verify) {
+      comm::verify_command(ws, setup, dialog);
+    } else if (dl_verify) {
+      comm::dl_verify_command(ws, setup, dialog);
+    } else {
+      comm::download_command(ws, setup, dialog);
+    }
+    if (failure_into(dialog, r)) return;
+    notes_into(dialog, r);
+    if (!verify) {
+      r.outcome = Outcome::Passed;
+      r.message = dl_verify ? "Download/Verify complete." : "Download complete.";
+      r.notes.clear();
+      return;
+    }
+    r.notes.clear();
+    if (differing.empty()) {
+      r.outcome = Outcome::Passed;
+      r.message = "Local configuration same as in Radio.";
+      r.second = "Verify PASS!";
+      return;
+    }
+    Status status = kOk;
+    r.image = image::PROM_creat(image::kImageSize, image::kImageFill, status);
+    if (!r.image) return;
+    image::PROM_dup(r.image.get(), ws.configuration.get(), status);
+    for (const auto& [at, byte] : differing) r.image->bytes[at] = byte;
+    r.outcome = Outcome::Differed;
+    r.message = "Local configuration is NOT same as Radio.";
+  };
   std::vector<PortResult> results;
-  std::vector<Extra> extras(wanted_ports.size());
   if (const int st = transfer(c, run, results); st != kExitPassed) return st;
   for (PortResult& r : results) {
-    r.model = trimmed(ident.model);
-    r.serial = trimmed(ident.serial);
+    r.model = trimmed(radio::RD_model(file.ident));
+    r.serial = trimmed(radio::RD_serial(file.ident));
     if (r.outcome == Outcome::Differed && r.image) {
-      r.lines =
-          field_differences(file.get(), r.image.get(), tables.models.get(), tables.ctcss.get());
+      r.lines = field_differences(file.configuration.get(), r.image.get(), tables.models.get(),
+                                  tables.ctcss.get());
       r.second =
           std::to_string(r.lines.size()) + (r.lines.size() == 1 ? " difference" : " differences");
     }
   }
   tell_failures(c, run, results);
-  print_results(c, wanted_ports, results, extras);
+  print_results(c, wanted_ports, results, std::vector<std::string>(results.size()));
   return exit_status(results);
 }
 
+// Upload on every port, each radio's image into a file of its own (and a backup of it).
 int upload(const Context& c) {
   if (!c.args.files.empty()) return c.usage("upload takes no file argument; name it with -o");
   if (c.args.output.empty()) return c.usage("name the file to write with -o FILE");
@@ -394,64 +337,76 @@ int upload(const Context& c) {
   if (!resolve_ports(c, wanted_ports, error)) return c.usage(error);
   Tables tables;
   if (!tables.make()) return kExitFailed;
-  // The connection record carries the identification of the image the program starts with
-  // (the defaults file) when its model number is known, as on the screen.
-  image::PromPtr defaults;
+  // Each port starts as the program does, from the defaults file; its identification goes
+  // with the connection record when the model table knows it.
+  comm::Workspace start;
   {
     Status status = kOk;
-    defaults = image::PROM_creat(image::kImageSize, image::kImageFill, status);
-    const std::string path = c.env.data_path ? c.env.data_path(image::kDefaultsFileName)
-                                             : std::string(image::kDefaultsFileName);
-    if (defaults) image::PR1_lff(defaults.get(), path.c_str(), status);
-    if (defaults && status != kOk) {
+    if (!comm::make_configuration(start, status)) return kExitFailed;
+    image::PR1_lff(start.configuration.get(), defaults_path(c).c_str(), status);
+    if (status != kOk) {
       c.err(std::string("Unable to initialize with \"") + image::kDefaultsFileName + "\"");
     }
+    base::SilentDialog quiet;
+    radio::RD_refresh(start.ident, start.configuration.get(), tables.models.get(), true, quiet);
+    start.note(image::FlagEvent::StartUp);
   }
-  FleetRun run;
-  run.ports = wanted_ports;
-  if (defaults && model_known(tables.models.get(), identification_of(defaults.get()))) {
-    run.identification = image::PROM_ptr(defaults.get(), image::kIdentBase);
-  }
-  run.trace_path = trace_path(c);
-  run.display = display_for(c);
-  run.progress_out = c.env.err;
-  run.work = [](comm::Link* link, const comm::TransferProgress& progress, PortResult& r) {
-    Status status = kOk;
-    image::PromPtr image = image::PROM_creat(image::kImageSize, image::kImageFill, status);
-    if (!image) return;
-    comm::PR1_upload(image.get(), link, status, progress);
-    if (status != kOk) {
-      r.message = comm::kNoRadioMessage;
-      r.second = trace_line("PR1_upload", status);
-      r.words = std::string(comm::plain_words(status));
+  const comm::Workspace& defaults_ws = start;
+  const std::string defaults = defaults_path(c);
+  const std::string folder = image::backup_folder(c.env.getenv);
+  const std::function<std::time_t()> wall_clock = c.env.wall_clock;
+
+  FleetRun run = fleet_run(c, wanted_ports);
+  run.job.prepare = [&defaults_ws](comm::Workspace& ws, PortResult& r) {
+    if (copy_workspace(defaults_ws, ws)) return true;
+    r.message = "Not enough memory.";
+    return false;
+  };
+  run.job.work = [&defaults, &folder, &wall_clock](comm::Workspace& ws, LineDialog& dialog,
+                                                   PortResult& r) {
+    Tables own;
+    if (!own.make()) return;
+    const comm::TransferSetup setup{
+        .models = own.models.get(),
+        .defaults_file = defaults,
+        .backup_folder = folder,
+        .wall_clock = wall_clock,
+        .backup_written =
+            [&r](const std::string& path, const std::string& why) {
+              r.backup = path;
+              r.notes.push_back(path.empty() ? "no backup saved: " + why
+                                             : "backup saved as " + path);
+            },
+    };
+    std::vector<std::string> backup_notes;
+    comm::upload_command(ws, setup, dialog);
+    if (failure_into(dialog, r)) {
+      r.notes.clear();
+      r.backup.clear();
       return;
     }
+    // The backup's own box says what its note says; the warning comes before it.
+    backup_notes.swap(r.notes);
+    notes_into(dialog, r);
+    std::vector<std::string> notes;
+    for (const std::string& note : r.notes) {
+      if (note.starts_with(comm::kBackupSaved) || note.starts_with(comm::kBackupFailed)) continue;
+      notes.push_back(note);
+    }
+    notes.insert(notes.end(), backup_notes.begin(), backup_notes.end());
+    r.notes = std::move(notes);
     r.outcome = Outcome::Passed;
     r.message = "Upload complete.";
-    r.image = std::move(image);
+    r.model = trimmed(radio::RD_model(ws.ident));
+    r.serial = trimmed(radio::RD_serial(ws.ident));
+    r.image = std::move(ws.configuration);
   };
   std::vector<PortResult> results;
-  std::vector<Extra> extras(wanted_ports.size());
   if (const int st = transfer(c, run, results); st != kExitPassed) return st;
-  const std::string folder = image::backup_folder(c.env.getenv);
-  const std::time_t now = c.env.wall_clock ? c.env.wall_clock() : std::time(nullptr);
+  std::vector<std::string> files(results.size());
   for (std::size_t i = 0; i < results.size(); ++i) {
     PortResult& r = results[i];
     if (r.outcome != Outcome::Passed || !r.image) continue;
-    const radio::IdentRecord ident = identification_of(r.image.get());
-    r.model = trimmed(ident.model);
-    r.serial = trimmed(ident.serial);
-    if (!model_known(tables.models.get(), ident)) {
-      r.notes.push_back("Warning:  Unknown Model Number  from radio.  Assuming Valid.");
-    }
-    const image::BackupResult backup =
-        image::write_backup(folder, r.image.get(), ident.model, ident.serial, now);
-    if (backup.written) {
-      extras[i].backup = backup.path;
-      r.notes.push_back("backup saved as " + backup.path);
-    } else {
-      r.notes.push_back("no backup saved: " + backup.error);
-    }
     const std::string path =
         per_port_path(c.args.output, wanted_ports[i].tag, wanted_ports.size() > 1);
     Status status = kOk;
@@ -464,11 +419,11 @@ int upload(const Context& c) {
       r.message = line;
       r.second = path;
     } else {
-      extras[i].file = path;
+      files[i] = path;
     }
   }
   tell_failures(c, run, results);
-  print_results(c, wanted_ports, results, extras);
+  print_results(c, wanted_ports, results, files);
   return exit_status(results);
 }
 
@@ -486,12 +441,11 @@ int diff(const Context& c) {
     a = c.env.data_path ? c.env.data_path(image::kDefaultsFileName)
                         : std::string(image::kDefaultsFileName);
   }
-  image::PromPtr pa = load_file(c, a);
-  if (!pa) return kExitUsage;
-  image::PromPtr pb = load_file(c, b);
-  if (!pb) return kExitUsage;
-  const std::vector<std::string> lines =
-      field_differences(pa.get(), pb.get(), tables.models.get(), tables.ctcss.get());
+  comm::Workspace wa, wb;
+  if (!load_file(c, wa, a, tables.models.get(), false)) return kExitUsage;
+  if (!load_file(c, wb, b, tables.models.get(), false)) return kExitUsage;
+  const std::vector<std::string> lines = field_differences(
+      wa.configuration.get(), wb.configuration.get(), tables.models.get(), tables.ctcss.get());
   for (const std::string& line : lines) std::fprintf(c.env.out, "%s\n", line.c_str());
   std::fflush(c.env.out);
   return lines.empty() ? kExitPassed : kExitFailed;
@@ -509,8 +463,10 @@ int report(const Context& c) {
     return c.usage("no report called \"" + which + "\"");
   Tables tables;
   if (!tables.make()) return kExitFailed;
-  image::PromPtr p = load_file(c, c.args.files[1]);
-  if (!p) return kExitUsage;
+  comm::Workspace ws;
+  if (!load_file(c, ws, c.args.files[1], tables.models.get(), which != "dump")) return kExitUsage;
+  image::Prom* p = ws.configuration.get();
+  const radio::IdentState& state = ws.ident;
   LineDialog tell({.out = c.env.err});
   const reports::ReportSink out = [&c](std::string_view piece) {
     reports::for_each_report_line(piece, [&c](std::string_view line) {
@@ -519,28 +475,23 @@ int report(const Context& c) {
     });
   };
   if (which == "dump") {
-    reports::dump_report(out, p.get());
+    reports::dump_report(out, p);
     std::fflush(c.env.out);
     return kExitPassed;
-  }
-  if (!radio::RD_refresh(p.get(), tables.models.get(), true, tell)) return kExitFailed;
-  if (!radio::RD_valid()) {
-    c.err("Warning:  Unknown Model Number  from file.  Assuming Valid.");
-    radio::RD_set_valid();
   }
   radio::IdentStorePtr ident_store;
   radio::IdentRecordPtr record;
   radio::IdentFieldsPtr ident_fields;
-  if (!radio::RD_creat(p.get(), ident_store, record, ident_fields, tell)) return kExitFailed;
-  const reports::IdentTexts texts = reports::ident_texts_now();
+  if (!radio::RD_creat(p, ident_store, record, ident_fields, tell)) return kExitFailed;
+  const reports::IdentTexts texts = reports::ident_texts(state);
   if (which == "option") {
     reports::option_report(out, *record, *ident_fields, texts);
   } else {
-    const radio::Band band = radio::RD_band();
+    const radio::Band band = radio::RD_band(state);
     channels::ChannelStorePtr channel_store;
     channels::ChannelTablePtr channel_table;
     channels::ChannelFieldsPtr channel_fields;
-    if (!channels::CH_creat(p.get(), image::kChannelBase, image::kCheckBase, image::kChannelCount,
+    if (!channels::CH_creat(p, image::kChannelBase, image::kCheckBase, image::kChannelCount,
                             tables.ctcss.get(), band, channel_store, channel_table, channel_fields,
                             tell))
       return kExitFailed;
@@ -555,8 +506,8 @@ int report(const Context& c) {
       groups::ListStorePtr list_store;
       groups::PoolTablePtr pool;
       groups::GroupListsPtr lists;
-      if (!groups::GR_creat(p.get(), group_store, group_table, group_fields, tell) ||
-          !groups::GS_creat(p.get(), list_store, pool, lists, tell))
+      if (!groups::GR_creat(p, group_store, group_table, group_fields, tell) ||
+          !groups::GS_creat(p, list_store, pool, lists, tell))
         return kExitFailed;
       reports::group_report(out, *record, *ident_fields, texts, source, *group_table, *lists);
     }
@@ -567,11 +518,10 @@ int report(const Context& c) {
 
 int ports(const Context& c) {
   if (!c.args.files.empty() || !c.args.ports.empty()) return c.usage("ports takes no arguments");
-  const auto opener = sim::with_simulated_radio(comm::default_port_opener);
+  const port::Opener opener = c.ports.opener();
   for (int com = 1; com <= kListedComs; ++com) {
     const port::PortTarget t = port::resolve_com(com, c.env.getenv);
-    std::string device = t.simulated ? "sim" + (t.sim_options.empty() ? "" : ":" + t.sim_options)
-                                     : (t.device.empty() ? "(no device)" : t.device);
+    std::string device = t.text().empty() ? "(no device)" : t.text();
     if (t.from_environment) device += " (" + t.variable + ")";
     std::string state;
     std::unique_ptr<port::SerialPort> p = opener(t, port::real_clock());
@@ -596,7 +546,7 @@ bool is_subcommand(std::string_view first) {
 }
 
 int run(const std::vector<std::string_view>& args, const Environment& env) {
-  Context c{env, {}};
+  Context c{env, {}, sim::program_ports()};
   std::string error;
   if (!parse_args(args, c.args, error)) {
     c.args.command = args.empty() ? "" : std::string(args[0]);

@@ -104,10 +104,7 @@ struct Decoded {
   bool make(image::Prom* p, image::ModelTable* models, channels::CtcssTable* ctcss) {
     base::SilentDialog quiet;
     if (!radio::RD_creat(p, ident_store, ident, ident_fields, quiet)) return false;
-    radio::RD_reset();
-    radio::RD_apply(*ident, models);
-    band = radio::RD_band();
-    radio::RD_reset();
+    band = radio::band_of(*ident, models);
     return channels::CH_creat(p, image::kChannelBase, image::kCheckBase, image::kChannelCount,
                               ctcss, band, channel_store, channels, channel_fields, quiet) &&
            groups::GR_creat(p, group_store, groups, group_fields, quiet) &&

@@ -21,9 +21,7 @@
 
 namespace cli {
 
-// A and B must be configuration images (0x2000 bytes). Uses the identification state of the
-// run while it works (it applies each image's model number in turn), so it is called from
-// one thread only; the state is left reset.
+// A and B must be configuration images (0x2000 bytes).
 std::vector<std::string> field_differences(image::Prom* a, image::Prom* b,
                                            image::ModelTable* models, channels::CtcssTable* ctcss);
 

@@ -8,13 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include "cli/traced_opener.h"
-#include "link/commands.h"
-#include "link/connection.h"
-#include "link/plain_words.h"
 #include "link/progress.h"
 #include "port/trace_port.h"
-#include "sim/sim_port.h"
 
 namespace cli {
 namespace {
@@ -136,46 +131,65 @@ std::string result_text(const PortResult& r) {
   return text;
 }
 
-// One port's whole run, on its own thread.
+// One port's whole run, on its own thread: its workspace, its link opened through the
+// registry, the job's command.
 void run_port(const FleetRun& run, std::size_t i, std::shared_ptr<port::TraceSink> sink,
               Board& board, PortResult& result) {
   const SteadyClock::time_point start = SteadyClock::now();
   const PortSpec& wanted = run.ports[i];
-  result.device = wanted.target.simulated ? "simulated radio" : wanted.target.device;
+  result.device = wanted.target.simulated() ? "simulated radio" : wanted.target.device;
+  comm::Workspace ws;
   Status status = kOk;
-  comm::LinkPtr link = comm::LINK_create(status);
-  if (!link) {
-    result.message = "No memory to open comm port.";
-    result.second = trace_line("LINK_create", status);
-  } else {
-    link->opener = traced_opener(sim::with_simulated_radio(comm::default_port_opener), sink);
-    comm::LINK_open_target(link.get(), wanted.target, wanted.port_number, comm::kBaud, status);
-    if (status != kOk) {
-      result.message = "Unable to open comm port.";
-      result.second = trace_line("LINK_open", status);
-      result.words = link->open_reason;
+  if (!run.job.prepare || run.job.prepare(ws, result)) {
+    ws.link = comm::LINK_create(status);
+    if (!ws.link) {
+      result.message = "No memory to open comm port.";
+      result.second = trace_line("LINK_create", status);
     } else {
-      RC1_init(link.get(), run.identification, status);
+      ws.link->opener = run.registry->opener(std::move(sink));
+      comm::LINK_open_target(ws.link.get(), wanted.target, wanted.port_number, comm::kBaud, status);
       if (status != kOk) {
-        result.message = comm::kNoRadioMessage;
-        result.second = trace_line("RC1_init", status);
-        result.words = std::string(comm::plain_words(status));
+        result.message = "Unable to open comm port.";
+        result.second = trace_line("LINK_open", status);
+        result.words = ws.link->open_reason;
       } else {
-        run.work(
-            link.get(),
-            [&board, i](std::uint32_t done, std::uint32_t total) { board.update(i, done, total); },
-            result);
+        ws.link->ready = true;
+        LineDialog dialog({.out = nullptr,
+                           .yes = true,
+                           .on_progress = [&board, i](std::uint32_t done, std::uint32_t total) {
+                             if (total != 0) board.update(i, done, total);
+                           }});
+        run.job.work(ws, dialog, result);
       }
-      Status term = kOk;
-      comm::RC1_term(link.get(), term);
+      comm::LINK_destroy(ws.link);
     }
-    comm::LINK_destroy(link);
   }
   result.seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
   board.finish(i, result_text(result));
 }
 
 }  // namespace
+
+bool failure_into(const LineDialog& dialog, PortResult& result) {
+  for (const LineDialog::Message& m : dialog.messages()) {
+    if (!m.failure) continue;
+    result.message = m.message;
+    result.second = m.second;
+    result.words = m.words;
+    return true;
+  }
+  return false;
+}
+
+void notes_into(const LineDialog& dialog, PortResult& result) {
+  for (const LineDialog::Message& m : dialog.messages()) {
+    if (m.failure) continue;
+    std::string line = m.message;
+    if (!m.second.empty()) line += "  " + m.second;
+    if (!m.words.empty()) line += "  " + m.words;
+    result.notes.push_back(line);
+  }
+}
 
 std::vector<PortResult> run_fleet(const FleetRun& run, std::string& trace_error) {
   std::vector<PortResult> results(run.ports.size());

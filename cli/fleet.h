@@ -1,31 +1,30 @@
-// Running one transfer on several radio ports at once, each on its own link.
+// Running one command on several radio ports at once, each port with a workspace and a link of
+// its own.
 //
 // Concurrency: one thread per port. The link's operations are written as waits on their own
 // port (every wait ends in a poll of that port's descriptor, or of the simulated radio's next
-// event, with a deadline), so a port's whole transfer runs unchanged in a thread of its own
-// and costs nothing while it waits; an event loop over all ports would need every link
-// operation rewritten as a state machine. What the threads do not share: each has its own
-// link, port, frame record, trace file and images. What they share is guarded: the register
-// of live images (image/prom.cpp) and the progress board below. The identification state,
-// the change flags and comm_ready are never touched by a port's thread: the main thread works
-// out the connection record before the threads start and reads the images they bring back
-// after they end.
+// event, with a deadline), so a port's whole command runs unchanged in a thread of its own and
+// costs nothing while it waits; an event loop over all ports would need every link operation
+// rewritten as a state machine. A port's thread owns its workspace (image, flags,
+// identification state, link), its trace file and its result; the threads share only what is
+// read-only (the port registry and the job, as const references) and the progress board below,
+// which guards itself.
 //
 // The main thread draws the progress while the ports work: on a terminal one line per port,
 // redrawn in place four times a second (bar, bytes, time left); otherwise a plain line per
 // port at every quarter and at its end.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "cli/line_dialog.h"
 #include "cli/port_list.h"
 #include "image/prom.h"
-#include "link/link.h"
-#include "link/transfer.h"
+#include "link/workspace.h"
+#include "port/registry.h"
 
 namespace cli {
 
@@ -43,28 +42,37 @@ struct PortResult {
   image::PromPtr image;            // what the radio held (upload and verify)
   std::vector<std::string> lines;  // the differences found (verify)
   std::vector<std::string> notes;  // further messages (a warning, the backup)
+  std::string backup;              // the backup an upload wrote
 };
 
-// The work inside a connection, on a port's own thread. It sets the outcome and messages.
-using PortWork = std::function<void(comm::Link* link, const comm::TransferProgress& progress,
-                                    PortResult& result)>;
+// What a command told the person at the keyboard on one port, as the command line reports
+// it: the first message told as a failure is the port's result (true when there was one);
+// the others are its notes, each as one line.
+bool failure_into(const LineDialog& dialog, PortResult& result);
+void notes_into(const LineDialog& dialog, PortResult& result);
+
+// The work on one port, on the port's own thread. `prepare` fills the port's workspace before
+// its link opens (false, with the result's messages set, when it cannot); `work` runs the
+// command once the port is open, with the port's dialog: it writes nothing (the board draws
+// the progress), keeps every message and answers every question OK.
+struct PortJob {
+  std::function<bool(comm::Workspace& ws, PortResult& result)> prepare;
+  std::function<void(comm::Workspace& ws, LineDialog& dialog, PortResult& result)> work;
+};
 
 enum class Display { None, Terminal, Plain };
 
 struct FleetRun {
   std::vector<PortSpec> ports;
-  // What the connection record carries: 32 bytes of an identification block, or none for
-  // the model prefix. Read by every thread, written by none.
-  const std::uint8_t* identification = nullptr;
-  PortWork work;
+  const port::PortRegistry* registry = nullptr;  // how each port is opened
+  PortJob job;
   std::string trace_path;  // empty: no trace; one file per port (per_port_path)
   Display display = Display::None;
   std::FILE* progress_out = stderr;
 };
 
-// Runs the work on every port and returns one result per port, in the order given. A port
-// that cannot be opened or whose radio does not answer the connection record fails on its
-// own; the others go on.
+// Runs the job on every port and returns one result per port, in the order given. A port
+// that cannot be opened or whose radio does not answer fails on its own; the others go on.
 std::vector<PortResult> run_fleet(const FleetRun& run, std::string& trace_error);
 
 }  // namespace cli

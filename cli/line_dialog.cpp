@@ -34,7 +34,8 @@ void LineDialog::write(const std::string& text) const {
 
 void LineDialog::attention(std::string_view message, std::string_view second,
                            std::string_view words) {
-  messages_.push_back({std::string(message), std::string(second), std::string(words)});
+  messages_.push_back({std::string(message), std::string(second), std::string(words), traced_});
+  traced_ = false;
   std::string line(message);
   if (!second.empty()) line.append("  ").append(second);
   std::string text;
@@ -50,8 +51,10 @@ bool LineDialog::advise(std::string_view question) {
   return options_.yes;
 }
 
-// The trace line is the second line of the message that follows.
-void LineDialog::trace(std::string_view) {}
+// The trace line is the second line of the message that follows, which it marks a failure.
+void LineDialog::trace(std::string_view) {
+  traced_ = true;
+}
 
 void LineDialog::wait_begin(std::string_view text) {
   quarters_told_ = 0;

@@ -2,7 +2,7 @@
 //
 //   - a message is a line of its own ("COM2: Unable to communicate with radio.  RC1_init(0105)"),
 //     and what a failure means a second line under it; both are also kept, in order, for the
-//     command's result;
+//     command's result, each marked when it was told as a failure (its trace line first);
 //   - a question is answered from the command line (--yes: OK; otherwise Cancel, so that
 //     nothing a question guards happens unasked), and the line says which;
 //   - the wait box's text is a line, and its progress a line at each quarter of the work, or
@@ -40,6 +40,7 @@ class LineDialog final : public base::Dialog {
   };
   struct Message {
     std::string message, second, words;
+    bool failure = false;  // told as a failure: its trace line came first
     bool operator==(const Message&) const = default;
   };
 
@@ -72,6 +73,7 @@ class LineDialog final : public base::Dialog {
   Options options_;
   std::vector<Message> messages_;
   int quarters_told_ = 0;  // of the work in the wait box now up
+  bool traced_ = false;    // a failure's trace line came: its message follows
 };
 
 }  // namespace cli

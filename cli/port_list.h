@@ -1,16 +1,13 @@
-// The ports a command-line transfer runs on, as given after -p: COMn (the device ARV_COMn
-// or the default one names), a device path (anything with a '/'), or the simulated radio,
-// "sim" with its options after a colon. Several ports are separated by commas:
+// The ports a command-line transfer runs on, as given after -p and parsed by port/com_ports.h:
+// COMn (the device ARV_COMn or the default one names), a device path, or the simulated
+// radio, "sim" with its options after a colon. Several ports are separated by commas:
 //
 //   -p COM1,COM2,/dev/ttyUSB3
 //   -p sim:paced,sim:paced,cts-never     two simulated radios, the second one failing
-//
-// The simulated radio's options are themselves separated by commas, so an item that is none
-// of the three forms continues the options of the "sim" before it.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "port/com_ports.h"
 
@@ -23,10 +20,7 @@ struct PortSpec {
   std::uint16_t port_number = 0;  // 0 = COM1; 0 for a path or the simulated radio
 };
 
-// Splits a -p value into its items (see above). Empty items are dropped.
-std::vector<std::string> split_port_list(const std::string& text);
-
-// The port an item names; false with `error` set for a COM number out of 1..99.
+// The port item `position` (from 1) names; false with `error` set as port::parse_target sets it.
 bool port_spec(const std::string& item, int position, const port::EnvLookup& getenv_fn,
                PortSpec& wanted, std::string& error);
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/settings.h"
 #include "app/setup.h"
 #include "fuzz/fuzz_common.h"
+#include "image/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string in = fuzz::scratch_dir() + "/arv.cfg";
@@ -13,20 +13,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::write_file(in, data, size);
 
   Status st = 0xFFFF;
-  app::SettingsPtr settings = app::SET_creat(st);
+  image::SettingsPtr settings = image::SET_creat(st);
   FUZZ_CHECK(settings && st == kOk);
-  app::SET_load(settings.get(), in.c_str(), st);
+  image::SET_load(settings.get(), in.c_str(), st);
   FUZZ_CHECK(settings->image->bytes.size() == 0x100);
-  const int port = app::SET_port(settings.get());
+  const int port = image::SET_port(settings.get());
   FUZZ_CHECK(port >= 0 && port <= 0xFF);
   FUZZ_CHECK(app::port_text(port).size() == 5);
-  (void)app::SET_bell(settings.get());
-  (void)app::SET_colour(settings.get());
+  (void)image::SET_bell(settings.get());
+  (void)image::SET_colour(settings.get());
 
-  app::SET_save(settings.get(), out.c_str(), st);
+  image::SET_save(settings.get(), out.c_str(), st);
   FUZZ_CHECK(st == kOk);
-  app::SettingsPtr again = app::SET_creat(st);
-  app::SET_load(again.get(), out.c_str(), st);
+  image::SettingsPtr again = image::SET_creat(st);
+  image::SET_load(again.get(), out.c_str(), st);
   FUZZ_CHECK(st == kOk);
   FUZZ_CHECK(again->image->bytes == settings->image->bytes);
   return 0;

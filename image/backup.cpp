@@ -1,10 +1,11 @@
 #include "image/backup.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "image/record_file.h"
+#include "image/new_file.h"
 
 namespace image {
 namespace {
@@ -55,22 +56,19 @@ BackupResult write_backup(const std::string& folder, const Prom* image, const st
     r.error = folder + ": " + ec.message();
     return r;
   }
+  // Another run may be backing up a radio of the same model and serial number in the same
+  // second: its backup takes another name, and neither replaces the other.
   const std::string name = backup_name(model, serial, when);
-  const std::string stem = name.substr(0, name.size() - 4);
-  std::string path = folder + "/" + name;
-  for (int n = 2; fs::exists(path, ec); ++n) {
-    path = folder + "/" + stem + "-" + std::to_string(n) + ".hex";
-  }
-  Status status = kOk;
-  PR1_stf(image, path.c_str(), status);
-  if (status != kOk) {
+  NewFile file;
+  if (!save_as_new_file(image, folder, name.substr(0, name.size() - 4), file)) {
     char code[16];
-    std::snprintf(code, sizeof code, " (IH-%04X)", static_cast<unsigned>(status));
-    r.error = "Can't save to file" + std::string(code) + " " + path;
+    std::snprintf(code, sizeof code, " (IH-%04X)", static_cast<unsigned>(file.status));
+    r.error = "Can't save to file" + std::string(code) + " " + file.path;
+    if (file.error != 0) r.error += ": " + std::string(std::strerror(file.error));
     return r;
   }
   r.written = true;
-  r.path = path;
+  r.path = file.path;
   return r;
 }
 

@@ -8,7 +8,8 @@
 // Model and serial number keep letters, digits, '.', '-' and '_'; any other character (a
 // space inside the serial number) becomes '_', blanks at either end go, and an empty one
 // reads "unknown". A name already taken (two radios of one serial number in one second) gets
-// "-2", "-3" ... before the extension.
+// "-2", "-3" ... before the extension. The name is taken exclusively, once the file is whole,
+// so backups made at the same moment by other runs never replace one another.
 #pragma once
 
 #include <ctime>

@@ -34,6 +34,7 @@ enum class FlagEvent {
   LoadSucceeded,
   LoadDamaged,        // loaded to the end record, but some data records had a wrong checksum
   LoadFailed,         // the file could not be opened: the image is untouched
+  RecoveryLoaded,     // a recovery file loaded: edits that no file in use holds
   LoadFailedPartway,  // failed after records were loaded: the image is filled, partly loaded
   LoadFailedNothing,  // failed after opening, before any record: the image is all fill bytes
   Clear,              // whatever the defaults file did
@@ -65,6 +66,12 @@ constexpr ChangeFlags after(ChangeFlags f, FlagEvent e) {
       // A damaged file is in use, but the image is not what it holds: a Save must not quietly
       // rewrite the damage with good checksums.
       if (e == FlagEvent::LoadDamaged) f.file_current = false;
+      break;
+    case FlagEvent::RecoveryLoaded:
+      // The recovery file is set aside once loaded: the edits it held are saved nowhere.
+      f.file_in_use = f.file_current = false;
+      f.prom_has_data = true;
+      if (f.radio_in_use) f.radio_current = false;
       break;
     case FlagEvent::LoadFailedPartway:
     case FlagEvent::LoadFailedNothing:
@@ -99,10 +106,9 @@ constexpr ChangeFlags after(ChangeFlags f, FlagEvent e) {
   return f;
 }
 
-// The run's flags, shared by every command that changes the configuration image.
-ChangeFlags& change_flags();
-inline void note(FlagEvent e) {
-  change_flags() = after(change_flags(), e);
+// One event applied to a workspace's flags.
+constexpr void note(ChangeFlags& flags, FlagEvent e) {
+  flags = after(flags, e);
 }
 
 }  // namespace image

@@ -1,6 +1,6 @@
-// The current disk file name: one buffer for the whole run. It is the default every FILE NAME
-// FORM offers, takes every name the user accepts there (even when the load or save that
-// follows fails), and is shown on the status panel while a disk file is in use.
+// File names. A workspace's current disk file name (link/workspace.h) is the default every
+// FILE NAME FORM offers, takes every name the user accepts there (even when the load or save
+// that follows fails), and is shown on the status panel while a disk file is in use.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +14,8 @@ constexpr std::size_t kFileNameSize = 80;
 // The defaults image, loaded at start-up, by Clear and after a failed upload.
 constexpr const char* kDefaultsFileName = "arv.clr";
 
-const std::string& current_file_name();
-// Keeps at most kFileNameSize characters.
-void set_current_file_name(std::string_view name);
+// A name as the current file name keeps it: at most kFileNameSize characters.
+std::string kept_file_name(std::string_view name);
 
 // A file name as the user means it: without blanks before or after it.
 std::string trimmed_file_name(std::string_view name);

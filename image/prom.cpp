@@ -1,47 +1,26 @@
 #include "image/prom.h"
 
 #include <algorithm>
-#include <mutex>
 #include <new>
-#include <unordered_set>
 
 namespace image {
 namespace {
 
-// Live images. A handle counts as valid only while its record is registered here and carries
-// its own tag, so a released or foreign pointer is refused without being read. The register
-// is the one thing images share: command-line transfers run one thread per radio port, each
-// with images of its own, so every use of it holds the lock.
-std::unordered_set<const Prom*>& live() {
-  static std::unordered_set<const Prom*> set;
-  return set;
-}
-std::mutex& live_lock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::uint32_t next_tag() {
-  static std::uint32_t tag = 0x50524F00;  // "PRO" and a serial number
-  return ++tag;
-}
+// What PROM_creat writes into every record it makes ("PROM"): a record made otherwise (a
+// plain Prom{}) carries 0 and is refused. Whether a record is still alive is its owner's
+// business: a PromPtr, never a pointer kept past it.
+constexpr std::uint32_t kMadeTag = 0x50524F4D;
 
 }  // namespace
 
 void PromDeleter::operator()(Prom* p) const {
   if (!p) return;
-  {
-    const std::lock_guard hold(live_lock());
-    live().erase(p);
-  }
   p->tag = 0;
   delete p;
 }
 
 bool PROM_valid(const Prom* p) {
-  if (p == nullptr) return false;
-  const std::lock_guard hold(live_lock());
-  return live().count(p) != 0 && p->tag != 0;
+  return p != nullptr && p->tag == kMadeTag && p->bytes.size() == p->size;
 }
 
 PromPtr PROM_creat(std::uint32_t size, std::uint8_t fill, Status& status) {
@@ -54,9 +33,7 @@ PromPtr PROM_creat(std::uint32_t size, std::uint8_t fill, Status& status) {
     p->bytes.assign(size, fill);
     p->size = static_cast<std::uint16_t>(size);
     p->fill = fill;
-    const std::lock_guard hold(live_lock());
-    live().insert(p.get());
-    p->tag = next_tag();
+    p->tag = kMadeTag;
     status = kOk;
     return p;
   } catch (const std::bad_alloc&) {

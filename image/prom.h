@@ -15,7 +15,7 @@ constexpr Status kPromSizesDiffer = 0x0302;  // the two images differ in size
 constexpr Status kPromBadAddress = 0x0303;   // address outside the image
 
 struct Prom {
-  std::uint32_t tag = 0;  // identifies this very record while it is alive
+  std::uint32_t tag = 0;  // set by PROM_creat: a record it made
   std::uint16_t size = 0;
   std::uint16_t extent = 0;  // one past the highest address written; never decreases
   std::uint8_t fill = 0;
@@ -27,7 +27,7 @@ struct PromDeleter {
 };
 using PromPtr = std::unique_ptr<Prom, PromDeleter>;
 
-// True while `p` is an image made by PROM_creat and not yet released.
+// True when `p` is an image made by PROM_creat (its owner, a PromPtr, keeps it alive).
 bool PROM_valid(const Prom* p);
 
 PromPtr PROM_creat(std::uint32_t size, std::uint8_t fill, Status& status);

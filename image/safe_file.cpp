@@ -1,10 +1,14 @@
 #include "image/safe_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "base/files.h"
@@ -49,6 +53,55 @@ std::string follow(std::string path) {
 bool clear_nonblock(int fd) {
   const int flags = fcntl(fd, F_GETFL);
   return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+// A new file that has not been put in place yet is locked (flock) by the save making it, from
+// a moment after it was made until the save ends. One that nobody holds and that has not
+// changed for this long is a save's leftover (a crash, a kill during the sync).
+constexpr std::time_t kLeftoverAge = 10;  // seconds
+constexpr std::size_t kTempSuffix = 6;    // the XXXXXX mkostemp fills with letters and digits
+
+std::string temp_base(const std::string& target) {
+  std::string base = base_of(target);
+  if (base.size() > kMaxTempBase) base.resize(kMaxTempBase);
+  return base;
+}
+
+// ".<base>.XXXXXX" and nothing else.
+bool is_temp_name_of(std::string_view name, const std::string& base) {
+  const std::size_t prefix = base.size() + 2;
+  if (name.size() != prefix + kTempSuffix || name[0] != '.' || name[prefix - 1] != '.' ||
+      name.substr(1, base.size()) != base) {
+    return false;
+  }
+  for (char c : name.substr(prefix)) {
+    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+// Removes the new files that earlier saves of `target` left beside it: only names of the form
+// this writer makes for that very target, only regular files of this user, only when no save
+// holds them and they have not changed for kLeftoverAge. Whatever cannot be checked stays.
+void remove_leftovers(const std::string& target) {
+  const std::string folder = directory_of(target);
+  const std::string base = temp_base(target);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const int dir_fd = dirfd(dir);
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    if (!is_temp_name_of(entry->d_name, base)) continue;
+    const int fd = openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    const bool leftover = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                          st.st_mtime + kLeftoverAge <= now && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (leftover) unlinkat(dir_fd, entry->d_name, 0);
+    close(fd);
+  }
+  closedir(dir);
 }
 
 mode_t current_umask() {
@@ -112,14 +165,15 @@ std::unique_ptr<SafeWriter> SafeWriter::open(const std::string& path, int& error
     error = errno;
     return nullptr;
   }
-  std::string base = base_of(w->target_);
-  if (base.size() > kMaxTempBase) base.resize(kMaxTempBase);
-  std::string temp = directory_of(w->target_) + "/." + base + ".XXXXXX";
+  remove_leftovers(w->target_);
+  std::string temp = directory_of(w->target_) + "/." + temp_base(w->target_) + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     error = errno;
     return nullptr;
   }
+  // Held until the save ends (the descriptor closes): a later save sees it is no leftover.
+  (void)flock(fd, LOCK_EX | LOCK_NB);
   w->temp_path_ = temp;
   if (exists) {
     // Owner first: changing it may clear the set-id bits that the mode then restores. Either

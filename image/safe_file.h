@@ -9,6 +9,11 @@
 // gives a failed write only where SIGPIPE is ignored, as the program does for its whole run
 // (base/signals.h); elsewhere the signal ends the process.
 //
+// The new file is hidden, ".NAME.XXXXXX" beside NAME. A save that never ended (a crash, a kill
+// during the sync) leaves it behind; the next save of NAME removes such leftovers of its own:
+// files of exactly that form, of this user, that no running save holds and that have not
+// changed for some seconds.
+//
 // Reading accepts regular files only, so a directory, a device or a FIFO is refused at once
 // instead of blocking or feeding the reader without end.
 #pragma once

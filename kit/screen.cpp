@@ -149,6 +149,40 @@ bool addresses_cursor() {
   const bool has_cup = cup != nullptr && cup != reinterpret_cast<char*>(-1);
   return has_cup && tigetflag("hc") <= 0;
 }
+// libpanel gives each screen a panel of its own beneath all others (for stdscr), makes it
+// with the screen's first panel and never frees it, not even in delscreen(). Under
+// AddressSanitizer that block is found at the start and freed once the screen has gone, so
+// that the leak check at exit reports any panel the program forgot and nothing else. Other
+// builds leave it, as every program on panels does: a curses library built to free it itself
+// would otherwise free it twice.
+#if defined(__SANITIZE_ADDRESS__)
+#define ARV_FREES_GROUND_PANEL 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ARV_FREES_GROUND_PANEL 1
+#endif
+#endif
+
+PANEL* g_ground_panel = nullptr;
+
+// Makes the screen's own panel now (with a panel that goes again at once) and returns it.
+PANEL* find_ground_panel() {
+#if defined(ARV_FREES_GROUND_PANEL) && !NCURSES_OPAQUE_PANEL
+  WINDOW* w = newwin(1, 1, 0, 0);
+  if (!w) return nullptr;
+  PANEL* ground = nullptr;
+  if (PANEL* p = new_panel(w)) {
+    // The only panel of the program: what lies below it is the screen's own.
+    if (panel_below(p) == nullptr) ground = p->below;
+    del_panel(p);
+  }
+  delwin(w);
+  return ground;
+#else
+  return nullptr;
+#endif
+}
+
 }  // namespace
 
 namespace detail {
@@ -236,6 +270,7 @@ Status init_screen(std::string& message, const Terminal& terminal) {
   }
   g_colour = false;
   detail::keys_start();
+  g_ground_panel = find_ground_panel();
   wbkgdset(stdscr, ' ' | logical_attr(attr::kNormal));
   werase(stdscr);
   wnoutrefresh(stdscr);
@@ -250,6 +285,8 @@ void end_screen() {
   curs_set(1);
   endwin();
   delscreen(g_screen);
+  std::free(g_ground_panel);  // nothing of curses refers to it once its screen has gone
+  g_ground_panel = nullptr;
   g_screen = nullptr;
   ++g_generation;
 }

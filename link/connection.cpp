@@ -2,8 +2,6 @@
 
 #include "link/commands.h"
 #include "link/plain_words.h"
-#include "link/port_setup.h"
-#include "radio/ident_state.h"
 
 namespace comm {
 
@@ -17,15 +15,13 @@ std::string connecting_text(const Link& link) {
   return text + "...";
 }
 
-int RC1_connection(Link* link, bool with_identification, base::Dialog& dialog,
+int RC1_connection(Link* link, const std::uint8_t* identification, base::Dialog& dialog,
                    const std::function<int(Link*)>& work) {
-  if (!comm_ready() || !link) {
+  if (!link || !link->ready) {
     dialog.attention(kNoRadioMessage, "", plain_words(kLinkOpenFailed));
     return 0;
   }
   dialog.indicator(base::Indicator::Comm, true);
-  const std::uint8_t* identification =
-      with_identification && radio::RD_valid() ? radio::RD_block() : nullptr;
   Status status = kOk;
   {
     const base::WaitBox box(dialog, connecting_text(*link));

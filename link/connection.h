@@ -1,9 +1,11 @@
-// The connection procedure every radio command runs inside: the comm_ready test, the COMM
-// indicator, RC1_init (with the identification block when the command wants it and the
-// model number is valid), the command's own work, RC1_term. The user is reached only
-// through the dialog, so the procedure runs without a terminal in tests.
+// The connection procedure every radio command runs inside: the comm_ready test (the link's
+// ready flag), the COMM indicator, RC1_init (with the identification block the command gives:
+// its workspace's while the model number is valid, when the command wants one), the
+// command's own work, RC1_term. The user is reached only through the dialog, so the
+// procedure runs without a terminal in tests.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,7 +25,7 @@ std::string connecting_text(const Link& link);
 // The COMM indicator is up for the whole procedure, and the PLEASE WAIT box with
 // connecting_text while RC1_init runs, which takes up to the character time-out when the
 // radio does not answer.
-int RC1_connection(Link* link, bool with_identification, base::Dialog& dialog,
+int RC1_connection(Link* link, const std::uint8_t* identification, base::Dialog& dialog,
                    const std::function<int(Link*)>& work);
 
 }  // namespace comm

@@ -7,9 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "port/sys.h"
-#include "port/termios_port.h"
-#include "port/unavailable_port.h"
+#include "port/registry.h"
 
 namespace comm {
 namespace {
@@ -107,13 +105,7 @@ void put_hex2(Link* link, unsigned value, Status& status) {
 
 std::unique_ptr<port::SerialPort> default_port_opener(const port::PortTarget& target,
                                                       port::Clock& clock) {
-  if (target.simulated) return nullptr;
-  if (target.device.empty()) {
-    return std::make_unique<port::UnavailablePort>(
-        target.variable,
-        "COM" + std::to_string(target.com) + " has no device; set " + target.variable + " to one");
-  }
-  return std::make_unique<port::TermiosPort>(target.device, port::real_sys(), clock);
+  return port::open_device(target, clock);
 }
 
 LinkPtr LINK_create(Status& status) {
@@ -151,7 +143,7 @@ void LINK_open_target(Link* link, const port::PortTarget& target, std::uint16_t 
   link->port_number = port_number;
   link->baud = baud;
   link->open_reason.clear();
-  link->device = target.simulated ? "sim" : target.device;
+  link->device = target.simulated() ? port::kSimScheme : target.device;
   std::unique_ptr<port::SerialPort> p =
       link->opener ? link->opener(target, clock_of(link)) : nullptr;
   if (!p) {

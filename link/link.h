@@ -16,6 +16,7 @@
 #include "base/status.h"
 #include "port/clock.h"
 #include "port/com_ports.h"
+#include "port/registry.h"
 #include "port/serial_port.h"
 
 namespace comm {
@@ -56,8 +57,7 @@ enum class LinkEvent {
 
 // Makes the backend for a port target; the link opens it. The program's start-up chooses the
 // backends (it adds the simulated radio); tests cable a link to a port of their own.
-using PortOpener =
-    std::function<std::unique_ptr<port::SerialPort>(const port::PortTarget&, port::Clock&)>;
+using PortOpener = port::Opener;
 
 struct Link {
   std::uint16_t port_number = 0;  // 0 = COM1
@@ -75,6 +75,9 @@ struct Link {
   port::Clock::time_point reply_deadline = port::Clock::time_point::max();
   std::string device;       // what the last LINK_open tried to open
   std::string open_reason;  // why it failed: names the device ("... does not exist")
+  // comm_ready: the port was made ready at start-up, after Setup or by the command line's
+  // own opening (link/port_setup.h); every radio command tests it before it touches the link.
+  bool ready = false;
 };
 using LinkPtr = std::unique_ptr<Link>;
 

@@ -6,8 +6,6 @@
 namespace comm {
 namespace {
 
-bool g_comm_ready = false;
-
 PortOutcome open_port(Link* link, std::uint16_t port_index) {
   PortOutcome o;
   LINK_open(link, port_index, kBaud, o.status);
@@ -19,21 +17,13 @@ PortOutcome open_port(Link* link, std::uint16_t port_index) {
     o.message = text;
     o.reason = link->open_reason;
   }
-  g_comm_ready = o.ready;
+  link->ready = o.ready;
   return o;
 }
 
 }  // namespace
 
-bool comm_ready() {
-  return g_comm_ready;
-}
-void set_comm_ready(bool ready) {
-  g_comm_ready = ready;
-}
-
 PortOutcome LINK_startup(LinkPtr& link, std::uint16_t port_index, const LinkCreator& create) {
-  g_comm_ready = false;
   Status status = kOk;
   link = create ? create(status) : nullptr;
   if (!link) {
@@ -57,10 +47,7 @@ PortOutcome LINK_startup(LinkPtr& link, std::uint16_t port_index, PortOpener ope
 }
 
 PortOutcome LINK_reopen(Link* link, std::uint16_t port_index) {
-  if (!link) {
-    g_comm_ready = false;
-    return {};
-  }
+  if (!link) return {};
   LINK_close(link);
   return open_port(link, port_index);
 }
@@ -68,7 +55,6 @@ PortOutcome LINK_reopen(Link* link, std::uint16_t port_index) {
 void LINK_shutdown(LinkPtr& link) {
   LINK_close(link.get());
   LINK_destroy(link);
-  g_comm_ready = false;
 }
 
 }  // namespace comm

@@ -25,6 +25,8 @@ ProgressLines progress_lines(std::uint32_t done, std::uint32_t total, std::int64
   const std::uint64_t cells = total == 0 ? kBarCells : std::uint64_t{done} * kBarCells / total;
   const std::uint64_t percent = total == 0 ? 100 : std::uint64_t{done} * 100 / total;
   ProgressLines l;
+  l.done = done;
+  l.total = total;
   // Built by appending: GCC 12 at -O3 warns (-Wrestrict) about "[" + std::string(...).
   l.bar.reserve(kBarCells + 8);
   l.bar.push_back('[');

@@ -23,10 +23,12 @@
 namespace comm {
 
 struct ProgressLines {
-  std::string bar;        // "[##########..............................]  25%"
-  std::string count;      // "2048 of 8192 bytes"
-  std::string time_left;  // "About 1 minute, 5 seconds left", or while no rate is known yet
-                          // "Measuring the rate ...", and "Done" at the end
+  std::string bar;         // "[##########..............................]  25%"
+  std::string count;       // "2048 of 8192 bytes"
+  std::string time_left;   // "About 1 minute, 5 seconds left", or while no rate is known yet
+                           // "Measuring the rate ...", and "Done" at the end
+  std::uint32_t done = 0;  // the bytes the lines show, for a display of its own
+  std::uint32_t total = 0;
   bool operator==(const ProgressLines&) const = default;
 };
 

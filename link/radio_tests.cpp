@@ -6,7 +6,6 @@
 #include "link/commands.h"
 #include "link/connection.h"
 #include "link/plain_words.h"
-#include "radio/ident_state.h"
 
 namespace comm {
 namespace {
@@ -43,10 +42,11 @@ bool show_everywhere(Link* link, int positions, std::uint8_t character, Status& 
 
 // A sequence around its PLEASE WAIT box, inside the connection procedure; its failures are
 // not shown (the sequence simply stops).
-int sequence_command(Link* link, bool with_identification, base::Dialog& dialog,
+int sequence_command(Workspace& ws, bool with_identification, base::Dialog& dialog,
                      std::string_view wait_text,
                      const std::function<void(Link*, const AbortCheck&)>& run) {
-  return RC1_connection(link, with_identification, dialog, [&](Link* l) {
+  const std::uint8_t* identification = with_identification ? ws.identification() : nullptr;
+  return RC1_connection(ws.link.get(), identification, dialog, [&](Link* l) {
     const base::WaitBox box(dialog, wait_text);
     run(l, [&dialog] { return RC1_check_abort(dialog); });
     return base::menu_code::kStay;
@@ -164,31 +164,31 @@ void RC1_wfd_key_test(Link* link, base::Dialog& dialog, KeyWindow& window, int w
   window.close();
 }
 
-int mute_command(Link* link, bool mute, base::Dialog& dialog) {
-  return RC1_connection(link, false, dialog, [mute](Link* l) {
+int mute_command(Workspace& ws, bool mute, base::Dialog& dialog) {
+  return RC1_connection(ws.link.get(), nullptr, dialog, [mute](Link* l) {
     Status status = kOk;
     RC1_mute(l, mute ? 0 : 1, status);
     return base::menu_code::kStay;
   });
 }
 
-int beep_command(Link* link, base::Dialog& dialog) {
-  return sequence_command(link, false, dialog, kBeepWait, [](Link* l, const AbortCheck& go_on) {
+int beep_command(Workspace& ws, base::Dialog& dialog) {
+  return sequence_command(ws, false, dialog, kBeepWait, [](Link* l, const AbortCheck& go_on) {
     Status status = kOk;
     RC1_beep_seq(l, kSequenceHold, go_on, status);
   });
 }
 
-int dtmf_command(Link* link, base::Dialog& dialog) {
-  return sequence_command(link, false, dialog, kDtmfWait, [](Link* l, const AbortCheck& go_on) {
+int dtmf_command(Workspace& ws, base::Dialog& dialog) {
+  return sequence_command(ws, false, dialog, kDtmfWait, [](Link* l, const AbortCheck& go_on) {
     Status status = kOk;
     RC1_dtmf_seq(l, kSequenceHold, go_on, status);
   });
 }
 
-int lamp_command(Link* link, base::Dialog& dialog, const std::function<bool()>& model_gate) {
+int lamp_command(Workspace& ws, base::Dialog& dialog, const std::function<bool()>& model_gate) {
   if (model_gate && !model_gate()) return base::menu_code::kToTop;
-  return sequence_command(link, true, dialog, kLampWait, [](Link* l, const AbortCheck& go_on) {
+  return sequence_command(ws, true, dialog, kLampWait, [](Link* l, const AbortCheck& go_on) {
     Status status = kOk;
     RC1_lamp_seq(l, 1, 0, kLampRegister, kSequenceHold, go_on, status);
     // The lamps are left in one known state however the sequence ended.
@@ -196,18 +196,18 @@ int lamp_command(Link* link, base::Dialog& dialog, const std::function<bool()>& 
   });
 }
 
-int display_command(Link* link, base::Dialog& dialog, const std::function<bool()>& model_gate) {
+int display_command(Workspace& ws, base::Dialog& dialog, const std::function<bool()>& model_gate) {
   if (model_gate && !model_gate()) return base::menu_code::kToTop;
-  const int positions = radio::RD_names() ? kNamesPositions : kPlainPositions;
-  return sequence_command(link, true, dialog, kDisplayWait,
+  const int positions = radio::RD_names(ws.ident) ? kNamesPositions : kPlainPositions;
+  return sequence_command(ws, true, dialog, kDisplayWait,
                           [positions](Link* l, const AbortCheck& go_on) {
                             Status status = kOk;
                             RC1_display_seq(l, positions, go_on, status);
                           });
 }
 
-int key_command(Link* link, base::Dialog& dialog, KeyWindow& window, int window_rows) {
-  return RC1_connection(link, false, dialog, [&](Link* l) {
+int key_command(Workspace& ws, base::Dialog& dialog, KeyWindow& window, int window_rows) {
+  return RC1_connection(ws.link.get(), nullptr, dialog, [&](Link* l) {
     Status status = kOk;
     RC1_wfd_key_test(l, dialog, window, window_rows, status);
     if (status != kOk) {

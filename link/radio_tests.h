@@ -17,6 +17,7 @@
 
 #include "base/dialog.h"
 #include "link/link.h"
+#include "link/workspace.h"
 
 namespace comm {
 
@@ -99,13 +100,14 @@ void RC1_wfd_key_test(Link* link, base::Dialog& dialog, KeyWindow& window, int w
 
 // The tests as commands. Each returns menu code 0, except Lamp and Display when the model
 // gate (true when the model number is valid, at once or after asking for one) is shut: -1.
-int mute_command(Link* link, bool mute, base::Dialog& dialog);
-int beep_command(Link* link, base::Dialog& dialog);
-int dtmf_command(Link* link, base::Dialog& dialog);
-int lamp_command(Link* link, base::Dialog& dialog, const std::function<bool()>& model_gate);
+// Each works on the link and identification state of `ws`.
+int mute_command(Workspace& ws, bool mute, base::Dialog& dialog);
+int beep_command(Workspace& ws, base::Dialog& dialog);
+int dtmf_command(Workspace& ws, base::Dialog& dialog);
+int lamp_command(Workspace& ws, base::Dialog& dialog, const std::function<bool()>& model_gate);
 // 12 positions when the control head shows names (RD_names), else 3.
-int display_command(Link* link, base::Dialog& dialog, const std::function<bool()>& model_gate);
+int display_command(Workspace& ws, base::Dialog& dialog, const std::function<bool()>& model_gate);
 // The key test in `window`, `window_rows` lines inside.
-int key_command(Link* link, base::Dialog& dialog, KeyWindow& window, int window_rows);
+int key_command(Workspace& ws, base::Dialog& dialog, KeyWindow& window, int window_rows);
 
 }  // namespace comm

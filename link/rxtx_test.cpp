@@ -10,9 +10,9 @@
 
 namespace comm {
 
-int rxtx_mode_command(Link* link, const image::Prom* rxtx_prom, TestMode mode,
+int rxtx_mode_command(Workspace& ws, const image::Prom* rxtx_prom, TestMode mode,
                       base::Dialog& dialog) {
-  return RC1_connection(link, true, dialog, [&](Link* l) {
+  return RC1_connection(ws.link.get(), ws.identification(), dialog, [&](Link* l) {
     Status status = kOk;
     const std::uint8_t* channel = image::PROM_ptr(rxtx_prom, kTestChannelBase);
     if (channel) {
@@ -28,13 +28,13 @@ int rxtx_mode_command(Link* link, const image::Prom* rxtx_prom, TestMode mode,
   });
 }
 
-int rxtx_test_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
+int rxtx_test_command(Workspace& ws, image::Prom* rxtx_prom, bool& rxtx_defined,
                       channels::CtcssTable* ctcss, base::Dialog& dialog,
                       const TestChannelForm& channel_form, const ModeBar& mode_bar,
                       const std::function<bool()>& model_gate) {
   if (model_gate && !model_gate()) return base::menu_code::kStay;
   // The band of the model number in force now (the gate may just have applied one).
-  const radio::Band band = radio::RD_band();
+  const radio::Band band = radio::RD_band(ws.ident);
   channels::ChannelStorePtr store;
   channels::ChannelTablePtr table;
   channels::ChannelFieldsPtr fields;
@@ -58,8 +58,8 @@ int rxtx_test_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
     dialog.attention(kRxTxNotValid, kRxTxNotValidWhy);
     return base::menu_code::kStay;
   }
-  const auto rx = [&] { return rxtx_mode_command(link, rxtx_prom, TestMode::Receive, dialog); };
-  const auto tx = [&] { return rxtx_mode_command(link, rxtx_prom, TestMode::Transmit, dialog); };
+  const auto rx = [&] { return rxtx_mode_command(ws, rxtx_prom, TestMode::Receive, dialog); };
+  const auto tx = [&] { return rxtx_mode_command(ws, rxtx_prom, TestMode::Transmit, dialog); };
   if (mode_bar) mode_bar(rx, tx);
   // Whatever the user left it in, the radio is left receiving on the test channel.
   rx();

@@ -2,7 +2,7 @@
 // the user's own, kept in the run's 32-byte RX/TX test image (the channel record at 0x00, its
 // check byte at 0x10) for every later RX/TX test of the run.
 //
-//   rxtx_test_command(link, rxtx_prom, rxtx_defined, ctcss, dialog, form, mode_bar, model_gate)
+//   rxtx_test_command(ws, rxtx_prom, rxtx_defined, ctcss, dialog, form, mode_bar, model_gate)
 //     -> model gate (shut: menu code 0)
 //     -> CH_creat over the test image (one channel)
 //     -> the channel form over that channel; F10: CH_encode into the image, rxtx_defined set
@@ -49,12 +49,12 @@ using ModeBar = std::function<void(const std::function<int()>& rx, const std::fu
 // RX or TX of the RX/TX Mode bar: a connection with the identification block, T2 (receive) or
 // T3 (transmit) with the 16 channel bytes of the test image; "Unable to set" / "RX test mode."
 // or "TX test mode." when the record fails. Menu code 0.
-int rxtx_mode_command(Link* link, const image::Prom* rxtx_prom, TestMode mode,
+int rxtx_mode_command(Workspace& ws, const image::Prom* rxtx_prom, TestMode mode,
                       base::Dialog& dialog);
 
 // The whole test; `rxtx_defined` says whether the test channel has been accepted in this run
 // and is set when the form is accepted. Menu code 0 on every path, the gate's included.
-int rxtx_test_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
+int rxtx_test_command(Workspace& ws, image::Prom* rxtx_prom, bool& rxtx_defined,
                       channels::CtcssTable* ctcss, base::Dialog& dialog,
                       const TestChannelForm& channel_form, const ModeBar& mode_bar,
                       const std::function<bool()>& model_gate);

@@ -149,11 +149,28 @@ std::uint16_t PR1_dl_verify(const Prom* image, Link* link, int units, Status& st
 
 std::uint16_t PR1_verify(const Prom* image, Link* link, std::uint16_t start, int units,
                          std::uint8_t& radio_byte, Status& status, const TransferProgress& progress,
-                         const TransferCancel& cancel) {
+                         const TransferCancel& cancel, VerifyHeld* held) {
   radio_byte = 0;
   if (!image::PROM_valid(image)) {
     status = kNotValid;
     return start;
+  }
+  // The rest of a block read before: compared without reading it again.
+  if (held && !held->bytes.empty() && start > held->address &&
+      start < held->address + held->bytes.size()) {
+    const std::uint32_t offset = start - held->address;
+    const auto count = static_cast<std::uint16_t>(held->bytes.size() - offset);
+    for (std::uint16_t i = 0; i < count; ++i) {
+      Status peek = kOk;
+      if (image::PROM_peek(image, static_cast<std::uint16_t>(start + i), peek) !=
+          held->bytes[offset + i]) {
+        radio_byte = held->bytes[offset + i];
+        status = kVerifyDiffers;
+        return static_cast<std::uint16_t>(start + i);
+      }
+    }
+    start = static_cast<std::uint16_t>(held->address + held->bytes.size());
+    held->bytes.clear();
   }
   const std::uint16_t block = block_bytes(units);
   PromPtr scratch = image::PROM_creat(block, 0x00, status);
@@ -179,6 +196,10 @@ std::uint16_t PR1_verify(const Prom* image, Link* link, std::uint16_t start, int
     const std::uint16_t i = image::PROM_match(image, at, scratch.get(), 0, count);
     Status peek = kOk;
     radio_byte = image::PROM_peek(scratch.get(), i, peek);
+    if (held) {
+      held->address = at;
+      held->bytes.assign(scratch->bytes.begin(), scratch->bytes.begin() + count);
+    }
     status = kVerifyDiffers;
     return static_cast<std::uint16_t>(at + i);
   }

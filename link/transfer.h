@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "image/prom.h"
 #include "link/link.h"
@@ -56,8 +57,17 @@ std::uint16_t PR1_dl_verify(const image::Prom* image, Link* link, int units, Sta
 // kVerifyDiffers and that byte's radio value in `radio_byte`; the size of the image when
 // nothing differs (status 0); or, on a link failure, the address of the block being read.
 // `radio_byte` is 0 unless a difference was found.
+//
+// With `held`, the block in which a difference was found is kept there, and a call that goes
+// on from inside that block compares the rest of it first instead of reading it again: a
+// radio that differs in many bytes is still read only once.
+struct VerifyHeld {
+  std::uint32_t address = 0;  // image address of the block kept
+  std::vector<std::uint8_t> bytes;
+};
 std::uint16_t PR1_verify(const image::Prom* image, Link* link, std::uint16_t start, int units,
                          std::uint8_t& radio_byte, Status& status,
-                         const TransferProgress& progress = {}, const TransferCancel& cancel = {});
+                         const TransferProgress& progress = {}, const TransferCancel& cancel = {},
+                         VerifyHeld* held = nullptr);
 
 }  // namespace comm

@@ -11,7 +11,6 @@
 #include "image/record_file.h"
 #include "link/connection.h"
 #include "link/plain_words.h"
-#include "link/port_setup.h"
 #include "link/transfer.h"
 #include "radio/ident_codec.h"
 #include "radio/ident_state.h"
@@ -53,41 +52,42 @@ class Talk {
 // Rebuilds the identification state from the configuration image, as after any change of the
 // image as a whole. False when the identification data could not be made (the user has been
 // told).
-bool refresh_identification(const TransferSetup& setup, base::Dialog& dialog) {
-  return radio::RD_refresh(setup.configuration, setup.models, true, dialog);
+bool refresh_identification(Workspace& ws, const TransferSetup& setup, base::Dialog& dialog) {
+  return radio::RD_refresh(ws.ident, ws.configuration.get(), setup.models, true, dialog);
 }
 
 // The first step of every transfer command: without a port nothing else happens.
-bool port_ready(const TransferSetup& setup, base::Dialog& dialog) {
-  if (comm_ready() && setup.link) return true;
+bool port_ready(const Workspace& ws, base::Dialog& dialog) {
+  if (ws.comm_ready()) return true;
   dialog.attention(kNoRadioMessage, "", plain_words(kLinkOpenFailed));
   return false;
 }
 
 }  // namespace
 
-int download_command(const TransferSetup& setup, base::Dialog& dialog) {
-  if (!port_ready(setup, dialog)) return base::menu_code::kStay;
+int download_command(Workspace& ws, const TransferSetup&, base::Dialog& dialog) {
+  if (!port_ready(ws, dialog)) return base::menu_code::kStay;
   bool go = true;
-  if (!image::change_flags().prom_has_data) {
+  if (!ws.flags.prom_has_data) {
     go = dialog.advise("Prom does not contain any data!  Download anyway?");
   }
-  if (go && !radio::RD_valid()) go = dialog.advise("Model Number is not valid!  Download anyway?");
+  if (go && !radio::RD_valid(ws.ident))
+    go = dialog.advise("Model Number is not valid!  Download anyway?");
   if (!go) return base::menu_code::kToTop;
 
   Talk talk(dialog);
-  return RC1_connection(setup.link, true, dialog, [&](Link* link) {
+  return RC1_connection(ws.link.get(), ws.identification(), dialog, [&](Link* link) {
     Status status = kOk;
     {
       const base::WaitBox box(dialog, kDownloadWait);
-      PR1_download(setup.configuration, link, status, talk.progress(), talk.cancel());
+      PR1_download(ws.configuration.get(), link, status, talk.progress(), talk.cancel());
     }
     int code = base::menu_code::kToTop;
     if (status == kOk) {
-      image::note(FlagEvent::DownloadSucceeded);
+      ws.note(FlagEvent::DownloadSucceeded);
     } else {
       talk.failure(kNoRadioMessage, trace_line("PR1_download", status), status);
-      image::note(FlagEvent::DownloadFailed);
+      ws.note(FlagEvent::DownloadFailed);
       code = base::menu_code::kStay;
     }
     dialog.status_changed();
@@ -95,52 +95,52 @@ int download_command(const TransferSetup& setup, base::Dialog& dialog) {
   });
 }
 
-int dl_verify_command(const TransferSetup& setup, base::Dialog& dialog) {
-  if (!port_ready(setup, dialog)) return base::menu_code::kStay;
-  if (!image::change_flags().prom_has_data &&
+int dl_verify_command(Workspace& ws, const TransferSetup&, base::Dialog& dialog) {
+  if (!port_ready(ws, dialog)) return base::menu_code::kStay;
+  if (!ws.flags.prom_has_data &&
       !dialog.advise("Prom does not contain any data!  Download anyway?")) {
     return base::menu_code::kToTop;
   }
 
   Talk talk(dialog);
-  return RC1_connection(setup.link, true, dialog, [&](Link* link) {
+  return RC1_connection(ws.link.get(), ws.identification(), dialog, [&](Link* link) {
     Status status = kOk;
     std::uint16_t at = 0;
     {
       const base::WaitBox box(dialog, kDlVerifyWait);
-      at = PR1_dl_verify(setup.configuration, link, kMaxUnits, status, talk.progress(),
+      at = PR1_dl_verify(ws.configuration.get(), link, kMaxUnits, status, talk.progress(),
                          talk.cancel());
     }
     int code = base::menu_code::kToTop;
     if (status == kOk) {
-      image::note(FlagEvent::DownloadSucceeded);
+      ws.note(FlagEvent::DownloadSucceeded);
     } else if (status == kBlockNeverEqual) {
       char line[80];
       std::snprintf(line, sizeof line, "%s %04X (PR1-%04X)",
                     "Unable to write to radio near address", static_cast<unsigned>(at),
                     static_cast<unsigned>(status));
       talk.failure("Partial Download!", line, status);
-      image::note(FlagEvent::DownloadFailed);
+      ws.note(FlagEvent::DownloadFailed);
       code = base::menu_code::kStay;
     } else {
       talk.failure("Problem talking to radio.", trace_line("PR1_dl_verify", status), status);
-      image::note(FlagEvent::DownloadFailed);
+      ws.note(FlagEvent::DownloadFailed);
     }
     dialog.status_changed();
     return code;
   });
 }
 
-int verify_command(const TransferSetup& setup, base::Dialog& dialog) {
-  if (!port_ready(setup, dialog)) return base::menu_code::kStay;
-  if (!image::change_flags().prom_has_data &&
+int verify_command(Workspace& ws, const TransferSetup& setup, base::Dialog& dialog) {
+  if (!port_ready(ws, dialog)) return base::menu_code::kStay;
+  if (!ws.flags.prom_has_data &&
       !dialog.advise("Prom does not contain any data!  Verify anyway?")) {
     return base::menu_code::kToTop;
   }
 
   Talk talk(dialog);
-  return RC1_connection(setup.link, true, dialog, [&](Link* link) {
-    const image::Prom* configuration = setup.configuration;
+  return RC1_connection(ws.link.get(), ws.identification(), dialog, [&](Link* link) {
+    const image::Prom* configuration = ws.configuration.get();
     Status status = kOk;
     bool differed = false;
     bool cancelled = false;
@@ -148,14 +148,16 @@ int verify_command(const TransferSetup& setup, base::Dialog& dialog) {
       // The question about a difference is asked while the box is still up.
       const base::WaitBox box(dialog, kVerifyWait);
       std::uint16_t start = 0;
+      VerifyHeld held;  // the block of the last difference, read once
       for (;;) {
         std::uint8_t radio_byte = 0;
         const std::uint16_t at = PR1_verify(configuration, link, start, kMaxUnits, radio_byte,
-                                            status, talk.progress(), talk.cancel());
+                                            status, talk.progress(), talk.cancel(), &held);
         if (status != kVerifyDiffers) break;
         differed = true;
         Status peek = kOk;
         const std::uint8_t prom_byte = image::PROM_peek(configuration, at, peek);
+        if (setup.verify_difference) setup.verify_difference(at, prom_byte, radio_byte);
         char question[80];
         std::snprintf(question, sizeof question,
                       "Verify fails at %04X.  Prom = %02X, Radio = %02X.  Continue?",
@@ -169,34 +171,34 @@ int verify_command(const TransferSetup& setup, base::Dialog& dialog) {
       }
     }
     if (cancelled) {
-      image::note(FlagEvent::VerifyDiffered);
+      ws.note(FlagEvent::VerifyDiffered);
     } else if (status == kOk && differed) {
       dialog.attention("Local configuration is NOT same as Radio.", "Rest of verify passed.");
-      image::note(FlagEvent::VerifyDiffered);
+      ws.note(FlagEvent::VerifyDiffered);
     } else if (status == kOk) {
       dialog.attention("Local configuration same as in Radio.", "Verify PASS!");
-      image::note(FlagEvent::VerifyMatched);
+      ws.note(FlagEvent::VerifyMatched);
     } else {
       talk.failure("Problem talking to Radio.", trace_line("PR1_verify", status), status);
       // The radio was shown to differ before the line failed: it is not current, whatever the
       // rest of it holds.
-      if (differed) image::note(FlagEvent::VerifyDiffered);
+      if (differed) ws.note(FlagEvent::VerifyDiffered);
     }
     dialog.status_changed();
     return base::menu_code::kStay;
   });
 }
 
-int upload_command(const TransferSetup& setup, base::Dialog& dialog) {
-  if (!port_ready(setup, dialog)) return base::menu_code::kStay;
-  if (image::unsaved_edits(image::change_flags()) &&
+int upload_command(Workspace& ws, const TransferSetup& setup, base::Dialog& dialog) {
+  if (!port_ready(ws, dialog)) return base::menu_code::kStay;
+  if (image::unsaved_edits(ws.flags) &&
       !dialog.advise("Uploading from radio now will overwrite edits.  Upload anyway?")) {
     return base::menu_code::kToTop;
   }
 
   Talk talk(dialog);
-  return RC1_connection(setup.link, true, dialog, [&](Link* link) {
-    image::Prom* configuration = setup.configuration;
+  return RC1_connection(ws.link.get(), ws.identification(), dialog, [&](Link* link) {
+    image::Prom* configuration = ws.configuration.get();
     Status status = kOk;
     {
       const base::WaitBox box(dialog, kUploadWait);
@@ -217,19 +219,20 @@ int upload_command(const TransferSetup& setup, base::Dialog& dialog) {
             image::file_failure_reason(load, report));
       }
       // The identification state follows the image it now describes.
-      refresh_identification(setup, dialog);
-      image::note(FlagEvent::UploadFailed);
+      refresh_identification(ws, setup, dialog);
+      ws.note(FlagEvent::UploadFailed);
       code = base::menu_code::kStay;
     } else {
-      image::note(FlagEvent::UploadSucceeded);
-      if (refresh_identification(setup, dialog) && !radio::RD_valid()) {
+      ws.note(FlagEvent::UploadSucceeded);
+      if (refresh_identification(ws, setup, dialog) && !radio::RD_valid(ws.ident)) {
         dialog.attention("Warning:  Unknown Model Number", "from radio.  Assuming Valid.");
-        radio::RD_set_valid();
+        radio::RD_set_valid(ws.ident);
       }
       if (setup.backup_folder) {
-        const image::BackupResult backup =
-            image::write_backup(*setup.backup_folder, configuration, radio::RD_model(),
-                                radio::RD_serial(), std::time(nullptr));
+        const image::BackupResult backup = image::write_backup(
+            *setup.backup_folder, configuration, radio::RD_model(ws.ident),
+            radio::RD_serial(ws.ident), setup.wall_clock ? setup.wall_clock() : std::time(nullptr));
+        if (setup.backup_written) setup.backup_written(backup.path, backup.error);
         if (backup.written) {
           const std::size_t slash = backup.path.find_last_of('/');
           dialog.attention(kBackupSaved, backup.path.substr(slash + 1),

@@ -10,6 +10,9 @@
 // kStoppedWords in place of what the status means.
 #pragma once
 
+#include <cstdint>
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,17 +20,24 @@
 #include "image/model_table.h"
 #include "image/prom.h"
 #include "link/link.h"
+#include "link/workspace.h"
 
 namespace comm {
 
+// What the commands need beside the workspace they work on.
 struct TransferSetup {
-  Link* link = nullptr;                  // the run's link (none: no port)
-  image::Prom* configuration = nullptr;  // the configuration image
-  image::ModelTable* models = nullptr;   // for the model number of an uploaded image
-  std::string defaults_file;             // where the defaults image is read after a failed Upload
+  image::ModelTable* models = nullptr;  // for the model number of an uploaded image
+  std::string defaults_file;            // where the defaults image is read after a failed Upload
   // Where Upload also saves the image it read (image/backup.h); none: no backups. An empty
   // folder (no HOME to put it in) is a backup that fails, and says so.
   std::optional<std::string> backup_folder;
+  // The time a backup's name is made of; none: the system clock.
+  std::function<std::time_t()> wall_clock;
+  // Told of each byte Verify finds different, before the question whether to go on.
+  std::function<void(std::uint16_t address, std::uint8_t image_byte, std::uint8_t radio_byte)>
+      verify_difference;
+  // Told of the backup an Upload wrote, or why it wrote none (path empty, error set).
+  std::function<void(const std::string& path, const std::string& error)> backup_written;
 };
 
 // The texts of the PLEASE WAIT boxes, with the durations at 2400 baud.
@@ -43,10 +53,11 @@ constexpr const char* kStoppedWords = "Stopped with Esc before the end.";
 constexpr const char* kBackupSaved = "Upload complete.  Backup of the radio saved as";
 constexpr const char* kBackupFailed = "Upload complete.  No backup of the radio was saved:";
 
-// Menu codes: 0 stay on the Radio bar, -1 back to the top bar.
-int download_command(const TransferSetup& setup, base::Dialog& dialog);
-int dl_verify_command(const TransferSetup& setup, base::Dialog& dialog);
-int verify_command(const TransferSetup& setup, base::Dialog& dialog);
-int upload_command(const TransferSetup& setup, base::Dialog& dialog);
+// Each works on the configuration image, change flags, identification state and link of
+// `ws`. Menu codes: 0 stay on the Radio bar, -1 back to the top bar.
+int download_command(Workspace& ws, const TransferSetup& setup, base::Dialog& dialog);
+int dl_verify_command(Workspace& ws, const TransferSetup& setup, base::Dialog& dialog);
+int verify_command(Workspace& ws, const TransferSetup& setup, base::Dialog& dialog);
+int upload_command(Workspace& ws, const TransferSetup& setup, base::Dialog& dialog);
 
 }  // namespace comm

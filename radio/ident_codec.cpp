@@ -170,8 +170,7 @@ void copy_text(char* to, const char* from, std::size_t size) {
 
 // Copies what the rest of the program consults into the identification state; the model-valid
 // flag is left to the caller.
-void refresh_state(const IdentRecord& r) {
-  IdentState& s = RD_state();
+void refresh_state(IdentState& s, const IdentRecord& r) {
   s.rx_offset = r.rx_offset;
   s.tx_offset = r.tx_offset;
   s.reference = r.reference;
@@ -186,11 +185,11 @@ void refresh_state(const IdentRecord& r) {
 }
 
 // Sets the model-valid flag when the record's model number is in the table; never clears it.
-bool model_valid_after_lookup(const IdentRecord& r, image::ModelTable* models) {
+bool model_valid_after_lookup(IdentState& s, const IdentRecord& r, image::ModelTable* models) {
   Status st = kOk;
   image::MTAB_lookup(models, r.model, st);
-  if (st == image::kMtabFound) RD_set_valid();
-  return RD_valid();
+  if (st == image::kMtabFound) RD_set_valid(s);
+  return RD_valid(s);
 }
 
 }  // namespace
@@ -333,7 +332,7 @@ void RD_to_fld(IdentFields& f, const IdentRecord& r) {
   f.dcs_tail = r.dcs_tail_code * kDcsTailStep;
 }
 
-void RD_from_fld(IdentRecord& r, const IdentFields& f, image::ModelTable* models) {
+void RD_from_fld(IdentState& s, IdentRecord& r, const IdentFields& f, image::ModelTable* models) {
   const std::int32_t old_offset = r.rx_offset;
   const std::uint16_t old_reference = r.reference;
   switch (char_at(f.injection, 0)) {
@@ -389,13 +388,19 @@ void RD_from_fld(IdentRecord& r, const IdentFields& f, image::ModelTable* models
       r.reference != kReferenceNotSet)
     derive(r);
 
-  if (known) RD_set_valid();
-  if (RD_valid()) refresh_state(r);
+  if (known) RD_set_valid(s);
+  if (RD_valid(s)) refresh_state(s, r);
 }
 
-void RD_apply(const IdentRecord& record, image::ModelTable* models) {
-  model_valid_after_lookup(record, models);
-  refresh_state(record);
+void RD_apply(IdentState& s, const IdentRecord& record, image::ModelTable* models) {
+  model_valid_after_lookup(s, record, models);
+  refresh_state(s, record);
+}
+
+Band band_of(const IdentRecord& record, image::ModelTable* models) {
+  IdentState s;
+  RD_apply(s, record, models);
+  return RD_band(s);
 }
 
 void RD_from_model(IdentRecord& r, const image::ModelRow& row) {
@@ -411,17 +416,14 @@ void RD_from_model(IdentRecord& r, const image::ModelRow& row) {
   derive(r);
 }
 
-bool RD_refresh(image::Prom* configuration, image::ModelTable* models, bool clear_valid,
-                base::Dialog& dialog) {
+bool RD_refresh(IdentState& s, image::Prom* configuration, image::ModelTable* models,
+                bool clear_valid, base::Dialog& dialog) {
   IdentStorePtr store;
   IdentRecordPtr record;
   IdentFieldsPtr fields;
   if (!RD_creat(configuration, store, record, fields, dialog)) return false;
-  if (clear_valid) RD_clear_valid();
-  RD_apply(*record, models);
-  RD_free_fld(fields);
-  RD_free_data(record);
-  RD_free(store);
+  if (clear_valid) RD_clear_valid(s);
+  RD_apply(s, *record, models);
   return true;
 }
 

@@ -5,7 +5,7 @@
 // forms show as texts or display units. The record's own texts and yes/no options are edited
 // in the record directly.
 //
-// Applying the record's model number (RD_apply, RD_from_fld) refreshes the identification
+// Applying the record's model number (RD_apply, RD_from_fld) refreshes an identification
 // state (radio/ident_state.h) whose band the channel conversions are given and the reports read.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include "base/dialog.h"
 #include "image/model_table.h"
 #include "image/prom.h"
+#include "radio/ident_state.h"
 
 namespace radio {
 
@@ -126,20 +127,25 @@ void RD_to_fld(IdentFields& fields, const IdentRecord& record);
 // (reference divider, centre codes, duplex steps) are computed again from the model's band;
 // for any other model number (an erased block, a radio's own unknown model) the decoded
 // constants are kept.
-void RD_from_fld(IdentRecord& record, const IdentFields& fields, image::ModelTable* models);
+void RD_from_fld(IdentState& state, IdentRecord& record, const IdentFields& fields,
+                 image::ModelTable* models);
 
 // Looks the record's model number up; sets the model-valid flag when found (never clears it);
 // copies offsets, reference, format, names, band limits and texts into the identification
 // state whether found or not.
-void RD_apply(const IdentRecord& record, image::ModelTable* models);
+void RD_apply(IdentState& state, const IdentRecord& record, image::ModelTable* models);
+
+// The band a record's model number gives (its synthesizer, offsets and band limits), as
+// applying it to a fresh identification state would: for decoding an image on its own.
+Band band_of(const IdentRecord& record, image::ModelTable* models);
 
 // Rebuilds the identification state from the configuration image after the image was replaced
 // as a whole (Load, Clear, Upload): makes the identification data, clears the model-valid flag
 // when asked, re-applies the image's model number (the flag is set again when the model table
 // knows it) and releases the data. False when the data could not be made (`dialog` has been
 // told).
-bool RD_refresh(image::Prom* configuration, image::ModelTable* models, bool clear_valid,
-                base::Dialog& dialog);
+bool RD_refresh(IdentState& state, image::Prom* configuration, image::ModelTable* models,
+                bool clear_valid, base::Dialog& dialog);
 
 // Fills the model-dependent items of the record from a model table row: offsets, reference,
 // format, names (from the seventh character of the record's model number), band texts, receive

@@ -3,86 +3,63 @@
 #include "image/address_map.h"
 
 namespace radio {
-namespace {
 
-struct Holder {
-  IdentState state;
-  image::Prom* configuration = nullptr;
-};
-
-Holder& holder() {
-  static Holder h;
-  return h;
+bool RD_valid(const IdentState& s) {
+  return s.valid;
 }
-
-}  // namespace
-
-IdentState& RD_state() {
-  return holder().state;
+void RD_set_valid(IdentState& s) {
+  s.valid = true;
 }
-void RD_attach_image(image::Prom* configuration) {
-  holder().configuration = configuration;
-}
-void RD_reset() {
-  holder() = Holder{};
+void RD_clear_valid(IdentState& s) {
+  s.valid = false;
 }
 
-bool RD_valid() {
-  return holder().state.valid;
-}
-void RD_set_valid() {
-  holder().state.valid = true;
-}
-void RD_clear_valid() {
-  holder().state.valid = false;
+const std::uint8_t* RD_block(const IdentState& s, const image::Prom* configuration) {
+  if (!s.valid || !image::PROM_valid(configuration) ||
+      image::PROM_holds(configuration, image::kIdentBase, image::kIdentSize) != kOk)
+    return nullptr;
+  return image::PROM_ptr(configuration, image::kIdentBase);
 }
 
-const std::uint8_t* RD_block() {
-  const Holder& h = holder();
-  if (!h.state.valid || !image::PROM_valid(h.configuration)) return nullptr;
-  return image::PROM_ptr(h.configuration, image::kIdentBase);
+std::int32_t RD_rx_offset(const IdentState& s) {
+  return s.rx_offset;
 }
-
-std::int32_t RD_rx_offset() {
-  return holder().state.rx_offset;
+std::int32_t RD_tx_offset(const IdentState& s) {
+  return s.tx_offset;
 }
-std::int32_t RD_tx_offset() {
-  return holder().state.tx_offset;
+std::uint32_t RD_reference(const IdentState& s) {
+  return s.reference;
 }
-std::uint32_t RD_reference() {
-  return holder().state.reference;
+bool RD_dual_modulus(const IdentState& s) {
+  return s.format == kDualModulusFormat;
 }
-bool RD_dual_modulus() {
-  return holder().state.format == kDualModulusFormat;
+bool RD_names(const IdentState& s) {
+  return s.names;
 }
-bool RD_names() {
-  return holder().state.names;
+std::uint32_t RD_lower_limit(const IdentState& s) {
+  return s.lower_limit;
 }
-std::uint32_t RD_lower_limit() {
-  return holder().state.lower_limit;
+std::uint32_t RD_upper_limit(const IdentState& s) {
+  return s.upper_limit;
 }
-std::uint32_t RD_upper_limit() {
-  return holder().state.upper_limit;
-}
-Band RD_band() {
-  const IdentState& s = holder().state;
-  return {.synthesizer = {static_cast<std::int32_t>(s.reference), RD_dual_modulus()},
+Band RD_band(const IdentState& s) {
+  return {.synthesizer = {static_cast<std::int32_t>(s.reference), RD_dual_modulus(s)},
           .rx_offset = s.rx_offset,
           .tx_offset = s.tx_offset,
           .lower_limit = s.lower_limit,
           .upper_limit = s.upper_limit};
 }
-const char* RD_model() {
-  return holder().state.model;
+const char* RD_model(const IdentState& s) {
+  return s.model;
 }
-const char* RD_serial() {
-  return holder().state.serial;
+const char* RD_serial(const IdentState& s) {
+  return s.serial;
 }
-const char* RD_customer() {
-  return holder().state.customer;
+const char* RD_customer(const IdentState& s) {
+  return s.customer;
 }
-const char* RD_date() {
-  return holder().state.date;
+const char* RD_date(const IdentState& s) {
+  return s.date;
 }
 
 }  // namespace radio

@@ -1,6 +1,7 @@
-// The radio identification state: the model number last applied to the configuration image,
+// The radio identification state: the model number last applied to a configuration image,
 // whether the model table knows it, and the synthesizer constants, band limits and texts that
-// go with it. Written only by applying a model number and by the three flag operations.
+// go with it. A value: each workspace holds its own (link/workspace.h). Written only by
+// applying a model number and by the three flag operations.
 #pragma once
 
 #include <cstdint>
@@ -25,32 +26,26 @@ struct IdentState {
   std::uint32_t upper_limit = 0;
 };
 
-// The run's state. Applying a model number writes everything here except `valid`, which only
-// RD_set_valid and RD_clear_valid change.
-IdentState& RD_state();
-// The configuration image whose identification block RD_block gives access to.
-void RD_attach_image(image::Prom* configuration);
-// Back to the start-up state (flag false, every value 0, no image).
-void RD_reset();
-
-bool RD_valid();
-void RD_set_valid();
-void RD_clear_valid();
-// The identification block of the configuration image (32 bytes from 0x1880 are used by the
+// Applying a model number writes everything in the state except `valid`, which only
+// RD_set_valid and RD_clear_valid change. A fresh IdentState{} is the start-up state.
+bool RD_valid(const IdentState& s);
+void RD_set_valid(IdentState& s);
+void RD_clear_valid(IdentState& s);
+// The identification block of `configuration` (32 bytes from 0x1880 are used by the
 // connection procedure) while the model-valid flag is set; otherwise none.
-const std::uint8_t* RD_block();
-std::int32_t RD_rx_offset();
-std::int32_t RD_tx_offset();
-std::uint32_t RD_reference();
-bool RD_dual_modulus();
-bool RD_names();
-std::uint32_t RD_lower_limit();
-std::uint32_t RD_upper_limit();
+const std::uint8_t* RD_block(const IdentState& s, const image::Prom* configuration);
+std::int32_t RD_rx_offset(const IdentState& s);
+std::int32_t RD_tx_offset(const IdentState& s);
+std::uint32_t RD_reference(const IdentState& s);
+bool RD_dual_modulus(const IdentState& s);
+bool RD_names(const IdentState& s);
+std::uint32_t RD_lower_limit(const IdentState& s);
+std::uint32_t RD_upper_limit(const IdentState& s);
 // The synthesizer, offsets and band limits last applied, for the channel conversions.
-Band RD_band();
-const char* RD_model();
-const char* RD_serial();
-const char* RD_customer();
-const char* RD_date();
+Band RD_band(const IdentState& s);
+const char* RD_model(const IdentState& s);
+const char* RD_serial(const IdentState& s);
+const char* RD_customer(const IdentState& s);
+const char* RD_date(const IdentState& s);
 
 }  // namespace radio

@@ -191,8 +191,8 @@ std::string RPT_group_lines(const groups::GroupFields& g) {
   return out;
 }
 
-IdentTexts ident_texts_now() {
-  return {radio::RD_model(), radio::RD_serial(), radio::RD_customer(), radio::RD_date()};
+IdentTexts ident_texts(const radio::IdentState& s) {
+  return {radio::RD_model(s), radio::RD_serial(s), radio::RD_customer(s), radio::RD_date(s)};
 }
 
 std::string RPT_ident_lines(const radio::IdentRecord& r, const IdentTexts& texts) {

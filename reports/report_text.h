@@ -18,6 +18,7 @@
 #include "groups/list_codec.h"
 #include "image/prom.h"
 #include "radio/ident_codec.h"
+#include "radio/ident_state.h"
 
 namespace reports {
 
@@ -61,16 +62,16 @@ std::string RPT_group_title(const groups::GroupFields& group, int number);
 // The group's parameter block, one line feed at the end of every line.
 std::string RPT_group_lines(const groups::GroupFields& group);
 
-// The identification texts of the run (model number, serial number, customer, date) as last
-// applied to the image; see ident_texts_now().
+// The identification texts (model number, serial number, customer, date) as last applied to
+// the image; see ident_texts().
 struct IdentTexts {
   std::string model;
   std::string serial;
   std::string customer;
   std::string date;
 };
-// The texts of the identification state.
-IdentTexts ident_texts_now();
+// The texts of an identification state.
+IdentTexts ident_texts(const radio::IdentState& state);
 
 // The identification header: model, band, injection side, reference, serial, customer, date.
 std::string RPT_ident_lines(const radio::IdentRecord& record, const IdentTexts& texts);

@@ -57,7 +57,7 @@ void ScreenDialog::indicator(base::Indicator kind, bool on) {
 }
 
 void ScreenDialog::status_changed() {
-  UI_status();
+  if (ws_) UI_status(*ws_);
 }
 
 // Any key typed meanwhile but Esc is dropped, as it would be once the work ends.

@@ -2,8 +2,12 @@
 // buffer, the PLEASE WAIT box with a transfer's progress in it, the indicators, the status
 // panel and the kit's keyboard. Every command on the screen makes one for its run:
 //
-//   screen::ScreenDialog dialog;
-//   return comm::download_command(setup, dialog);
+//   screen::ScreenDialog dialog(ws);
+//   return comm::download_command(ws, setup, dialog);
+//
+// status_changed() draws the status panel from the workspace the dialog was made with; one
+// made without a workspace (for work that changes nothing the panel shows: a report, the
+// passes of a form over a copy) draws nothing.
 //
 // Inside the PLEASE WAIT box, progress shows a bar, the bytes done of the total, the time
 // left and how to stop; cancel_requested() looks at the keys typed meanwhile, and Esc asks
@@ -14,6 +18,7 @@
 
 #include "base/dialog.h"
 #include "link/progress.h"
+#include "link/workspace.h"
 #include "screen/boxes.h"
 
 namespace screen {
@@ -32,6 +37,9 @@ IndicatorKind indicator_kind(base::Indicator kind);
 
 class ScreenDialog final : public base::Dialog {
  public:
+  ScreenDialog() = default;
+  explicit ScreenDialog(const comm::Workspace& ws) : ws_(&ws) {}
+
   void attention(std::string_view message, std::string_view second,
                  std::string_view words) override;
   bool advise(std::string_view question) override;
@@ -48,6 +56,7 @@ class ScreenDialog final : public base::Dialog {
   void wait_end() override;
 
  private:
+  const comm::Workspace* ws_ = nullptr;  // whose state the status panel shows
   std::optional<PleaseWait> wait_;
   // Measures the rate from the box's coming up, and says when a redraw is due.
   std::optional<comm::ProgressMeter> meter_;

@@ -68,14 +68,14 @@ Status UI_init_screen(bool colour, std::string& message) {
   return kOk;
 }
 
-void UI_set_colour(bool colour) {
+void UI_set_colour(bool colour, const comm::Workspace* ws) {
   kit::use_colour(colour);
   // What is drawn keeps the attributes it was drawn with: draw the shell's lasting windows
   // again in the new table (boxes are drawn afresh each time they open).
   detail::repaint_indicators();
   if (g_main_drawn) {
     draw_main_screen();
-    UI_status();
+    if (ws) UI_status(*ws);
   }
   if (g_title_open) {
     kit::Window& box = title_window();

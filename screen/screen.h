@@ -8,6 +8,7 @@
 #include "base/status.h"
 #include "kit/text_buffer.h"
 #include "kit/window.h"
+#include "link/workspace.h"
 
 namespace screen {
 
@@ -19,8 +20,9 @@ constexpr const char* kProductLine = "Norvane LMR - ARVELLO Radio Programmer";
 // colours), hides the cursor and shows the empty main window. Fails with the kit's status when
 // the terminal cannot be used; `message` then says why, for stderr.
 Status UI_init_screen(bool colour, std::string& message);
-// Chooses the attribute table again (after the settings are loaded) and redraws.
-void UI_set_colour(bool colour);
+// Chooses the attribute table again (after the settings are loaded) and redraws, the status
+// panel from `ws` when the main screen is up.
+void UI_set_colour(bool colour, const comm::Workspace* ws = nullptr);
 // Removes every shell window and gives the terminal back, cursor shown. Safe to call twice.
 void UI_end_screen();
 bool screen_started();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/change_flags.h"
+#include "link/workspace.h"
 
 namespace screen {
 
@@ -32,8 +33,8 @@ struct PanelIdent {
 std::vector<PanelLine> status_panel_lines(const image::ChangeFlags& flags,
                                           std::string_view file_name, const PanelIdent* ident);
 
-// Blanks rows 5 to 17 of the main window and draws the panel from the run's change flags,
-// the current disk file name (image/file_name.h) and the identification state.
-void UI_status();
+// Blanks rows 5 to 17 of the main window and draws the panel from the workspace's change
+// flags, current disk file name and identification state.
+void UI_status(const comm::Workspace& ws);
 
 }  // namespace screen

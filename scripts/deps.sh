@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages arv needs to build and test, when any is missing.
+# With --fuzz also clang and its libFuzzer runtime, for the fuzz preset.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libvterm-dev ncurses-term binutils srecord groff-base cups cups-client)
+          libvterm-dev nlohmann-json3-dev ncurses-term binutils srecord groff-base cups cups-client)
+if [ "${1:-}" = --fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -149,11 +149,14 @@ void Radio::end_frame(Clock::time_point at, bool complete) {
   if (!f.refused.empty() && connected_) {
     // Whatever went wrong in the middle of a write run spoils the run; a T1 refused on its own
     // starts a spoilt one, so that the records after it cannot pass for a new run.
-    if (!run_ && f.valid && f.type() == "T1") run_.emplace().start = f.address;
+    if (!run_ && f.valid && f.type() == "T1") run_ = WriteRun{.start = f.address};
     if (run_) run_->broken = true;
   }
-  frames_.push_back(std::move(f));
-  if (frames_.back().refused.empty()) act_on(frames_.back(), at);
+  ++frames_received_;
+  if (!f.refused.empty()) ++frames_refused_;
+  last_frame_ = std::move(f);
+  if (options_.keep_frames) frames_.push_back(*last_frame_);
+  if (last_frame_->refused.empty()) act_on(*last_frame_, at);
   write_state_file();
 }
 
@@ -260,12 +263,11 @@ std::string Radio::state_text() const {
   text += "display: |" + display_text() + "|\n";
   std::snprintf(line, sizeof line, "key requests: %d\n", key_requests_);
   add();
-  std::size_t refused = 0;
-  for (const Frame& f : frames_) refused += f.refused.empty() ? 0 : 1;
-  std::snprintf(line, sizeof line, "records: %zu (%zu refused)\n", frames_.size(), refused);
+  std::snprintf(line, sizeof line, "records: %zu (%zu refused)\n", frames_received_,
+                frames_refused_);
   add();
-  if (!frames_.empty()) {
-    const Frame& last = frames_.back();
+  if (last_frame_) {
+    const Frame& last = *last_frame_;
     std::string shown = last.text;
     while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
     text += "last record: " + shown;
@@ -313,7 +315,7 @@ void Radio::act_on(const Frame& f, Clock::time_point at) {
       identification_ = f.data;
       break;
     case '1':
-      if (!run_) run_.emplace().start = f.address;
+      if (!run_) run_ = WriteRun{.start = f.address};
       run_->bytes.insert(run_->bytes.end(), f.data.begin(), f.data.end());
       break;
     case '9':

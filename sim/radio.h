@@ -5,7 +5,8 @@
 // fallen and the frame is taken; TA is answered with R1 records and an ending record, T2 to T8
 // are recorded, and after T7 the key presses of a script are reported as R7 records. Every
 // frame that arrives is recorded, with its text exactly as it came, so tests assert on the
-// wire.
+// wire; a radio that the program attaches for "sim" keeps only the last one and the counts
+// its state text tells (Options::keep_frames).
 //
 // It is a strict radio: it acts only on a valid frame that came whole while DTR and RTS were
 // up, and only on records that fit the state of the connection (a connection begins when DTR
@@ -119,6 +120,7 @@ struct Options {
   ReplyRecords replies = ReplyRecords::Full;
   std::vector<std::uint8_t> memory;  // the memory at power-on from 0x8000; empty: erased (0xFF)
   std::string state_file;            // rewritten with state_text() after every record; empty: none
+  bool keep_frames = true;           // frames() holds every frame received; off: none is kept
 };
 
 // The keys a radio reports after T7 when no script is given: ONE, TWO, ADD/ENT and PTT, each
@@ -186,6 +188,7 @@ class Radio {
   void poke(std::uint16_t radio_address, std::uint8_t value);
   std::span<std::uint8_t> memory() { return memory_; }
 
+  // Every frame received (none without Options::keep_frames).
   const std::vector<Frame>& frames() const { return frames_; }
   std::vector<Frame> frames_of(std::string_view type) const;
   void clear_frames() { frames_.clear(); }
@@ -261,6 +264,9 @@ class Radio {
   Options options_;
   std::array<std::uint8_t, kMemorySize> memory_{};
   std::vector<Frame> frames_;
+  std::optional<Frame> last_frame_;  // the frame received last, kept or not
+  std::size_t frames_received_ = 0;
+  std::size_t frames_refused_ = 0;
 
   std::vector<std::uint8_t> identification_;
   std::array<std::uint8_t, 13> display_{};

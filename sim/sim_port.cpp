@@ -11,7 +11,9 @@ namespace {
 std::shared_ptr<Radio> make_radio(const port::PortTarget& target, port::Clock& clock,
                                   std::string& error) {
   Options options;
-  if (!parse_options(target.sim_options, options, error)) return nullptr;
+  if (!parse_options(target.options, options, error)) return nullptr;
+  // Nothing reads its frames back: a run of many transfers must not grow with each.
+  options.keep_frames = false;
   return std::make_shared<Radio>(clock, options);
 }
 
@@ -28,11 +30,11 @@ std::unique_ptr<port::SerialPort> open_simulated(const port::PortTarget& target,
 std::unique_ptr<port::SerialPort> SimulatedRadios::open(const port::PortTarget& target,
                                                         port::Clock& clock) {
   Kept& kept = radios_[target.com];
-  if (!kept.radio || kept.options != target.sim_options || kept.clock != &clock) {
+  if (!kept.radio || kept.options != target.options || kept.clock != &clock) {
     std::string error;
     std::shared_ptr<Radio> radio = make_radio(target, clock, error);
     if (!radio) return std::make_unique<port::UnavailablePort>("sim", error);
-    kept = Kept{target.sim_options, &clock, std::move(radio)};
+    kept = Kept{target.options, &clock, std::move(radio)};
   }
   return std::make_unique<SimPort>(kept.radio, clock);
 }
@@ -112,6 +114,22 @@ void SimPort::wait_event(Clock::time_point deadline) {
   until = std::min(until, now + std::chrono::seconds(1));
   clock_.sleep_until(until);
   radio_->advance();
+}
+
+void register_simulated_radio(port::PortRegistry& registry) {
+  registry.add(port::kSimScheme, [] {
+    return [radios = std::make_shared<SimulatedRadios>()](const port::PortTarget& target,
+                                                          port::Clock& clock) {
+      return radios->open(target, clock);
+    };
+  });
+}
+
+port::PortRegistry program_ports() {
+  port::PortRegistry registry;
+  registry.add(port::kDeviceScheme, [] { return port::Opener(port::open_device); });
+  register_simulated_radio(registry);
+  return registry;
 }
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "port/com_ports.h"
+#include "port/registry.h"
 #include "port/serial_port.h"
 #include "sim/radio.h"
 
@@ -68,16 +69,12 @@ class SimulatedRadios {
   std::map<int, Kept> radios_;
 };
 
-// A port opener that serves "sim" targets from one set of SimulatedRadios and leaves every
-// other target to `devices` (the link's device opener): what the program opens its radio port
-// with.
-template <typename DeviceOpener>
-auto with_simulated_radio(DeviceOpener devices) {
-  return [devices, radios = std::make_shared<SimulatedRadios>()](
-             const port::PortTarget& target, port::Clock& c) -> std::unique_ptr<port::SerialPort> {
-    return target.simulated ? radios->open(target, c) : devices(target, c);
-  };
-}
+// Registers the "sim" scheme: each link's opener serves its targets from a set of
+// SimulatedRadios of its own.
+void register_simulated_radio(port::PortRegistry& registry);
+
+// The ports a program opens: serial devices and the simulated radio.
+port::PortRegistry program_ports();
 
 // A port opener that attaches `radio` to whatever port a link opens: the cable to one
 // particular simulated radio, for tests and benchmarks that inspect it.

@@ -312,31 +312,28 @@ bool CH_dcs_form(std::int16_t& code, std::string_view title) {
                         [](std::int16_t* c) { return kit::number(c, "\\\\\\\\", kDcsLimits); });
 }
 
-int channels_command(image::Prom* configuration, CtcssTable* ctcss,
+int channels_command(comm::Workspace& ws, CtcssTable* ctcss,
                      const std::function<bool()>& model_gate) {
   if (!model_gate()) return kit::menu_code::kToTop;
   // The band of the model number in force now (the gate may just have applied one).
-  const radio::Band band = radio::RD_band();
+  const radio::Band band = radio::RD_band(ws.ident);
   ChannelStorePtr store;
   ChannelTablePtr table;
   ChannelFieldsPtr fields;
-  screen::ScreenDialog dialog;
-  if (!CH_creat(configuration, image::kChannelBase, image::kCheckBase, image::kChannelCount, ctcss,
-                band, store, table, fields, dialog))
+  screen::ScreenDialog dialog(ws);
+  if (!CH_creat(ws.configuration.get(), image::kChannelBase, image::kCheckBase,
+                image::kChannelCount, ctcss, band, store, table, fields, dialog))
     return kit::menu_code::kToTop;
   // FORM stays up until the status panel shows the outcome: MENU back means the command is
   // done, and keys typed from then on are the next command's.
   const screen::Indicator form(screen::IndicatorKind::Form);
   const bool accepted = CH_doform(*fields, *table, image::kChannelCount, ctcss, band,
-                                  radio::RD_names(), screen::form_window1());
+                                  radio::RD_names(ws.ident), screen::form_window1());
   if (accepted) {
     CH_encode(*store, *table, image::kChannelCount);
-    image::note(image::FlagEvent::EditorAccepted);
+    ws.note(image::FlagEvent::EditorAccepted);
   }
-  CH_free_fld(fields);
-  CH_free_data(table);
-  CH_free(store);
-  screen::UI_status();
+  screen::UI_status(ws);
   return kit::menu_code::kStay;
 }
 

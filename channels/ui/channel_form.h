@@ -17,6 +17,7 @@
 #include "channels/ctcss.h"
 #include "image/prom.h"
 #include "kit/window.h"
+#include "link/workspace.h"
 #include "radio/synthesizer.h"
 
 namespace channels::ui {
@@ -69,7 +70,7 @@ bool CH_dcs_form(std::int16_t& code, std::string_view title);
 // The menu command. Without a valid model number (model_gate false) it returns -1; when the
 // channel objects cannot be made, -1 after the ATTENTION box; otherwise 0, with the image
 // rewritten and the change flags updated only when the form was accepted.
-int channels_command(image::Prom* configuration, CtcssTable* ctcss,
+int channels_command(comm::Workspace& ws, CtcssTable* ctcss,
                      const std::function<bool()>& model_gate);
 
 }  // namespace channels::ui

@@ -92,25 +92,21 @@ bool GS_doform(GroupLists& lists, const channels::ChannelTable& channels, int gr
   return accepted;
 }
 
-bool channel_list_action(image::Prom* configuration, const channels::ChannelTable& channels,
-                         int group) {
-  screen::ScreenDialog dialog;
+bool channel_list_action(comm::Workspace& ws, const channels::ChannelTable& channels, int group) {
+  screen::ScreenDialog dialog(ws);
   ListStorePtr store;
   PoolTablePtr pool;
   GroupListsPtr lists;
-  if (!GS_creat(configuration, store, pool, lists, dialog)) return false;
+  if (!GS_creat(ws.configuration.get(), store, pool, lists, dialog)) return false;
   if (list_room(*lists, group - 1) <= 0) {
     screen::UI_attention("No more room for channels", "to be added to any group.");
   } else if (GS_doform(*lists, channels, group, screen::form_window2())) {
     GS_pack(*pool, *lists);
     GS_encode(*store, *pool);
     // The pool is in the image now, whatever the group form does next: the flags say so.
-    image::note(image::FlagEvent::EditorAccepted);
-    screen::UI_status();
+    ws.note(image::FlagEvent::EditorAccepted);
+    screen::UI_status(ws);
   }
-  GS_free_fld(lists);
-  GS_free_data(pool);
-  GS_free(store);
   return true;
 }
 

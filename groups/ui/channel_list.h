@@ -7,6 +7,7 @@
 #include "groups/list_codec.h"
 #include "image/prom.h"
 #include "kit/window.h"
+#include "link/workspace.h"
 
 namespace groups::ui {
 
@@ -36,10 +37,9 @@ bool GS_doform(GroupLists& lists, const channels::ChannelTable& channels, int gr
                kit::Window& window);
 
 // The Channel List action of the group form for group `group` (1 to 16): builds the lists from
-// the pool of `configuration`, runs the grid in the second default form window (or says there
-// is no room), and after F10 packs the lists and writes the pool into the image, noting an
-// accepted editor and redrawing the status panel. False only when the lists could not be made.
-bool channel_list_action(image::Prom* configuration, const channels::ChannelTable& channels,
-                         int group);
+// the pool of the configuration image of `ws`, runs the grid in the second default form window (or
+// says there is no room), and after F10 packs the lists and writes the pool into the image, noting
+// an accepted editor and redrawing the status panel. False only when the lists could not be made.
+bool channel_list_action(comm::Workspace& ws, const channels::ChannelTable& channels, int group);
 
 }  // namespace groups::ui

@@ -219,44 +219,35 @@ bool GR_doform(kit::Window& window, GroupTable& table, GroupFields& fields,
   return accepted;
 }
 
-int groups_command(image::Prom* configuration, channels::CtcssTable* ctcss, GroupPosition& position,
+int groups_command(comm::Workspace& ws, channels::CtcssTable* ctcss, GroupPosition& position,
                    const std::function<bool()>& model_gate) {
   if (!model_gate()) return kit::menu_code::kToTop;
-  screen::ScreenDialog dialog;
+  image::Prom* configuration = ws.configuration.get();
+  screen::ScreenDialog dialog(ws);
   channels::ChannelStorePtr channel_store;
   channels::ChannelTablePtr channel_table;
   channels::ChannelFieldsPtr channel_fields;
   if (!channels::CH_creat(configuration, image::kChannelBase, image::kCheckBase, kChannels, ctcss,
-                          radio::RD_band(), channel_store, channel_table, channel_fields, dialog)) {
+                          radio::RD_band(ws.ident), channel_store, channel_table, channel_fields,
+                          dialog)) {
     return kit::menu_code::kToTop;
   }
   GroupStorePtr store;
   GroupTablePtr table;
   GroupFieldsPtr fields;
-  if (!GR_creat(configuration, store, table, fields, dialog)) {
-    channels::CH_free_fld(channel_fields);
-    channels::CH_free_data(channel_table);
-    channels::CH_free(channel_store);
-    return kit::menu_code::kToTop;
-  }
+  if (!GR_creat(configuration, store, table, fields, dialog)) return kit::menu_code::kToTop;
   const channels::ChannelTable& defined = *channel_table;
   // FORM stays up until the status panel shows the outcome: MENU back means the command is
   // done, and keys typed from then on are the next command's.
   const screen::Indicator form(screen::IndicatorKind::Form);
-  const bool accepted =
-      GR_doform(screen::form_window1(), *table, *fields, defined, position, radio::RD_names(),
-                [&](int group) { return channel_list_action(configuration, defined, group); });
+  const bool accepted = GR_doform(
+      screen::form_window1(), *table, *fields, defined, position, radio::RD_names(ws.ident),
+      [&](int group) { return channel_list_action(ws, defined, group); });
   if (accepted) {
     GR_encode(*store, *table);
-    image::note(image::FlagEvent::EditorAccepted);
+    ws.note(image::FlagEvent::EditorAccepted);
   }
-  GR_free_fld(fields);
-  GR_free_data(table);
-  GR_free(store);
-  screen::UI_status();
-  channels::CH_free_fld(channel_fields);
-  channels::CH_free_data(channel_table);
-  channels::CH_free(channel_store);
+  screen::UI_status(ws);
   return kit::menu_code::kStay;
 }
 

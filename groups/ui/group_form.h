@@ -13,6 +13,7 @@
 #include "groups/group_codec.h"
 #include "image/prom.h"
 #include "kit/window.h"
+#include "link/workspace.h"
 
 namespace groups::ui {
 
@@ -49,12 +50,12 @@ bool GR_doform(kit::Window& window, GroupTable& table, GroupFields& fields,
                const channels::ChannelTable& channels, GroupPosition& position, bool names,
                const ChannelListAction& channel_list);
 
-// The Groups command over the configuration image. It asks `model_gate` first and returns -1
-// when the model number is still not valid, or when the channel or group data could not be
-// made; otherwise it runs the form with the FORM indicator up and returns 0. After F10 all 16
-// group records are written and the change flags note an accepted editor; after Esc the
-// records and the flags stay as they were (a channel list accepted in its grid stays written).
-int groups_command(image::Prom* configuration, channels::CtcssTable* ctcss, GroupPosition& position,
+// The Groups command over the configuration image of `ws`. It asks `model_gate` first and returns
+// -1 when the model number is still not valid, or when the channel or group data could not be made;
+// otherwise it runs the form with the FORM indicator up and returns 0. After F10 all 16 group
+// records are written and the change flags note an accepted editor; after Esc the records and the
+// flags stay as they were (a channel list accepted in its grid stays written).
+int groups_command(comm::Workspace& ws, channels::CtcssTable* ctcss, GroupPosition& position,
                    const std::function<bool()>& model_gate);
 
 }  // namespace groups::ui

@@ -2,13 +2,18 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "image/change_flags.h"
 #include "image/file_name.h"
 #include "image/record_file.h"
+#include "image/recovery_file.h"
 #include "kit/data_files.h"
 #include "kit/form.h"
+#include "kit/help.h"
+#include "kit/keys.h"
 #include "kit/menu.h"
+#include "kit/screen.h"
 #include "radio/ident_codec.h"
 #include "radio/ident_state.h"
 #include "screen/boxes.h"
@@ -24,6 +29,7 @@ constexpr const char* kFormTitle = " FILE NAME FORM ";
 constexpr const char* kFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr const char* kNamePrompt = "Please enter a valid filename with optional path.";
 constexpr int kNameWidth = 60;
+constexpr const char* kNotAscii = "Sorry, only ASCII characters are allowed in a file name.";
 
 // Asks a question in the PLEASE ADVISE box; true for OK.
 bool advise(const char* question) {
@@ -37,28 +43,30 @@ void report_file_failure(const char* what, Status status, const std::string& nam
   screen::UI_attention(screen::trace(), name, file_failure_reason(status, report));
 }
 
-// Asks for the file name in the shared buffer; false when the user left with Esc.
-bool ask_file_name(const char* label) {
-  std::string name = current_file_name();
+// Asks for the file name into the workspace's current one (`offered` in its place when
+// given); false when the user left with Esc.
+bool ask_file_name(comm::Workspace& ws, const char* label, const std::string& offered = {}) {
+  std::string name = offered.empty() ? ws.file_name : offered;
   if (!file_name_form(screen::form_window1(), name, label)) return false;
-  set_current_file_name(trimmed_file_name(name));
+  ws.set_file_name(trimmed_file_name(name));
   return true;
 }
 
 // Asks for the name to save to. A file that exists and is not the one in use is overwritten
 // only when the user agrees; Cancel goes back to the form with the name kept. The shared
-// buffer takes the name only once the save goes ahead. False when the user left with Esc.
-bool ask_save_file_name(const char* label, const ChangeFlags& flags) {
-  std::string name = current_file_name();
+// name takes it only once the save goes ahead. False when the user left with Esc.
+bool ask_save_file_name(comm::Workspace& ws, const char* label) {
+  const ChangeFlags& flags = ws.flags;
+  std::string name = ws.file_name;
   for (;;) {
     if (!file_name_form(screen::form_window1(), name, label)) return false;
     name = trimmed_file_name(name);
     const std::string path = file_path(name);
-    const bool current = flags.file_in_use && same_file(path, file_path(current_file_name()));
+    const bool current = flags.file_in_use && same_file(path, file_path(ws.file_name));
     if (current || !regular_file_exists(path)) break;
     if (advise(("File " + name + " already exists.  Overwrite it?").c_str())) break;
   }
-  set_current_file_name(name);
+  ws.set_file_name(name);
   return true;
 }
 
@@ -73,9 +81,32 @@ void report_damage(const FileReport& report) {
 
 // Rebuilds the identification state after the image was replaced as a whole; failures go to
 // the ATTENTION box.
-bool refresh_identification(Prom* configuration, ModelTable* models) {
-  screen::ScreenDialog dialog;
-  return radio::RD_refresh(configuration, models, true, dialog);
+bool refresh_identification(comm::Workspace& ws, ModelTable* models) {
+  screen::ScreenDialog dialog(ws);
+  return radio::RD_refresh(ws.ident, ws.configuration.get(), models, true, dialog);
+}
+
+// A character beyond ASCII reaches the form as bytes from 0x80 up (two to four of them from a
+// UTF-8 terminal). A file name takes none of them: the first rings the bell (when the setup
+// asks for one) and says so, and whatever came with it (the rest of the character, of a paste)
+// is dropped, so that no name is saved with its letters silently left out. The key that ends
+// the message goes on to the form, unless it is Esc (it ends only the message) or another
+// such byte.
+std::vector<kit::KeyBinding> refuse_beyond_ascii(kit::Form& form) {
+  std::vector<kit::KeyBinding> bound;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    bound.push_back(form.bind(byte, [](kit::Form&) {
+      kit::error_bell();
+      int k = 0;
+      do {
+        kit::flush_keys();
+        k = kit::message(kNotAscii);
+      } while (k >= 0x80 && k <= 0xFF);
+      if (k != kit::key::kEsc) kit::push_key(k);
+      return 0;
+    }));
+  }
+  return bound;
 }
 
 }  // namespace
@@ -94,87 +125,92 @@ bool file_name_form(kit::Window& window, std::string& name, std::string_view lab
   form.text(window.inner_rows() - 2, -1, kFooter);
   // Enter in the one field moves past the last field, which accepts like F10.
   form.set_accept_past_last(true);
+  const std::vector<kit::KeyBinding> ascii_only = refuse_beyond_ascii(form);
   if (form.run() != kit::form_code::kAccepted) return false;
   name = working;
   return true;
 }
 
-int save_command(Prom* configuration) {
-  const ChangeFlags flags = change_flags();
+int save_command(comm::Workspace& ws) {
+  Prom* configuration = ws.configuration.get();
+  const ChangeFlags flags = ws.flags;
   bool proceed = true;
   if (!flags.prom_has_data) proceed = advise("Prom does not contain any data!  Save anyway?");
   // This answer replaces the one before: the later question wins.
   if (flags.file_in_use && flags.file_current) {
     proceed = advise("File is current with PROM data!  Save anyway?");
   }
-  if (proceed && !radio::RD_valid()) proceed = advise("Model Number is not valid!  Save anyway?");
+  if (proceed && !radio::RD_valid(ws.ident))
+    proceed = advise("Model Number is not valid!  Save anyway?");
   if (!proceed) return kit::menu_code::kToTop;
 
   const screen::Indicator form(screen::IndicatorKind::Form);
-  if (!ask_save_file_name("Save to disk using filename:", flags)) return kit::menu_code::kToTop;
+  if (!ask_save_file_name(ws, "Save to disk using filename:")) return kit::menu_code::kToTop;
   Status status = kOk;
   FileReport report;
   {
     const screen::Indicator disk(screen::IndicatorKind::Disk);
-    PR1_stf(configuration, file_path(current_file_name()).c_str(), status, &report);
+    PR1_stf(configuration, file_path(ws.file_name).c_str(), status, &report);
   }
 
   int result = kit::menu_code::kToTop;
   if (status != kOk) {
-    report_file_failure("Can't save to file", status, current_file_name(), report);
-    note(FlagEvent::SaveFailed);
+    report_file_failure("Can't save to file", status, ws.file_name, report);
+    ws.note(FlagEvent::SaveFailed);
     result = kit::menu_code::kStay;
   } else {
-    note(FlagEvent::SaveSucceeded);
+    ws.note(FlagEvent::SaveSucceeded);
   }
-  screen::UI_status();
+  screen::UI_status(ws);
   return result;
 }
 
-int load_command(Prom* configuration, ModelTable* models) {
-  if (unsaved_edits(change_flags()) &&
+int load_command(comm::Workspace& ws, ModelTable* models, const std::string& recovery_folder) {
+  if (unsaved_edits(ws.flags) &&
       !advise("Loading from disk now will overwrite edits.  Load anyway?")) {
     return kit::menu_code::kToTop;
   }
   const screen::Indicator form(screen::IndicatorKind::Form);
-  if (!ask_file_name("Load from disk using filename:")) return kit::menu_code::kToTop;
-  Status status = kOk;
-  FileReport report;
+  // A recovery file that fits the field is offered first.
+  std::string offered;
+  for (const std::string& path : find_recovery_files(recovery_folder)) {
+    if (path.size() > static_cast<std::size_t>(kNameWidth)) continue;
+    offered = path;
+    break;
+  }
+  if (!ask_file_name(ws, "Load from disk using filename:", offered)) return kit::menu_code::kToTop;
+  comm::LoadOutcome loaded;
   {
     const screen::Indicator disk(screen::IndicatorKind::Disk);
-    PR1_lff(configuration, file_path(current_file_name()).c_str(), status, &report);
+    screen::ScreenDialog dialog(ws);
+    loaded = comm::load_configuration(ws, file_path(ws.file_name), models, dialog);
   }
 
   int result = kit::menu_code::kToTop;
-  if (status != kOk) {
-    report_file_failure("Unable to load file", status, current_file_name(), report);
-    if (!report.opened) {
-      note(FlagEvent::LoadFailed);  // the image is untouched
-    } else {
-      // The image keeps whatever the failed load left in it, for the user to rescue; the flags
-      // and the identification follow it, so the panel tells what the image now is.
-      note(report.records > 0 ? FlagEvent::LoadFailedPartway : FlagEvent::LoadFailedNothing);
-      refresh_identification(configuration, models);
-    }
+  if (loaded.status != kOk) {
+    report_file_failure("Unable to load file", loaded.status, ws.file_name, loaded.report);
     result = kit::menu_code::kStay;
   } else {
-    if (report.damaged > 0) {
-      note(FlagEvent::LoadDamaged);
-      report_damage(report);
-    } else {
-      note(FlagEvent::LoadSucceeded);
+    const std::string path = file_path(ws.file_name);
+    if (loaded.report.damaged > 0) {
+      report_damage(loaded.report);
+    } else if (is_recovery_file(path, recovery_folder) && set_aside_recovery_file(path)) {
+      // A recovery file loaded whole is set aside: its edits are saved nowhere now, and its
+      // name is not the one the next Save goes to.
+      ws.note(FlagEvent::RecoveryLoaded);
+      ws.set_file_name("");
     }
-    if (refresh_identification(configuration, models) && !radio::RD_valid()) {
+    if (loaded.assumed_valid) {
       screen::UI_attention("Warning:  Unknown Model Number", "from file.  Assuming Valid.");
-      radio::RD_set_valid();
     }
   }
-  screen::UI_status();
+  screen::UI_status(ws);
   return result;
 }
 
-int clear_command(Prom* configuration, ModelTable* models) {
-  if (unsaved_edits(change_flags()) &&
+int clear_command(comm::Workspace& ws, ModelTable* models) {
+  Prom* configuration = ws.configuration.get();
+  if (unsaved_edits(ws.flags) &&
       !advise("Clearing PROM now will overwrite edits.  Clear anyway?")) {
     return kit::menu_code::kStay;
   }
@@ -190,9 +226,9 @@ int clear_command(Prom* configuration, ModelTable* models) {
                          std::string("\"") + kDefaultsFileName + "\"",
                          file_failure_reason(status, report));
   }
-  if (refresh_identification(configuration, models)) screen::UI_attention("PROM Clear Complete.");
-  note(FlagEvent::Clear);
-  screen::UI_status();
+  if (refresh_identification(ws, models)) screen::UI_attention("PROM Clear Complete.");
+  ws.note(FlagEvent::Clear);
+  screen::UI_status(ws);
   return kit::menu_code::kStay;
 }
 

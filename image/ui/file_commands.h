@@ -8,6 +8,7 @@
 #include "image/model_table.h"
 #include "image/prom.h"
 #include "kit/window.h"
+#include "link/workspace.h"
 
 namespace image::ui {
 
@@ -23,9 +24,16 @@ bool file_name_form(kit::Window& window, std::string& name, std::string_view lab
 // use. A load that fails after opening the file keeps what it read and the flags say so (the
 // radio no longer matches; data when any record was read); one that read damaged records says
 // how many and leaves the file not current.
-int load_command(Prom* configuration, ModelTable* models);
-int save_command(Prom* configuration);
-int clear_command(Prom* configuration, ModelTable* models);
+// Each works on the configuration image, flags, identification state and current file name
+// of `ws`.
+//
+// While a recovery file stands (image/recovery_file.h: in the current folder or in
+// `recovery_folder`), Load offers its name. One loaded whole is set aside (NAME.old): the image
+// then holds edits saved nowhere, no file is in use and the name is not kept for the next
+// Save, so that they are saved somewhere lasting.
+int load_command(comm::Workspace& ws, ModelTable* models, const std::string& recovery_folder);
+int save_command(comm::Workspace& ws);
+int clear_command(comm::Workspace& ws, ModelTable* models);
 
 // Start-up: loads the defaults file into the configuration image. False when the load failed,
 // after the ATTENTION box "Unable to initialize with "arv.clr"" / "PR1_lff"; the image then

@@ -109,8 +109,9 @@ bool PR1_doform(Prom* copy, kit::Window& window, std::uint16_t& address) {
   return manual_passes(copy, address, dialog, pass);
 }
 
-int manual_command(Prom* configuration, ModelTable* models, ManualPosition& position,
+int manual_command(comm::Workspace& ws, ModelTable* models, ManualPosition& position,
                    base::Dialog& dialog, const ManualForm& form, const CopyMaker& create) {
+  Prom* configuration = ws.configuration.get();
   Status status = kOk;
   PromPtr copy = create(PROM_size(configuration), kManualFill, status);
   if (!copy) {
@@ -124,27 +125,29 @@ int manual_command(Prom* configuration, ModelTable* models, ManualPosition& posi
   }
   if (!form(copy.get(), position.address)) return kit::menu_code::kStay;
 
+  // Whatever the workspace holds once the form is done is what takes the copy back.
+  configuration = ws.configuration.get();
   PROM_dup(configuration, copy.get(), status);
   if (status != kOk) {
     dialog.attention("Unable to save manual edits.", "(PROM_dup)");
     return kit::menu_code::kToTop;
   }
-  note(FlagEvent::EditorAccepted);
+  ws.note(FlagEvent::EditorAccepted);
   // The model number may have been poked: apply it again, keeping a valid flag valid.
-  radio::RD_refresh(configuration, models, false, dialog);
+  radio::RD_refresh(ws.ident, configuration, models, false, dialog);
   dialog.status_changed();
   return kit::menu_code::kStay;
 }
 
-int manual_command(Prom* configuration, ModelTable* models, ManualPosition& position) {
-  screen::ScreenDialog dialog;
+int manual_command(comm::Workspace& ws, ModelTable* models, ManualPosition& position) {
+  screen::ScreenDialog dialog(ws);
   const ManualForm form = [](Prom* copy, std::uint16_t& address) {
     return PR1_doform(copy, screen::form_window1(), address);
   };
   // FORM stays up until the status panel shows the outcome: MENU back means the command is
   // done, and keys typed from then on are the next command's.
   const screen::Indicator indicator(screen::IndicatorKind::Form);
-  return manual_command(configuration, models, position, dialog, form);
+  return manual_command(ws, models, position, dialog, form);
 }
 
 }  // namespace image::ui

@@ -16,6 +16,7 @@
 #include "image/model_table.h"
 #include "image/prom.h"
 #include "kit/window.h"
+#include "link/workspace.h"
 
 namespace image::ui {
 
@@ -68,14 +69,14 @@ using ManualForm = std::function<bool(Prom* copy, std::uint16_t& address)>;
 // Makes the copy (PROM_creat in the program).
 using CopyMaker = std::function<PromPtr(std::uint32_t size, std::uint8_t fill, Status& status)>;
 
-// The Manual command over the configuration image. Returns 0 (stay on the Edit bar) after the
-// form, -1 when the copy could not be made or put back. F10 puts the copy back, marks the file
+// The Manual command over the configuration image of `ws`. Returns 0 (stay on the Edit bar) after
+// the form, -1 when the copy could not be made or put back. F10 puts the copy back, marks the file
 // and the radio no longer current (changed or not) and applies the image's model number again
 // without clearing the model-valid flag; Esc leaves the image and the flags as they were.
-int manual_command(Prom* configuration, ModelTable* models, ManualPosition& position,
+int manual_command(comm::Workspace& ws, ModelTable* models, ManualPosition& position,
                    base::Dialog& dialog, const ManualForm& form,
                    const CopyMaker& create = PROM_creat);
 // The same on the shell's screens, with the FORM indicator up while the form runs.
-int manual_command(Prom* configuration, ModelTable* models, ManualPosition& position);
+int manual_command(comm::Workspace& ws, ModelTable* models, ManualPosition& position);
 
 }  // namespace image::ui

@@ -50,55 +50,56 @@ class ScreenKeyWindow final : public KeyWindow {
 
 }  // namespace
 
-int mute_command(Link* link) {
-  screen::ScreenDialog dialog;
-  return comm::mute_command(link, true, dialog);
+int mute_command(Workspace& ws) {
+  screen::ScreenDialog dialog(ws);
+  return comm::mute_command(ws, true, dialog);
 }
 
-int unmute_command(Link* link) {
-  screen::ScreenDialog dialog;
-  return comm::mute_command(link, false, dialog);
+int unmute_command(Workspace& ws) {
+  screen::ScreenDialog dialog(ws);
+  return comm::mute_command(ws, false, dialog);
 }
 
-int beep_command(Link* link) {
-  screen::ScreenDialog dialog;
-  return comm::beep_command(link, dialog);
+int beep_command(Workspace& ws) {
+  screen::ScreenDialog dialog(ws);
+  return comm::beep_command(ws, dialog);
 }
 
-int dtmf_command(Link* link) {
-  screen::ScreenDialog dialog;
-  return comm::dtmf_command(link, dialog);
+int dtmf_command(Workspace& ws) {
+  screen::ScreenDialog dialog(ws);
+  return comm::dtmf_command(ws, dialog);
 }
 
-int lamp_command(Link* link, const std::function<bool()>& model_gate) {
-  screen::ScreenDialog dialog;
-  return comm::lamp_command(link, dialog, model_gate);
+int lamp_command(Workspace& ws, const std::function<bool()>& model_gate) {
+  screen::ScreenDialog dialog(ws);
+  return comm::lamp_command(ws, dialog, model_gate);
 }
 
-int display_command(Link* link, const std::function<bool()>& model_gate) {
-  screen::ScreenDialog dialog;
-  return comm::display_command(link, dialog, model_gate);
+int display_command(Workspace& ws, const std::function<bool()>& model_gate) {
+  screen::ScreenDialog dialog(ws);
+  return comm::display_command(ws, dialog, model_gate);
 }
 
-int key_command(Link* link) {
-  screen::ScreenDialog dialog;
+int key_command(Workspace& ws) {
+  screen::ScreenDialog dialog(ws);
   ScreenKeyWindow window;
-  return comm::key_command(link, dialog, window, kKeyInsideRows);
+  return comm::key_command(ws, dialog, window, kKeyInsideRows);
 }
 
-int rxtx_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
+int rxtx_command(Workspace& ws, image::Prom* rxtx_prom, bool& rxtx_defined,
                  channels::CtcssTable* ctcss, const std::function<bool()>& model_gate) {
-  screen::ScreenDialog dialog;
-  const TestChannelForm form = [ctcss](channels::ChannelFields& fields,
-                                       channels::ChannelTable& table, const radio::Band& band) {
+  screen::ScreenDialog dialog(ws);
+  const TestChannelForm form = [ctcss, &ws](channels::ChannelFields& fields,
+                                            channels::ChannelTable& table,
+                                            const radio::Band& band) {
     const screen::Indicator indicator(screen::IndicatorKind::Form);
-    return channels::ui::CH_doform(fields, table, kTestChannelCount, ctcss, band, radio::RD_names(),
-                                   screen::form_window1());
+    return channels::ui::CH_doform(fields, table, kTestChannelCount, ctcss, band,
+                                   radio::RD_names(ws.ident), screen::form_window1());
   };
   const ModeBar mode_bar = [](const std::function<int()>& rx, const std::function<int()>& tx) {
     screen::run_rxtx_mode_bar(rx, tx);
   };
-  return comm::rxtx_test_command(link, rxtx_prom, rxtx_defined, ctcss, dialog, form, mode_bar,
+  return comm::rxtx_test_command(ws, rxtx_prom, rxtx_defined, ctcss, dialog, form, mode_bar,
                                  model_gate);
 }
 

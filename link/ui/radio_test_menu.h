@@ -10,19 +10,20 @@
 #include "channels/ctcss.h"
 #include "image/prom.h"
 #include "link/link.h"
+#include "link/workspace.h"
 
 namespace comm::ui {
 
-int mute_command(Link* link);
-int unmute_command(Link* link);
-int beep_command(Link* link);
-int dtmf_command(Link* link);
-int lamp_command(Link* link, const std::function<bool()>& model_gate);
-int display_command(Link* link, const std::function<bool()>& model_gate);
-int key_command(Link* link);
+int mute_command(Workspace& ws);
+int unmute_command(Workspace& ws);
+int beep_command(Workspace& ws);
+int dtmf_command(Workspace& ws);
+int lamp_command(Workspace& ws, const std::function<bool()>& model_gate);
+int display_command(Workspace& ws, const std::function<bool()>& model_gate);
+int key_command(Workspace& ws);
 // RX-TX: the test channel in `rxtx_prom` edited in the CHANNEL DATA FORM, then the RX/TX Mode
 // bar; `rxtx_defined` is the run's record of whether that channel has been accepted.
-int rxtx_command(Link* link, image::Prom* rxtx_prom, bool& rxtx_defined,
+int rxtx_command(Workspace& ws, image::Prom* rxtx_prom, bool& rxtx_defined,
                  channels::CtcssTable* ctcss, const std::function<bool()>& model_gate);
 
 }  // namespace comm::ui

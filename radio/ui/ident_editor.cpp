@@ -9,23 +9,21 @@
 
 namespace radio::ui {
 
-int run_ident_editor(image::Prom* configuration, image::ModelTable* models, IdentForm form) {
+int run_ident_editor(comm::Workspace& ws, image::ModelTable* models, IdentForm form) {
   IdentStorePtr store;
   IdentRecordPtr record;
   IdentFieldsPtr fields;
-  screen::ScreenDialog dialog;
-  if (!RD_creat(configuration, store, record, fields, dialog)) return kit::menu_code::kToTop;
+  screen::ScreenDialog dialog(ws);
+  if (!RD_creat(ws.configuration.get(), store, record, fields, dialog))
+    return kit::menu_code::kToTop;
   // FORM stays up until the status panel shows the outcome: MENU back means the command is
   // done, and keys typed from then on are the next command's.
   const screen::Indicator indicator(screen::IndicatorKind::Form);
-  if (form(screen::form_window1(), *fields, *record, models)) {
+  if (form(screen::form_window1(), ws.ident, *fields, *record, models)) {
     RD_encode(*store, *record);
-    image::note(image::FlagEvent::EditorAccepted);
+    ws.note(image::FlagEvent::EditorAccepted);
   }
-  RD_free_fld(fields);
-  RD_free_data(record);
-  RD_free(store);
-  screen::UI_status();
+  screen::UI_status(ws);
   return kit::menu_code::kStay;
 }
 

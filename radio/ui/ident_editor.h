@@ -6,15 +6,16 @@
 #include "image/model_table.h"
 #include "image/prom.h"
 #include "kit/window.h"
+#include "link/workspace.h"
 #include "radio/ident_codec.h"
 
 namespace radio::ui {
 
-using IdentForm = bool (*)(kit::Window& window, IdentFields& fields, IdentRecord& record,
-                           image::ModelTable* models);
+using IdentForm = bool (*)(kit::Window& window, IdentState& state, IdentFields& fields,
+                           IdentRecord& record, image::ModelTable* models);
 
 // Returns 0 after the form (accepted or not), -1 when the data could not be made (the
 // ATTENTION box has said so).
-int run_ident_editor(image::Prom* configuration, image::ModelTable* models, IdentForm form);
+int run_ident_editor(comm::Workspace& ws, image::ModelTable* models, IdentForm form);
 
 }  // namespace radio::ui

@@ -20,7 +20,7 @@ constexpr int kTypeCol = 24;
 constexpr int kAuxCol = 15;
 constexpr int kRightCol = 70;
 constexpr int kDcsCol = 67;
-constexpr int kLeft = 0;  // the two columns close up their absent rows each on its own
+// The right column closes up its absent rows on its own (the left one is column 0, the default).
 constexpr int kRight = 1;
 constexpr const char* kYesNo = " ! ";
 constexpr const char* kBeepPicture = "AAAAAAAAAAA";
@@ -67,10 +67,10 @@ enum Field {
 
 }  // namespace
 
-bool OP_doform(kit::Window& window, IdentFields& fields, IdentRecord& record,
+bool OP_doform(kit::Window& window, IdentState& state, IdentFields& fields, IdentRecord& record,
                image::ModelTable* models) {
   RD_to_fld(fields, record);
-  const bool names = RD_names();
+  const bool names = RD_names(state);
 
   // The delays keep to the radio's steps and limits as soon as they are left.
   const auto round_ms = [](kit::Form& form, kit::FieldId id) {
@@ -139,14 +139,14 @@ bool OP_doform(kit::Window& window, IdentFields& fields, IdentRecord& record,
   kit::Form form(window, table, kFormTitle);
   form.text(window.inner_rows() - 2, -1, kFooter);
   if (form.run() != kit::form_code::kAccepted) return false;
-  RD_from_fld(record, fields, models);
+  RD_from_fld(state, record, fields, models);
   return true;
 }
 
-int options_command(image::Prom* configuration, image::ModelTable* models,
+int options_command(comm::Workspace& ws, image::ModelTable* models,
                     const std::function<bool()>& model_gate) {
   if (!model_gate()) return kit::menu_code::kToTop;
-  return run_ident_editor(configuration, models, OP_doform);
+  return run_ident_editor(ws, models, OP_doform);
 }
 
 }  // namespace radio::ui

@@ -63,10 +63,10 @@ void copy_model(char (&to)[kModelLength + 1], const std::string& from) {
 
 }  // namespace
 
-bool RD_doform(kit::Window& window, IdentFields& fields, IdentRecord& record,
+bool RD_doform(kit::Window& window, IdentState& state, IdentFields& fields, IdentRecord& record,
                image::ModelTable* models) {
   RD_to_fld(fields, record);
-  const bool valid = RD_valid();
+  const bool valid = RD_valid(state);
   const bool no_names = record.no_names;
   // The field shows the fixed prefix and the five characters after it; the record's model
   // number changes only through the check below, so a model number that does not start with
@@ -80,7 +80,7 @@ bool RD_doform(kit::Window& window, IdentFields& fields, IdentRecord& record,
     const std::string typed = form.input(kModel);
     Status st = kOk;
     if (valid) {
-      const std::string current = eight(RD_model());
+      const std::string current = eight(RD_model(state));
       switch (model_change(current, typed)) {
         case ModelChange::None:
           copy_model(record.model, current);
@@ -146,20 +146,20 @@ bool RD_doform(kit::Window& window, IdentFields& fields, IdentRecord& record,
   kit::Form form(window, table, kFormTitle);
   form.text(window.inner_rows() - 2, -1, kFooter);
   if (form.run() != kit::form_code::kAccepted) return false;
-  RD_from_fld(record, fields, models);
+  RD_from_fld(state, record, fields, models);
   return true;
 }
 
-int radio_id_command(image::Prom* configuration, image::ModelTable* models) {
-  return run_ident_editor(configuration, models, RD_doform);
+int radio_id_command(comm::Workspace& ws, image::ModelTable* models) {
+  return run_ident_editor(ws, models, RD_doform);
 }
 
-bool require_valid_model(image::Prom* configuration, image::ModelTable* models) {
-  if (RD_valid()) return true;
+bool require_valid_model(comm::Workspace& ws, image::ModelTable* models) {
+  if (RD_valid(ws.ident)) return true;
   screen::UI_attention("Model Number is not Valid.",
                        "Please enter a valid model number before continuing.");
-  radio_id_command(configuration, models);
-  return RD_valid();
+  radio_id_command(ws, models);
+  return RD_valid(ws.ident);
 }
 
 }  // namespace radio::ui

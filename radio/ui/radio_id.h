@@ -10,6 +10,7 @@
 #include "image/model_table.h"
 #include "image/prom.h"
 #include "kit/window.h"
+#include "link/workspace.h"
 #include "radio/ident_codec.h"
 
 namespace radio::ui {
@@ -21,17 +22,17 @@ namespace radio::ui {
 // F10 takes the fields back into the record (RD_from_fld, which also re-applies the model
 // number) and returns true; Esc returns false (the record may hold a model entered meanwhile:
 // the caller throws it away).
-bool RD_doform(kit::Window& window, IdentFields& fields, IdentRecord& record,
+bool RD_doform(kit::Window& window, IdentState& state, IdentFields& fields, IdentRecord& record,
                image::ModelTable* models);
 
 // The Radio-ID command: the form in the first default form window; on F10 the block is
 // written back and the change flags note an accepted editor. Returns 0 (stay on the Edit bar),
 // -1 when the identification data could not be made.
-int radio_id_command(image::Prom* configuration, image::ModelTable* models);
+int radio_id_command(comm::Workspace& ws, image::ModelTable* models);
 
 // The gate: true at once when the model number is valid. Otherwise the ATTENTION box "Model
 // Number is not Valid." / "Please enter a valid model number before continuing.", then the
 // Radio-ID command; true when the model number is valid afterwards.
-bool require_valid_model(image::Prom* configuration, image::ModelTable* models);
+bool require_valid_model(comm::Workspace& ws, image::ModelTable* models);
 
 }  // namespace radio::ui

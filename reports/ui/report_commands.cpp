@@ -68,30 +68,21 @@ struct IdentData {
   bool make(image::Prom* configuration, base::Dialog& dialog) {
     return radio::RD_creat(configuration, store, record, fields, dialog);
   }
-  ~IdentData() {
-    radio::RD_free_fld(fields);
-    radio::RD_free_data(record);
-    radio::RD_free(store);
-  }
 };
 
 struct ChannelData {
   channels::ChannelStorePtr store;
   channels::ChannelTablePtr table;
   channels::ChannelFieldsPtr fields;
-  radio::Band band = radio::RD_band();
+  radio::Band band;
   bool make(const ReportSetup& setup, base::Dialog& dialog) {
+    band = radio::RD_band(*setup.ident);
     return channels::CH_creat(setup.configuration, image::kChannelBase, image::kCheckBase,
                               image::kChannelCount, setup.ctcss, band, store, table, fields,
                               dialog);
   }
   ChannelSource source(const ReportSetup& setup) const {
     return {.table = table.get(), .ctcss = setup.ctcss, .band = &band};
-  }
-  ~ChannelData() {
-    channels::CH_free_fld(fields);
-    channels::CH_free_data(table);
-    channels::CH_free(store);
   }
 };
 
@@ -241,7 +232,7 @@ int channel_report_command(const ReportSetup& setup, const std::function<bool()>
   if (!channels.make(setup, dialog)) return kStay;
   run_report(
       [&](const ReportSink& sink) {
-        channel_report(sink, *ident.record, ident_texts_now(), channels.source(setup));
+        channel_report(sink, *ident.record, ident_texts(*setup.ident), channels.source(setup));
       },
       "Building Channel Report", setup);
   return kStay;
@@ -266,17 +257,11 @@ int group_report_command(const ReportSetup& setup, const std::function<bool()>& 
   if (groups::GS_creat(setup.configuration, list_store, pool, lists, dialog)) {
     run_report(
         [&](const ReportSink& sink) {
-          group_report(sink, *ident.record, *ident.fields, ident_texts_now(),
+          group_report(sink, *ident.record, *ident.fields, ident_texts(*setup.ident),
                        channels.source(setup), *group_table, *lists);
         },
         "Building Group Report", setup);
-    groups::GS_free_fld(lists);
-    groups::GS_free_data(pool);
-    groups::GS_free(list_store);
   }
-  groups::GR_free_fld(group_fields);
-  groups::GR_free_data(group_table);
-  groups::GR_free(group_store);
   return kStay;
 }
 
@@ -287,7 +272,7 @@ int option_report_command(const ReportSetup& setup, const std::function<bool()>&
   if (!ident.make(setup.configuration, dialog)) return kStay;
   run_report(
       [&](const ReportSink& sink) {
-        option_report(sink, *ident.record, *ident.fields, ident_texts_now());
+        option_report(sink, *ident.record, *ident.fields, ident_texts(*setup.ident));
       },
       nullptr, setup);
   return kStay;

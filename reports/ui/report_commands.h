@@ -16,6 +16,7 @@
 #include "image/prom.h"
 #include "kit/text_buffer.h"
 #include "kit/window.h"
+#include "radio/ident_state.h"
 #include "reports/printer.h"
 
 namespace reports::ui {
@@ -23,6 +24,7 @@ namespace reports::ui {
 // What the report commands work on.
 struct ReportSetup {
   image::Prom* configuration = nullptr;
+  const radio::IdentState* ident = nullptr;  // the identification state of the image
   channels::CtcssTable* ctcss = nullptr;
   // The printer setting as it stands when Print is chosen (see reports/printer.h).
   std::function<std::string()> printer;

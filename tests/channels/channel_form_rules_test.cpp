@@ -51,7 +51,8 @@ TEST(ChannelsCommand, RefusedByTheModelCheck) {
     ++asked;
     return false;
   };
-  EXPECT_EQ(channels_command(nullptr, nullptr, gate), -1);
+  comm::Workspace ws;  // without an image: the command must not reach it
+  EXPECT_EQ(channels_command(ws, nullptr, gate), -1);
   EXPECT_EQ(asked, 1);
 }
 

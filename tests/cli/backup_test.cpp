@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "image/record_file.h"
 
@@ -77,6 +81,57 @@ TEST(Backup, WritesTheImageAndNeverOverwritesAnEarlierOne) {
       image::write_backup((top / "plain" / "b").string(), p.get(), "47-3101A", "0042", kWhen);
   EXPECT_FALSE(refused.written);
   EXPECT_NE(refused.error.find("plain"), std::string::npos) << refused.error;
+  fs::remove_all(top);
+}
+
+// Runs backing up radios of one model and serial number at the same moment (each thread here
+// stands for another run) keep every image: no backup replaces another, each file holds the
+// image of the one that wrote it, and nothing half-made is left in the folder.
+TEST(Backup, BackupsMadeAtTheSameMomentNeverReplaceOneAnother) {
+  const fs::path top =
+      fs::temp_directory_path() / ("arv-backup-race-test-" + std::to_string(getpid()));
+  fs::remove_all(top);
+  const std::string folder = (top / "b").string();
+  constexpr int kWriters = 4;
+  constexpr int kRounds = 20;
+  std::vector<image::PromPtr> images;
+  for (int w = 0; w < kWriters; ++w) {
+    Status st = kOk;
+    images.push_back(image::PROM_creat(0x2000, 0xFF, st));
+    std::fill(images.back()->bytes.begin(), images.back()->bytes.end(),
+              static_cast<std::uint8_t>(0x10 * (w + 1)));
+    images.back()->extent = 0x2000;
+  }
+  std::map<std::string, int> writer_of;  // the file, and whose image it must hold
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<image::BackupResult> results(kWriters);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+      writers.emplace_back([&, w] {
+        results[w] = image::write_backup(folder, images[w].get(), "47-3101A", "0042", kWhen);
+      });
+    }
+    for (std::thread& t : writers) t.join();
+    for (int w = 0; w < kWriters; ++w) {
+      ASSERT_TRUE(results[w].written) << results[w].error;
+      EXPECT_TRUE(writer_of.emplace(results[w].path, w).second)
+          << "taken twice: " << results[w].path;
+    }
+  }
+  std::set<std::string> in_folder;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+    in_folder.insert(e.path().string());
+  }
+  EXPECT_EQ(in_folder.size(), std::size_t{kWriters * kRounds});
+  for (const auto& [path, w] : writer_of) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(in_folder.count(path), 1u);
+    Status st = kOk;
+    image::PromPtr back = image::PROM_creat(0x2000, 0xFF, st);
+    image::PR1_lff(back.get(), path.c_str(), st);
+    EXPECT_EQ(st, kOk);
+    EXPECT_EQ(back->bytes, images[w]->bytes);
+  }
   fs::remove_all(top);
 }
 

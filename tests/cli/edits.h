@@ -69,10 +69,7 @@ inline Edit channel_edit(int n, std::function<void(channels::ChannelFields&)> ch
     radio::IdentRecordPtr r;
     radio::IdentFieldsPtr f;
     ASSERT_TRUE(radio::RD_creat(p, s, r, f, fail));
-    radio::RD_reset();
-    radio::RD_apply(*r, t.models.get());
-    const radio::Band band = radio::RD_band();
-    radio::RD_reset();
+    const radio::Band band = radio::band_of(*r, t.models.get());
     channels::ChannelStorePtr store;
     channels::ChannelTablePtr table;
     channels::ChannelFieldsPtr fields;

@@ -79,13 +79,15 @@ TEST(LineDialog, AMessageIsALineWithWhatItMeansUnderIt) {
 TEST(LineDialog, AFailureIsToldOnceWithItsTraceLine) {
   Output out;
   LineDialog dialog({.out = out.get(), .label = "COM3"});
-  EXPECT_EQ(comm::RC1_connection(nullptr, false, dialog, [](comm::Link*) { return -1; }), 0);
+  EXPECT_EQ(comm::RC1_connection(nullptr, nullptr, dialog, [](comm::Link*) { return -1; }), 0);
   dialog.failure("Problem talking to radio.", "PR1_dl_verify(0105)");
   EXPECT_EQ(out.lines(), (std::vector<std::string>{
                              "COM3: Unable to communicate with radio.",
                              "COM3: The serial port is not open: choose one that works in Setup.",
                              "COM3: Problem talking to radio.  PR1_dl_verify(0105)"}));
-  EXPECT_EQ(dialog.messages().size(), 2u);
+  ASSERT_EQ(dialog.messages().size(), 2u);
+  EXPECT_FALSE(dialog.messages()[0].failure) << "no trace line came with it";
+  EXPECT_TRUE(dialog.messages()[1].failure);
 }
 
 TEST(LineDialog, QuestionsAreAnsweredFromTheCommandLineAndSaySo) {

@@ -22,7 +22,7 @@ TEST(PortList, ItemsSplitAtCommasExceptInsideTheSimulatedRadiosOptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(cli::split_port_list(c.text), c.items);
+    EXPECT_EQ(port::split_targets(c.text), c.items);
   }
 }
 
@@ -62,8 +62,8 @@ TEST(PortList, EachItemNamesItsTarget) {
     }
     EXPECT_EQ(wanted.label, c.item);
     EXPECT_EQ(wanted.target.device, c.device);
-    EXPECT_EQ(wanted.target.simulated, c.simulated);
-    EXPECT_EQ(wanted.target.sim_options, c.options);
+    EXPECT_EQ(wanted.target.simulated(), c.simulated);
+    EXPECT_EQ(wanted.target.options, c.options);
     EXPECT_EQ(wanted.tag, c.tag);
     EXPECT_EQ(wanted.port_number, c.port_number);
   }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/traced_opener.h"
 #include "link/commands.h"
+#include "port/registry.h"
 #include "sim/sim_port.h"
 
 namespace {
@@ -37,7 +37,7 @@ TEST(TracePort, OneFrameLineByLine) {
     Status status = kOk;
     comm::LinkPtr link = comm::LINK_create(status);
     link->clock = &clock;
-    link->opener = cli::traced_opener(sim::attach(radio), sink);
+    link->opener = port::traced(sim::attach(radio), sink);
     comm::LINK_open(link.get(), 0, comm::kBaud, status);
     ASSERT_EQ(status, kOk);
     comm::RC1_init(link.get(), nullptr, status);  // T0 with the model prefix "47"

@@ -87,6 +87,8 @@ TEST(ManPage, DescribesWhatTheUsageLists) {
                                    "/dev/serial/by-id/",
                                    "ARV_TRACE",
                                    "XDG_DATA_HOME",
+                                   "XDG_STATE_HOME",
+                                   "arv-recover.hex",
                                    "upload",
                                    "download",
                                    "verify",

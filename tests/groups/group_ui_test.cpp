@@ -100,7 +100,9 @@ TEST(ChannelListRoom, APoolFullOfOtherGroupsLeavesNone) {
 
 TEST(GroupsCommand, AShutGateEndsItBeforeAnythingIsMade) {
   Status st = kOk;
-  image::PromPtr prom = image::PROM_creat(image::kImageSize, image::kImageFill, st);
+  comm::Workspace ws;
+  ws.configuration = image::PROM_creat(image::kImageSize, image::kImageFill, st);
+  const image::PromPtr& prom = ws.configuration;
   ASSERT_TRUE(prom);
   int asked = 0;
   GroupPosition position{.group = 7};
@@ -108,7 +110,7 @@ TEST(GroupsCommand, AShutGateEndsItBeforeAnythingIsMade) {
     ++asked;
     return false;
   };
-  EXPECT_EQ(groups_command(prom.get(), nullptr, position, gate), kit::menu_code::kToTop);
+  EXPECT_EQ(groups_command(ws, nullptr, position, gate), kit::menu_code::kToTop);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(position.group, 7);
   for (std::uint16_t a = image::kGroupBase; a < image::kPoolBase + 2 * kPoolEntries; ++a)

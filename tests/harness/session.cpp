@@ -154,6 +154,7 @@ struct Session::Impl {
   int exit_status = -1;
   bool eof = false;
   bool own_cwd = false;
+  std::string state_home;  // the program's XDG_STATE_HOME, made for the session
   int bells = 0;
   bool cursor_visible = true;
   bool alternate_screen = false;
@@ -175,6 +176,7 @@ struct Session::Impl {
     if (master >= 0) ::close(master);
     if (pidfd >= 0) ::close(pidfd);
     if (own_cwd && !options.cwd.empty()) remove_tree(options.cwd);
+    if (!state_home.empty()) remove_tree(state_home);
   }
 
   static void output_cb(const char* s, size_t len, void* user) {
@@ -469,7 +471,7 @@ Session Session::start(Options options) {
   env.erase("COLUMNS");
   env.erase("TERMINFO");
   env["TERM"] = options.term;
-  // Sanitized builds: the leak that libpanel always has is not the program's.
+  // Sanitized builds: what ncurses keeps after refusing a terminal is not the program's leak.
   {
     std::string& lsan = env["LSAN_OPTIONS"];
     lsan += (lsan.empty() ? "" : ":") + std::string("suppressions=") + ARV_HARNESS_LSAN_SUPP;
@@ -477,6 +479,10 @@ Session Session::start(Options options) {
   // The simulated radio on COM1 unless a test says otherwise, so that no test depends on the
   // serial devices of the machine it runs on.
   env["ARV_COM1"] = "sim";
+  // A state folder of the session's own (where recovery files go when the program's folder
+  // cannot take them), so that none of the user's is told of and none is left there.
+  impl->state_home = make_temp_dir();
+  env["XDG_STATE_HOME"] = impl->state_home;
   for (const auto& [k, v] : options.env) env[k] = v;
   std::vector<std::string> env_s;
   for (const auto& [k, v] : env) env_s.push_back(k + "=" + v);

@@ -2,6 +2,7 @@
 // save keeps, and files made or read by the usual object-file tools.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -407,6 +409,71 @@ TEST(SaveImage, ReplacesAndKeepsPermissions) {
     EXPECT_EQ(read_text(path), expected_text(5));
     EXPECT_EQ(entries(dir.path()), 1u) << "no temporary file left";
   }
+}
+
+// A save killed before its new file was put in place leaves that file beside the target. The
+// next save of the same name removes such leftovers of its own, and only those: nothing of
+// another name or another form, nothing that is not a plain file, nothing a running save holds,
+// nothing changed a moment ago.
+TEST(SaveImage, RemovesOnlyTheLeftoversOfEarlierSavesOfTheSameName) {
+  enum Kind { kFile, kLink, kFolder };
+  struct Case {
+    const char* name;
+    Kind kind;
+    bool old;      // last changed an hour ago (else: just now)
+    bool held;     // locked, as by a save still running
+    bool removed;  // what the save does with it
+  } cases[] = {
+      {".radio.hex.Ab12Cd", kFile, true, false, true},
+      {".radio.hex.zZ9y0X", kFile, true, false, true},
+      {".radio.hex.Qq11Ww", kFile, true, true, false},    // a save still running
+      {".radio.hex.Rr22Tt", kFile, false, false, false},  // made a moment ago
+      {".radio.hex.Ab12C", kFile, true, false, false},    // not the form a save makes
+      {".radio.hex.Ab12C-", kFile, true, false, false},
+      {".radio.hex.Ab12Cde", kFile, true, false, false},
+      {".radio.hex.bak.Ab12Cd", kFile, true, false, false},
+      {".other.hex.Ab12Cd", kFile, true, false, false},  // another file's
+      {"radio.hex.Ab12Cd", kFile, true, false, false},
+      {".radio.hex.Ll33Kk", kLink, true, false, false},
+      {".radio.hex.Dd44Ee", kFolder, true, false, false},
+  };
+  TempDir dir;
+  const std::string target = dir.file("radio.hex");
+  write_text(target, "old text");
+  write_text(dir.file("linked"), "kept");
+  std::vector<int> locks;
+  for (const Case& c : cases) {
+    const std::string path = dir.file(c.name);
+    if (c.kind == kFile) write_text(path, "half a save");
+    if (c.kind == kLink) {
+      ASSERT_EQ(symlink("linked", path.c_str()), 0);
+    }
+    if (c.kind == kFolder) std::filesystem::create_directory(path);
+    if (c.old) {
+      const struct timespec times[2] = {{std::time(nullptr) - 3600, 0},
+                                        {std::time(nullptr) - 3600, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    if (c.held) {
+      locks.push_back(open(path.c_str(), O_RDONLY));
+      ASSERT_EQ(flock(locks.back(), LOCK_EX), 0);
+    }
+  }
+  Status st = 0xFFFF;
+  save_random(target, 7, st);
+  ASSERT_EQ(st, kOk);
+  EXPECT_EQ(read_text(target), expected_text(7));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(dir.file(c.name))),
+              !c.removed);
+  }
+  EXPECT_EQ(read_text(dir.file("linked")), "kept");
+  // The cases that stay, the target and the link's file: no new file of this save is left.
+  const auto removed =
+      std::count_if(std::begin(cases), std::end(cases), [](const Case& c) { return c.removed; });
+  EXPECT_EQ(entries(dir.path()), std::size(cases) - static_cast<std::size_t>(removed) + 2);
+  for (int fd : locks) close(fd);
 }
 
 TEST(SaveImage, NewFileTakesTheUmask) {

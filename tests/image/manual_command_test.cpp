@@ -131,12 +131,12 @@ TEST(ManualPasses, PgUpAndPgDnWrapAtBothEnds) {
 class ManualCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    change_flags() = ChangeFlags{.file_in_use = true,
-                                 .file_current = true,
-                                 .radio_in_use = true,
-                                 .radio_current = true,
-                                 .prom_has_data = false};
-    radio::RD_clear_valid();
+    ws.flags = ChangeFlags{.file_in_use = true,
+                           .file_current = true,
+                           .radio_in_use = true,
+                           .radio_current = true,
+                           .prom_has_data = false};
+    radio::RD_clear_valid(ws.ident);
     Status status = kOk;
     models = MTAB_init(status);
     ASSERT_EQ(status, kOk);
@@ -144,13 +144,10 @@ class ManualCommand : public ::testing::Test {
     for (std::size_t i = 0; i < 0x2000; ++i) configuration->bytes[i] = static_cast<std::uint8_t>(i);
     before = configuration->bytes;
   }
-  void TearDown() override {
-    change_flags() = ChangeFlags{};
-    radio::RD_clear_valid();
-  }
 
   ModelTablePtr models;
-  PromPtr configuration;
+  comm::Workspace ws;
+  PromPtr& configuration = ws.configuration;
   std::vector<std::uint8_t> before;
   test_dialog::RecordingDialog dialog;
   ManualPosition position;
@@ -159,8 +156,8 @@ class ManualCommand : public ::testing::Test {
 TEST_F(ManualCommand, TheFormEditsACopyFilledWith0F) {
   bool ran = false;
   position.address = 0x0123;
-  const int code = manual_command(
-      configuration.get(), models.get(), position, dialog, [&](Prom* copy, std::uint16_t& address) {
+  const int code =
+      manual_command(ws, models.get(), position, dialog, [&](Prom* copy, std::uint16_t& address) {
         ran = true;
         EXPECT_NE(copy, configuration.get());
         EXPECT_EQ(PROM_size(copy), 0x2000);
@@ -174,8 +171,8 @@ TEST_F(ManualCommand, TheFormEditsACopyFilledWith0F) {
 }
 
 TEST_F(ManualCommand, EscLeavesImageAndFlagsAsTheyWere) {
-  const ChangeFlags flags = change_flags();
-  const int code = manual_command(configuration.get(), models.get(), position, dialog,
+  const ChangeFlags flags = ws.flags;
+  const int code = manual_command(ws, models.get(), position, dialog,
                                   ManualForm([](Prom* copy, std::uint16_t& address) {
                                     copy->bytes[0x0000] = 0x00;
                                     copy->bytes[0x1FFF] = 0x00;
@@ -184,13 +181,13 @@ TEST_F(ManualCommand, EscLeavesImageAndFlagsAsTheyWere) {
                                   }));
   EXPECT_EQ(code, 0);
   EXPECT_EQ(configuration->bytes, before);
-  EXPECT_EQ(change_flags(), flags);
+  EXPECT_EQ(ws.flags, flags);
   EXPECT_TRUE(dialog.log.empty());
   EXPECT_EQ(position.address, 0x0042) << "the address is kept after Esc too";
 }
 
 TEST_F(ManualCommand, F10PutsTheCopyBackAndMarksFileAndRadioStale) {
-  const int code = manual_command(configuration.get(), models.get(), position, dialog,
+  const int code = manual_command(ws, models.get(), position, dialog,
                                   ManualForm([](Prom* copy, std::uint16_t& address) {
                                     copy->bytes[0x0000] = 0xA5;
                                     copy->bytes[0x1FFF] = 0x5A;
@@ -202,11 +199,11 @@ TEST_F(ManualCommand, F10PutsTheCopyBackAndMarksFileAndRadioStale) {
   expected[0x0000] = 0xA5;
   expected[0x1FFF] = 0x5A;
   EXPECT_EQ(configuration->bytes, expected);
-  EXPECT_EQ(change_flags(), (ChangeFlags{.file_in_use = true,
-                                         .file_current = false,
-                                         .radio_in_use = true,
-                                         .radio_current = false,
-                                         .prom_has_data = true}));
+  EXPECT_EQ(ws.flags, (ChangeFlags{.file_in_use = true,
+                                   .file_current = false,
+                                   .radio_in_use = true,
+                                   .radio_current = false,
+                                   .prom_has_data = true}));
   EXPECT_EQ(dialog.log, std::vector<std::string>{"PANEL"});
   EXPECT_EQ(position.address, 0x1FFF);
 }
@@ -227,25 +224,24 @@ TEST_F(ManualCommand, F10AppliesTheModelNumberAgain) {
     SCOPED_TRACE(c.name);
     configuration->bytes = before;  // no model number the table knows
     if (c.valid_before) {
-      radio::RD_set_valid();
+      radio::RD_set_valid(ws.ident);
     } else {
-      radio::RD_clear_valid();
+      radio::RD_clear_valid(ws.ident);
     }
-    manual_command(configuration.get(), models.get(), position, dialog,
-                   [&](Prom* copy, std::uint16_t&) {
-                     if (c.poked_model) {
-                       for (int i = 0; i < 8; ++i) copy->bytes[0x1880 + i] = c.poked_model[i];
-                     }
-                     return true;
-                   });
-    EXPECT_EQ(radio::RD_valid(), c.valid_after);
+    manual_command(ws, models.get(), position, dialog, [&](Prom* copy, std::uint16_t&) {
+      if (c.poked_model) {
+        for (int i = 0; i < 8; ++i) copy->bytes[0x1880 + i] = c.poked_model[i];
+      }
+      return true;
+    });
+    EXPECT_EQ(radio::RD_valid(ws.ident), c.valid_after);
   }
   EXPECT_TRUE(dialog.attentions().empty());
 }
 
 // Making or putting back the copy fails: the message, -1, and nothing else changes.
 TEST_F(ManualCommand, CopyFailures) {
-  const ChangeFlags flags = change_flags();
+  const ChangeFlags flags = ws.flags;
   const ManualForm never = [](Prom*, std::uint16_t&) {
     ADD_FAILURE() << "the form ran without a copy";
     return true;
@@ -254,18 +250,18 @@ TEST_F(ManualCommand, CopyFailures) {
     status = kNoMemory;
     return PromPtr();
   };
-  EXPECT_EQ(manual_command(configuration.get(), models.get(), position, dialog, never, no_memory),
-            -1);
+  EXPECT_EQ(manual_command(ws, models.get(), position, dialog, never, no_memory), -1);
 
   // An image that was never made by PROM_creat cannot be copied.
-  Prom foreign;
-  foreign.size = 0x2000;
-  foreign.bytes.assign(0x2000, 0x00);
-  EXPECT_EQ(manual_command(&foreign, models.get(), position, dialog, never), -1);
+  PromPtr made = std::move(configuration);
+  configuration.reset(new Prom);
+  configuration->size = 0x2000;
+  configuration->bytes.assign(0x2000, 0x00);
+  EXPECT_EQ(manual_command(ws, models.get(), position, dialog, never), -1);
+  configuration = std::move(made);
 
   // The configuration image is gone by the time the copy is put back.
-  Prom* const gone = configuration.get();
-  EXPECT_EQ(manual_command(gone, models.get(), position, dialog,
+  EXPECT_EQ(manual_command(ws, models.get(), position, dialog,
                            [&](Prom*, std::uint16_t&) {
                              configuration.reset();
                              return true;
@@ -276,7 +272,7 @@ TEST_F(ManualCommand, CopyFailures) {
                                              "ATTENTION Problem duplicating proms. / (PROM_dup)",
                                              "ATTENTION Unable to save manual edits. / (PROM_dup)"};
   EXPECT_EQ(dialog.log, expected);
-  EXPECT_EQ(change_flags(), flags);
+  EXPECT_EQ(ws.flags, flags);
 }
 
 }  // namespace

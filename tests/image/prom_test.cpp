@@ -110,13 +110,13 @@ TEST(PromHolds, RangesInsideAndPastTheEnd) {
   }
 }
 
+// A released image leaves its owner empty: what is left to hand on is no image.
 TEST(PromHandles, NoneOrReleasedIsNotValid) {
   PromPtr p = make(0x20, 0xFF);
-  Prom* released = p.get();
   PROM_free(p);
   EXPECT_EQ(p, nullptr);
   std::uint8_t b = 0;
-  for (Prom* h : {static_cast<Prom*>(nullptr), released}) {
+  for (Prom* h : {static_cast<Prom*>(nullptr), p.get()}) {
     Status st = kOk;
     PROM_write(h, &b, 0, 1, st);
     EXPECT_EQ(st, kNotValid);

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "image/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "image/record_file.h"
 #include "temp_dir.h"
 
-namespace app {
+namespace image {
 namespace {
 
 using testing_files::read_text;
@@ -138,14 +138,11 @@ TEST(Settings, PrinterTextKeptInTheImage) {
   EXPECT_EQ(printer_setting(nullptr), "");
 }
 
-TEST(Settings, CurrentObject) {
+TEST(Settings, FreeReleasesTheObject) {
   SettingsPtr s = make();
-  SET_set_current(s.get());
-  EXPECT_EQ(SET_current(), s.get());
   SET_free(s);
-  EXPECT_EQ(SET_current(), nullptr);
   EXPECT_EQ(s, nullptr);
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace image

@@ -47,7 +47,7 @@ class Env {
 
 // The backends the program opens its port with: serial devices and the simulated radio.
 comm::PortOpener program_opener() {
-  return sim::with_simulated_radio(comm::default_port_opener);
+  return sim::program_ports().opener();
 }
 
 TEST(Startup, OpensTheConfiguredPort) {
@@ -83,14 +83,14 @@ TEST(Startup, OpensTheConfiguredPort) {
     const comm::PortOutcome o = comm::LINK_startup(link, c.index, program_opener());
     ASSERT_TRUE(link) << c.name;
     EXPECT_EQ(o.ready, c.ready) << c.name;
-    EXPECT_EQ(comm::comm_ready(), c.ready) << c.name;
+    EXPECT_EQ((link && link->ready), c.ready) << c.name;
     EXPECT_EQ(o.status, c.ready ? kOk : comm::kLinkOpenFailed) << c.name;
     EXPECT_EQ(o.message, c.message) << c.name;
     EXPECT_EQ(o.reason, c.reason) << c.name;
     EXPECT_EQ(comm::LINK_is_open(link.get()), c.ready) << c.name;
     comm::LINK_shutdown(link);
     EXPECT_FALSE(link);
-    EXPECT_FALSE(comm::comm_ready());
+    EXPECT_FALSE((link && link->ready));
   }
 }
 
@@ -116,7 +116,7 @@ TEST(Startup, NoMemoryForTheLink) {
   });
   EXPECT_FALSE(link);
   EXPECT_FALSE(o.ready);
-  EXPECT_FALSE(comm::comm_ready());
+  EXPECT_FALSE((link && link->ready));
   EXPECT_EQ(o.status, kNoMemory);
   EXPECT_EQ(o.message, "No memory to open comm port.  0001");
   EXPECT_EQ(o.reason, "");
@@ -150,13 +150,13 @@ TEST(Setup, ReopensOnTheNewPort) {
   comm::PortOutcome o = comm::LINK_reopen(link.get(), 1);
   EXPECT_TRUE(o.ready);
   EXPECT_TRUE(o.message.empty());
-  EXPECT_TRUE(comm::comm_ready());
+  EXPECT_TRUE((link && link->ready));
   EXPECT_EQ(link->port_number, 1);
   o = comm::LINK_reopen(link.get(), 1);  // the same port again
   EXPECT_TRUE(o.ready);
   o = comm::LINK_reopen(link.get(), 0);
   EXPECT_FALSE(o.ready);
-  EXPECT_FALSE(comm::comm_ready());
+  EXPECT_FALSE((link && link->ready));
   EXPECT_EQ(o.message, "Unable to open comm port 1.  0107");
   EXPECT_EQ(o.reason, "/dev/arv-none does not exist");
   comm::LINK_shutdown(link);
@@ -165,7 +165,7 @@ TEST(Setup, ReopensOnTheNewPort) {
   o = comm::LINK_reopen(nullptr, 1);
   EXPECT_FALSE(o.ready);
   EXPECT_TRUE(o.message.empty());
-  EXPECT_FALSE(comm::comm_ready());
+  EXPECT_FALSE((link && link->ready));
 }
 
 // The simulated radio at the end of the port (the link's port must be open on one).
@@ -214,25 +214,22 @@ class ConnectionProcedure : public ::testing::Test {
     Status st = 0xFFFF;
     configuration = image::PROM_creat(image::kImageSize, 0xFF, st);
     for (int i = 0; i < 32; ++i) configuration->bytes[image::kIdentBase + i] = std::uint8_t(i);
-    radio::RD_reset();
-    radio::RD_attach_image(configuration.get());
-  }
-  void TearDown() override {
-    radio::RD_reset();
-    comm::set_comm_ready(false);
   }
   image::PromPtr configuration;
+  radio::IdentState state;
 };
 
 TEST_F(ConnectionProcedure, NoPortMeansNoConnection) {
   linktest::Rig r;
-  comm::set_comm_ready(false);
+  r.link->ready = false;
+  radio::RD_set_valid(state);
   test_dialog::RecordingDialog dialog;
   bool worked = false;
-  const int code = comm::RC1_connection(r.link.get(), true, dialog, [&](comm::Link*) {
-    worked = true;
-    return -1;
-  });
+  const int code = comm::RC1_connection(r.link.get(), radio::RD_block(state, configuration.get()),
+                                        dialog, [&](comm::Link*) {
+                                          worked = true;
+                                          return -1;
+                                        });
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(worked);
   EXPECT_EQ(dialog.log,
@@ -245,13 +242,15 @@ TEST_F(ConnectionProcedure, RadioThatDoesNotAnswer) {
   o.faults.cts_never = true;
   linktest::Rig r(o);
   r.link->device = "/dev/ttyUSB0";
-  comm::set_comm_ready(true);
+  r.link->ready = true;
+  radio::RD_set_valid(state);
   test_dialog::RecordingDialog dialog;
   bool worked = false;
-  const int code = comm::RC1_connection(r.link.get(), true, dialog, [&](comm::Link*) {
-    worked = true;
-    return -1;
-  });
+  const int code = comm::RC1_connection(r.link.get(), radio::RD_block(state, configuration.get()),
+                                        dialog, [&](comm::Link*) {
+                                          worked = true;
+                                          return -1;
+                                        });
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(worked);
   EXPECT_EQ(dialog.log,
@@ -273,14 +272,17 @@ TEST_F(ConnectionProcedure, IdentificationOnlyWhenAskedForAndTheModelIsValid) {
   for (const Case& c : cases) {
     linktest::Rig r;
     r.link->device = "sim";
-    comm::set_comm_ready(true);
+    r.link->ready = true;
     if (c.valid) {
-      radio::RD_set_valid();
+      radio::RD_set_valid(state);
     } else {
-      radio::RD_clear_valid();
+      radio::RD_clear_valid(state);
     }
     test_dialog::RecordingDialog dialog;
-    const int code = comm::RC1_connection(r.link.get(), c.ask, dialog, [&](comm::Link* l) {
+    // What a command passes: its workspace's block when it asks for one.
+    const std::uint8_t* identification =
+        c.ask ? radio::RD_block(state, configuration.get()) : nullptr;
+    const int code = comm::RC1_connection(r.link.get(), identification, dialog, [&](comm::Link* l) {
       Status st = 0xFFFF;
       comm::RC1_mute(l, 0, st);
       return st == kOk ? -1 : 0;

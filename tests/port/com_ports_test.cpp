@@ -42,8 +42,8 @@ TEST(ResolveCom, EnvironmentFirstThenDefaults) {
     EXPECT_EQ(t.com, c.com) << label;
     EXPECT_EQ(t.variable, name) << label;
     EXPECT_EQ(t.device, c.device) << label;
-    EXPECT_EQ(t.simulated, c.simulated) << label;
-    EXPECT_EQ(t.sim_options, c.options) << label;
+    EXPECT_EQ(t.simulated(), c.simulated) << label;
+    EXPECT_EQ(t.options, c.options) << label;
     EXPECT_EQ(t.from_environment, c.from_environment) << label;
   }
 }
@@ -52,8 +52,8 @@ TEST(ResolveCom, ReadsTheProcessEnvironment) {
   ::setenv("ARV_COM9", "sim:garbage", 1);
   const PortTarget t = resolve_com(9);
   ::unsetenv("ARV_COM9");
-  EXPECT_TRUE(t.simulated);
-  EXPECT_EQ(t.sim_options, "garbage");
+  EXPECT_TRUE(t.simulated());
+  EXPECT_EQ(t.options, "garbage");
 }
 
 }  // namespace

@@ -21,13 +21,10 @@ namespace {
 class IdentCodec : public ::testing::Test {
  protected:
   void SetUp() override {
-    RD_reset();
     Status st;
     prom_ = image::PROM_creat(image::kImageSize, image::kImageFill, st);
     models_ = image::MTAB_init(st);
-    RD_attach_image(prom_.get());
   }
-  void TearDown() override { RD_reset(); }
 
   std::uint8_t* block(int offset = 0) {
     return image::PROM_ptr(prom_.get(), static_cast<std::uint16_t>(image::kIdentBase + offset));
@@ -44,13 +41,14 @@ class IdentCodec : public ::testing::Test {
   }
   // Fields and record -> block -> record -> fields.
   void round_trip() {
-    RD_from_fld(*record_, *fields_, models_.get());
+    RD_from_fld(state_, *record_, *fields_, models_.get());
     RD_encode(*store_, *record_);
     RD_decode(*record_, *store_);
     RD_to_fld(*fields_, *record_);
   }
 
   image::PromPtr prom_;
+  IdentState state_;
   image::ModelTablePtr models_;
   IdentStorePtr store_;
   IdentRecordPtr record_;
@@ -400,15 +398,15 @@ TEST_F(IdentCodec, AcceptingAnotherReferenceAfterModelEntryDerivesAgain) {
   EXPECT_EQ(fields_->injection, "Low Side");
   EXPECT_EQ(fields_->reference, 125);
   IdentRecord kept = *record_;
-  RD_from_fld(*record_, *fields_, models_.get());
+  RD_from_fld(state_, *record_, *fields_, models_.get());
   EXPECT_EQ(*record_, kept) << "the model's own reference changes nothing";
 
   fields_->reference = 50;
-  RD_from_fld(*record_, *fields_, models_.get());
+  RD_from_fld(state_, *record_, *fields_, models_.get());
   EXPECT_EQ(record_->reference_divider, 2560);
   EXPECT_EQ(record_->rx_centre_code, 271);
   EXPECT_EQ(record_->duplex_steps, 14000);
-  EXPECT_EQ(RD_reference(), 50u);
+  EXPECT_EQ(RD_reference(state_), 50u);
 }
 
 // The derived constants follow an accepted side or reference only for a model number the table
@@ -430,9 +428,8 @@ TEST_F(IdentCodec, DerivedConstantsFollowOnlyAKnownModel) {
       {"known model, side flipped", "47-5102A", false, "High Side", 125, true},
   };
   for (const Case& c : cases) {
-    RD_reset();
+    state_ = IdentState{};
     image::PROM_fill(prom_.get());
-    RD_attach_image(prom_.get());
     if (*c.model) {
       // Constants as a radio holds them: close to the model's, but not what the form derives.
       std::memcpy(block(), c.model, 8);
@@ -446,12 +443,12 @@ TEST_F(IdentCodec, DerivedConstantsFollowOnlyAKnownModel) {
       base::put32(block(0x59), 5601);
       std::memcpy(block(0x1C), "\x04\x30\x04\x06", 4);
     }
-    if (c.assumed_valid) RD_set_valid();
+    if (c.assumed_valid) RD_set_valid(state_);
     create();
     const IdentRecord before = *record_;
     fields_->injection = c.injection;
     fields_->reference = c.reference;
-    RD_from_fld(*record_, *fields_, models_.get());
+    RD_from_fld(state_, *record_, *fields_, models_.get());
     const IdentRecord& r = *record_;
     EXPECT_EQ(r.reference, c.reference) << c.what;
     if (c.derived) {
@@ -468,7 +465,7 @@ TEST_F(IdentCodec, DerivedConstantsFollowOnlyAKnownModel) {
       EXPECT_EQ(r.duplex_steps, before.duplex_steps) << c.what;
     }
   }
-  EXPECT_TRUE(RD_valid());
+  EXPECT_TRUE(RD_valid(state_));
 }
 
 TEST_F(IdentCodec, ApplyingModelNumbers) {
@@ -491,7 +488,7 @@ TEST_F(IdentCodec, ApplyingModelNumbers) {
        120000},
   };
   create();
-  EXPECT_FALSE(RD_valid());
+  EXPECT_FALSE(RD_valid(state_));
   for (const Step& s : steps) {
     IdentRecord r = *record_;
     std::memcpy(r.model, s.model, 9);
@@ -503,17 +500,17 @@ TEST_F(IdentCodec, ApplyingModelNumbers) {
     r.format = 1;
     r.no_names = false;
     std::strcpy(r.serial, "SERIAL");
-    RD_apply(r, models_.get());
-    EXPECT_EQ(RD_valid(), s.valid_after) << s.what;
-    EXPECT_EQ(RD_rx_offset(), s.rx_offset) << s.what;
-    EXPECT_EQ(RD_tx_offset(), 7) << s.what;
-    EXPECT_EQ(RD_reference(), s.reference) << s.what;
-    EXPECT_TRUE(RD_dual_modulus()) << s.what;
-    EXPECT_TRUE(RD_names()) << s.what;
-    EXPECT_EQ(RD_lower_limit(), s.lower) << s.what;
-    EXPECT_EQ(RD_upper_limit(), s.upper) << s.what;
-    EXPECT_STREQ(RD_model(), s.model) << s.what;
-    EXPECT_STREQ(RD_serial(), "SERIAL") << s.what;
+    RD_apply(state_, r, models_.get());
+    EXPECT_EQ(RD_valid(state_), s.valid_after) << s.what;
+    EXPECT_EQ(RD_rx_offset(state_), s.rx_offset) << s.what;
+    EXPECT_EQ(RD_tx_offset(state_), 7) << s.what;
+    EXPECT_EQ(RD_reference(state_), s.reference) << s.what;
+    EXPECT_TRUE(RD_dual_modulus(state_)) << s.what;
+    EXPECT_TRUE(RD_names(state_)) << s.what;
+    EXPECT_EQ(RD_lower_limit(state_), s.lower) << s.what;
+    EXPECT_EQ(RD_upper_limit(state_), s.upper) << s.what;
+    EXPECT_STREQ(RD_model(state_), s.model) << s.what;
+    EXPECT_STREQ(RD_serial(state_), "SERIAL") << s.what;
   }
 }
 
@@ -522,17 +519,72 @@ TEST_F(IdentCodec, FieldsReapplyTheModelOnlyWhenItIsValid) {
   std::memcpy(record_->model, "47-9999Z", 9);
   record_->rx_offset = 107000;
   fields_->injection = "Low Side";
-  RD_from_fld(*record_, *fields_, models_.get());
-  EXPECT_FALSE(RD_valid());
-  EXPECT_EQ(RD_rx_offset(), 0) << "an unknown model leaves the state alone";
+  RD_from_fld(state_, *record_, *fields_, models_.get());
+  EXPECT_FALSE(RD_valid(state_));
+  EXPECT_EQ(RD_rx_offset(state_), 0) << "an unknown model leaves the state alone";
 
   RD_from_model(*record_, row("47-1101A"));
   RD_to_fld(*fields_, *record_);
   fields_->injection = "Low Side";
-  RD_from_fld(*record_, *fields_, models_.get());
-  EXPECT_TRUE(RD_valid());
-  EXPECT_EQ(RD_rx_offset(), -107000) << "the state has the accepted side";
-  EXPECT_EQ(RD_lower_limit(), 300000u);
+  RD_from_fld(state_, *record_, *fields_, models_.get());
+  EXPECT_TRUE(RD_valid(state_));
+  EXPECT_EQ(RD_rx_offset(state_), -107000) << "the state has the accepted side";
+  EXPECT_EQ(RD_lower_limit(state_), 300000u);
+}
+
+// The band of a record is a function of the record and the table alone: what applying it to a
+// fresh state gives, whatever another state holds, and without touching that state.
+TEST_F(IdentCodec, BandOfARecordIsAValue) {
+  struct Case {
+    const char* model;
+    bool known;
+  } cases[] = {{"47-1101A", true}, {"47-5102B", true}, {"47-9999Z", false}};
+  IdentState other;
+  std::strcpy(other.model, "OTHER");
+  other.reference = 999;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    IdentRecord r{};
+    if (c.known) {
+      RD_from_model(r, row(c.model));
+    } else {
+      std::strcpy(r.model, c.model);
+      r.rx_offset = -214000;
+      r.reference = 25;
+      std::memcpy(r.lower_band, "0136", 4);
+      std::memcpy(r.upper_band, "0174", 4);
+    }
+    IdentState applied;
+    RD_apply(applied, r, models_.get());
+    EXPECT_EQ(RD_valid(applied), c.known);
+    const Band expected = RD_band(applied);
+    const Band band = band_of(r, models_.get());
+    EXPECT_EQ(band.synthesizer.reference, expected.synthesizer.reference);
+    EXPECT_EQ(band.synthesizer.dual_modulus, expected.synthesizer.dual_modulus);
+    EXPECT_EQ(band.rx_offset, r.rx_offset);
+    EXPECT_EQ(band.tx_offset, expected.tx_offset);
+    EXPECT_EQ(band.lower_limit, expected.lower_limit);
+    EXPECT_EQ(band.upper_limit, expected.upper_limit);
+    EXPECT_NE(band.lower_limit, 0u);
+    EXPECT_STREQ(other.model, "OTHER");
+    EXPECT_EQ(other.reference, 999u);
+  }
+}
+
+// Two states side by side: applying a model number to one leaves the other as it was.
+TEST_F(IdentCodec, TwoStatesAreIndependent) {
+  IdentRecord a{}, b{};
+  RD_from_model(a, row("47-1101A"));
+  std::strcpy(b.model, "47-9999Z");
+  IdentState first, second;
+  RD_apply(first, a, models_.get());
+  RD_apply(second, b, models_.get());
+  EXPECT_TRUE(RD_valid(first));
+  EXPECT_FALSE(RD_valid(second));
+  EXPECT_STREQ(RD_model(first), "47-1101A");
+  EXPECT_STREQ(RD_model(second), "47-9999Z");
+  EXPECT_EQ(RD_lower_limit(first), 300000u);
+  EXPECT_EQ(RD_lower_limit(second), 0u);
 }
 
 TEST_F(IdentCodec, CreatorReportsEachFailingStepAndKeepsNothing) {

@@ -69,7 +69,9 @@ TEST(IdentRules, TailDelaysRoundToTheNearestStepThenKeepToTheirLimits) {
 // Options asks its gate first and ends with -1, touching nothing, when the gate stays shut.
 TEST(OptionsCommand, AShutGateEndsItBeforeAnythingIsMade) {
   Status st = kOk;
-  const image::PromPtr prom = image::PROM_creat(image::kImageSize, image::kImageFill, st);
+  comm::Workspace ws;
+  ws.configuration = image::PROM_creat(image::kImageSize, image::kImageFill, st);
+  const image::PromPtr& prom = ws.configuration;
   const image::ModelTablePtr models = image::MTAB_init(st);
   const std::vector<std::uint8_t> before(image::PROM_ptr(prom.get(), 0),
                                          image::PROM_ptr(prom.get(), 0) + image::kImageSize);
@@ -78,7 +80,7 @@ TEST(OptionsCommand, AShutGateEndsItBeforeAnythingIsMade) {
     ++asked;
     return false;
   };
-  EXPECT_EQ(options_command(prom.get(), models.get(), shut), -1);
+  EXPECT_EQ(options_command(ws, models.get(), shut), -1);
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), image::PROM_ptr(prom.get(), 0)));
 }

@@ -67,13 +67,6 @@ class RadioTests : public ::testing::Test {
     for (int i = 0; i < comm::kIdentBytes; ++i) {
       image_->bytes[0x1880 + i] = static_cast<std::uint8_t>(0x30 + i);
     }
-    radio::RD_reset();
-    radio::RD_attach_image(image_.get());
-    comm::set_comm_ready(true);
-  }
-  void TearDown() override {
-    radio::RD_reset();
-    comm::set_comm_ready(false);
   }
 
   void use_radio(sim::Options options) { sim_ = std::make_unique<SimLink>(std::move(options)); }
@@ -85,24 +78,35 @@ class RadioTests : public ::testing::Test {
       dialog_.log.push_back("GATE");
       return gate_open_;
     };
-    comm::Link* link = sim_->get();
+    // The workspace holds this test's link while the command runs.
+    ws_.link = std::move(sim_->link);
+    ws_.link->ready = port_ready_;
+    int code = 99;
     switch (test) {
       case Cmd::Unmute:
-        return comm::mute_command(link, false, dialog_);
+        code = comm::mute_command(ws_, false, dialog_);
+        break;
       case Cmd::Mute:
-        return comm::mute_command(link, true, dialog_);
+        code = comm::mute_command(ws_, true, dialog_);
+        break;
       case Cmd::Beep:
-        return comm::beep_command(link, dialog_);
+        code = comm::beep_command(ws_, dialog_);
+        break;
       case Cmd::Dtmf:
-        return comm::dtmf_command(link, dialog_);
+        code = comm::dtmf_command(ws_, dialog_);
+        break;
       case Cmd::Lamp:
-        return comm::lamp_command(link, dialog_, gate);
+        code = comm::lamp_command(ws_, dialog_, gate);
+        break;
       case Cmd::Display:
-        return comm::display_command(link, dialog_, gate);
+        code = comm::display_command(ws_, dialog_, gate);
+        break;
       case Cmd::Key:
-        return comm::key_command(link, dialog_, window_, kWindowRows);
+        code = comm::key_command(ws_, dialog_, window_, kWindowRows);
+        break;
     }
-    return 99;
+    sim_->link = std::move(ws_.link);
+    return code;
   }
 
   // The records after the connection record.
@@ -137,7 +141,9 @@ class RadioTests : public ::testing::Test {
   }
 
   std::unique_ptr<SimLink> sim_ = std::make_unique<SimLink>();
-  image::PromPtr image_;
+  comm::Workspace ws_;
+  image::PromPtr& image_ = ws_.configuration;
+  bool port_ready_ = true;  // comm_ready while a test runs
   test_dialog::RecordingDialog dialog_;
   FakeKeyWindow window_{dialog_};
   bool gate_open_ = true;
@@ -227,8 +233,8 @@ TEST_F(RadioTests, EachSequenceSendsItsTableAndLeavesTheRadioAtRest) {
     options.memory.assign(0x2000, 0xFF);
     use_radio(options);
     // Something on the display beforehand, so that blanking shows.
-    radio::RD_set_valid();
-    radio::RD_state().names = c.names;
+    radio::RD_set_valid(ws_.ident);
+    ws_.ident.names = c.names;
     fresh_dialog();
     EXPECT_EQ(run(c.test), 0);
     EXPECT_EQ(sent_after_t0(), c.records);
@@ -264,7 +270,7 @@ TEST_F(RadioTests, HoldsAreTicksOfTheLinksClock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.test));
     use_radio({});
-    radio::RD_set_valid();
+    radio::RD_set_valid(ws_.ident);
     fresh_dialog();
     run(c.test);
     const std::vector<sim::Frame>& f = radio().frames();
@@ -313,7 +319,7 @@ TEST_F(RadioTests, APcKeyAsksAndTheAnswerDecides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     use_radio({});
-    radio::RD_set_valid();
+    radio::RD_set_valid(ws_.ident);
     fresh_dialog();
     dialog_.answers = {c.ok};
     const std::string type = c.type;
@@ -339,7 +345,7 @@ TEST_F(RadioTests, APcKeyAsksAndTheAnswerDecides) {
 
 // A display test stopped during its pause: the question comes after the pause too.
 TEST_F(RadioTests, TheDisplayChecksAgainAfterEachPause) {
-  radio::RD_set_valid();
+  radio::RD_set_valid(ws_.ident);
   const Clock::time_point start = clock().now();
   dialog_.answers = {false};
   // Pressed half-way through the pause after "0" (its three records come at once).
@@ -372,7 +378,7 @@ TEST_F(RadioTests, ALinkFailureEndsASequenceWithoutAWord) {
     sim::Options options;
     options.faults.silent_after = c.silent_after;
     use_radio(options);
-    radio::RD_set_valid();
+    radio::RD_set_valid(ws_.ident);
     fresh_dialog();
     EXPECT_EQ(run(c.test), 0);
     std::size_t taken = 0;
@@ -391,7 +397,7 @@ TEST_F(RadioTests, ALinkFailureEndsASequenceWithoutAWord) {
 }
 
 TEST_F(RadioTests, MuteAndUnmuteSendTheirRecordAndNothingElse) {
-  radio::RD_set_valid();  // still without the identification
+  radio::RD_set_valid(ws_.ident);  // still without the identification
   EXPECT_EQ(run(Cmd::Mute), 0);
   EXPECT_EQ(sent_after_t0(), (std::vector<Sent>{{"T5", 0, {}}}));
   EXPECT_EQ(radio().frames()[0].data, (std::vector<std::uint8_t>{'4', '7'}));
@@ -427,7 +433,7 @@ TEST_F(RadioTests, TheModelGateComesFirstForLampAndDisplay) {
                {Cmd::Lamp, true},    {Cmd::Display, true}, {Cmd::Key, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.test));
-    comm::set_comm_ready(false);
+    port_ready_ = false;
     gate_open_ = false;
     fresh_dialog();
     const int code = run(c.test);
@@ -446,7 +452,7 @@ TEST_F(RadioTests, TheModelGateComesFirstForLampAndDisplay) {
 
 // Without a port every test says so and returns 0 (the gated ones once the gate is open).
 TEST_F(RadioTests, WithoutAPortEveryTestSaysSo) {
-  comm::set_comm_ready(false);
+  port_ready_ = false;
   for (Cmd t : {Cmd::Unmute, Cmd::Mute, Cmd::Beep, Cmd::Dtmf, Cmd::Lamp, Cmd::Display, Cmd::Key}) {
     SCOPED_TRACE(static_cast<int>(t));
     fresh_dialog();
@@ -540,7 +546,7 @@ TEST_F(RadioTests, TheKeyTestShowsEachReportUntilAPcKey) {
   sim::Options options;
   options.keys = {{0x1A, 300ms}, {0x1F, 200ms}, {0x40, 1s}, {0x1F, 100ms}};
   use_radio(options);
-  radio::RD_set_valid();  // the key test still opens without the identification
+  radio::RD_set_valid(ws_.ident);  // the key test still opens without the identification
   const Clock::time_point start = clock().now();
   dialog_.press_when([this, start] { return clock().now() >= start + 10s; });
   EXPECT_EQ(run(Cmd::Key), 0);

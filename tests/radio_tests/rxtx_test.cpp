@@ -48,18 +48,11 @@ class RxTxTest : public ::testing::Test {
     for (int i = 0; i < comm::kIdentBytes; ++i) {
       configuration_->bytes[0x1880 + i] = static_cast<std::uint8_t>(0x41 + i);
     }
-    radio::RD_reset();
-    radio::RD_attach_image(configuration_.get());
-    radio::IdentState& s = radio::RD_state();
+    radio::IdentState& s = ws_.ident;
     s.reference = 125;
     s.lower_limit = 1360000;
     s.upper_limit = 1740000;
-    radio::RD_set_valid();
-    comm::set_comm_ready(true);
-  }
-  void TearDown() override {
-    radio::RD_reset();
-    comm::set_comm_ready(false);
+    radio::RD_set_valid(ws_.ident);
   }
 
   void use_radio(sim::Options options) { sim_ = std::make_unique<SimLink>(std::move(options)); }
@@ -91,8 +84,13 @@ class RxTxTest : public ::testing::Test {
       dialog_.log.push_back("GATE");
       return gate_open_;
     };
-    return comm::rxtx_test_command(sim_->get(), rxtx_.get(), defined_, ctcss_.get(), dialog_,
-                                   form(), mode_bar(), gate);
+    // The workspace holds this test's link while the command runs.
+    ws_.link = std::move(sim_->link);
+    ws_.link->ready = port_ready_;
+    const int code = comm::rxtx_test_command(ws_, rxtx_.get(), defined_, ctcss_.get(), dialog_,
+                                             form(), mode_bar(), gate);
+    sim_->link = std::move(ws_.link);
+    return code;
   }
 
   // The test image's channel record, as RX and TX must send it.
@@ -113,15 +111,17 @@ class RxTxTest : public ::testing::Test {
     channels::ChannelStorePtr store;
     channels::ChannelTablePtr table;
     channels::ChannelFieldsPtr fields;
-    EXPECT_TRUE(channels::CH_creat(rxtx_.get(), 0x00, 0x10, 1, ctcss_.get(), radio::RD_band(),
-                                   store, table, fields, quiet));
+    EXPECT_TRUE(channels::CH_creat(rxtx_.get(), 0x00, 0x10, 1, ctcss_.get(),
+                                   radio::RD_band(ws_.ident), store, table, fields, quiet));
     return (*table)[0];
   }
   // The PLEASE WAIT entry while a connection is made on this test's link.
   std::string connecting() { return "WAIT " + comm::connecting_text(*sim_->get()); }
 
   std::unique_ptr<SimLink> sim_ = std::make_unique<SimLink>();
-  image::PromPtr configuration_;
+  comm::Workspace ws_;
+  image::PromPtr& configuration_ = ws_.configuration;
+  bool port_ready_ = true;  // comm_ready while the test runs
   image::PromPtr rxtx_;
   channels::CtcssTablePtr ctcss_;
   Status status_ = kOk;
@@ -143,7 +143,7 @@ TEST_F(RxTxTest, TheAcceptedChannelIsSentByTxAndRxAndTheRadioIsLeftReceiving) {
   const channels::ChannelEntry entry = image_channel();
   EXPECT_TRUE(channels::CH_defined(entry));
   channels::ChannelFields shown;
-  channels::CH_to_fld(shown, entry, ctcss_.get(), radio::RD_band());
+  channels::CH_to_fld(shown, entry, ctcss_.get(), radio::RD_band(ws_.ident));
   EXPECT_EQ(shown.rx.frequency, kRx);
   EXPECT_EQ(shown.tx.frequency, kTx);
   // The check byte is the one the codec gives the record; nothing past it is touched.
@@ -154,8 +154,8 @@ TEST_F(RxTxTest, TheAcceptedChannelIsSentByTxAndRxAndTheRadioIsLeftReceiving) {
     channels::ChannelStorePtr store;
     channels::ChannelTablePtr table;
     channels::ChannelFieldsPtr fields;
-    ASSERT_TRUE(channels::CH_creat(copy.get(), 0x00, 0x10, 1, ctcss_.get(), radio::RD_band(), store,
-                                   table, fields, quiet));
+    ASSERT_TRUE(channels::CH_creat(copy.get(), 0x00, 0x10, 1, ctcss_.get(),
+                                   radio::RD_band(ws_.ident), store, table, fields, quiet));
     channels::CH_encode(*store, *table, 1);
     EXPECT_EQ(copy->bytes[0x10], rxtx_->bytes[0x10]);
   }
@@ -227,7 +227,7 @@ TEST_F(RxTxTest, TheChannelKeptInTheRunDecidesWhetherTheBarIsReached) {
     EXPECT_EQ(shown_, std::vector<std::int32_t>{c.earlier ? kOtherRx : 0});
     EXPECT_EQ(defined_, c.defined_after);
     channels::ChannelFields held;
-    channels::CH_to_fld(held, image_channel(), ctcss_.get(), radio::RD_band());
+    channels::CH_to_fld(held, image_channel(), ctcss_.get(), radio::RD_band(ws_.ident));
     EXPECT_EQ(held.rx.frequency, c.image_rx);
     if (c.bar) {
       EXPECT_EQ(types(), "T0 T3 T0 T2 ");
@@ -291,7 +291,7 @@ TEST_F(RxTxTest, LinkFailuresAreToldByTheItemThatMetThem) {
     sim::Options options;
     options.faults = c.faults;
     use_radio(options);
-    comm::set_comm_ready(c.port);
+    port_ready_ = c.port;
     dialog_.log.clear();
     items_ = {Item::Tx};
     EXPECT_EQ(run(), 0);

@@ -80,18 +80,17 @@ TEST(Startup, ObjectsInOrder) {
   ASSERT_TRUE(create_tables(run, creators, failure));
   ASSERT_TRUE(create_configuration(run, creators, failure));
   ASSERT_TRUE(create_rxtx(run, creators, failure));
-  EXPECT_EQ(image::PROM_size(run.configuration.get()), 0x2000);
-  EXPECT_EQ(image::PROM_extent(run.configuration.get()), 0x2000);
-  EXPECT_EQ(run.configuration->bytes[0x1FFF], 0xFF);
+  EXPECT_EQ(image::PROM_size(run.ws.configuration.get()), 0x2000);
+  EXPECT_EQ(image::PROM_extent(run.ws.configuration.get()), 0x2000);
+  EXPECT_EQ(run.ws.configuration->bytes[0x1FFF], 0xFF);
   EXPECT_EQ(image::PROM_size(run.rxtx_prom.get()), 0x20);
   EXPECT_EQ(image::PROM_extent(run.rxtx_prom.get()), 0);
   EXPECT_FALSE(run.rxtx_defined);
-  radio::RD_set_valid();
-  EXPECT_NE(radio::RD_block(), nullptr);  // the state reads the configuration image
+  radio::RD_set_valid(run.ws.ident);
+  EXPECT_NE(run.ws.identification(), nullptr);  // the block of the configuration image
   release(run);
-  EXPECT_EQ(radio::RD_block(), nullptr);
-  radio::RD_reset();
-  EXPECT_EQ(run.configuration, nullptr);
+  EXPECT_EQ(run.ws.identification(), nullptr);
+  EXPECT_EQ(run.ws.configuration, nullptr);
   EXPECT_EQ(run.model_table, nullptr);
 }
 

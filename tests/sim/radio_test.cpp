@@ -335,6 +335,46 @@ TEST(SimFrames, OnlyValidRecordsAreCarriedOut) {
   EXPECT_TRUE(reply.ends_with("R9030000FC\r\n"));
 }
 
+// A radio that keeps no frames (as every radio the program attaches for "sim") does and
+// tells exactly what one that keeps them does: a whole image written, a refused record and a
+// read leave the same memory and the same state text, and nothing piles up.
+TEST(SimFrames, ARadioThatKeepsNoFramesActsAndTellsTheSame) {
+  const auto run = [](Bench& b) {
+    b.connect();
+    for (std::uint16_t page = 0; page < Radio::kMemorySize / Radio::kPage; ++page) {
+      std::vector<std::uint8_t> data(Radio::kPage);
+      for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(page + i);
+      b.frame(record("T1", static_cast<std::uint16_t>(0x8000 + page * Radio::kPage), data));
+    }
+    b.frame(record("T9", 0, {}));
+    b.frame("T1048011ABC0\r\n");  // a wrong checksum: refused
+    b.frame(record("TA", 0x8000, {0x20}));
+    return b.read_all();
+  };
+  Bench keeping;
+  Bench lean(Options{.keep_frames = false});
+  const std::string kept_reply = run(keeping);
+  const std::string lean_reply = run(lean);
+  EXPECT_EQ(keeping.radio->frames().size(), 260u);
+  EXPECT_TRUE(lean.radio->frames().empty());
+  EXPECT_EQ(lean_reply, kept_reply);
+  EXPECT_EQ(lean.radio->state_text(), keeping.radio->state_text());
+  EXPECT_NE(lean.radio->state_text().find("records: 260 (1 refused)\nlast record: TA"),
+            std::string::npos)
+      << lean.radio->state_text();
+  EXPECT_TRUE(std::equal(lean.radio->memory().begin(), lean.radio->memory().end(),
+                         keeping.radio->memory().begin()));
+  EXPECT_EQ(lean.radio->peek(0x9FFF), static_cast<std::uint8_t>(255 + 31));
+
+  // The radio a "sim" port setting attaches is one of those.
+  port::VirtualClock clock;
+  const std::unique_ptr<port::SerialPort> port = open_simulated(
+      port::PortTarget{.com = 1, .scheme = port::kSimScheme, .options = "blank"}, clock);
+  auto* attached = dynamic_cast<SimPort*>(port.get());
+  ASSERT_NE(attached, nullptr);
+  EXPECT_FALSE(attached->radio().options().keep_frames);
+}
+
 // What a strict radio does with each sequence of records: what lands in its memory, whether
 // it answers a TA, and why it refused the record it refused.
 TEST(SimStrict, RecordsOnlyInTheirOrder) {

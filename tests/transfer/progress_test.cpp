@@ -33,18 +33,25 @@ TEST(ProgressText, LinesShowTheBarTheCountAndTheTimeLeft) {
   };
   const std::string empty(40, '.');
   const Case cases[] = {
-      {0, 8192, -1, {"[" + empty + "]   0%", "0 of 8192 bytes", "Measuring the rate ..."}},
+      {0, 8192, -1, {"[" + empty + "]   0%", "0 of 8192 bytes", "Measuring the rate ...", 0, 8192}},
       {2048,
        8192,
        65,
        {"[" + std::string(10, '#') + std::string(30, '.') + "]  25%", "2048 of 8192 bytes",
-        "About 1 minute, 5 seconds left"}},
+        "About 1 minute, 5 seconds left", 2048, 8192}},
       {8191,
        8192,
        1,
-       {"[" + std::string(39, '#') + ".]  99%", "8191 of 8192 bytes", "About 1 second left"}},
-      {8192, 8192, -1, {"[" + std::string(40, '#') + "] 100%", "8192 of 8192 bytes", "Done"}},
-      {9000, 8192, 3, {"[" + std::string(40, '#') + "] 100%", "8192 of 8192 bytes", "Done"}},
+       {"[" + std::string(39, '#') + ".]  99%", "8191 of 8192 bytes", "About 1 second left", 8191,
+        8192}},
+      {8192,
+       8192,
+       -1,
+       {"[" + std::string(40, '#') + "] 100%", "8192 of 8192 bytes", "Done", 8192, 8192}},
+      {9000,
+       8192,
+       3,
+       {"[" + std::string(40, '#') + "] 100%", "8192 of 8192 bytes", "Done", 8192, 8192}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.done);

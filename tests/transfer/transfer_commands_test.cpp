@@ -60,15 +60,7 @@ class Commands : public ::testing::Test {
     ASSERT_EQ(status, kOk);
     image_ = patterned_image();
     set_model(kKnownModel);
-    radio::RD_reset();
-    radio::RD_attach_image(image_.get());
-    image::change_flags() = flags_of("D");
-    comm::set_comm_ready(true);
-  }
-  void TearDown() override {
-    radio::RD_reset();
-    comm::set_comm_ready(false);
-    image::change_flags() = {};
+    ws_.flags = flags_of("D");
   }
 
   // Builds a fresh link with these options (for tests that need a fault).
@@ -78,9 +70,9 @@ class Commands : public ::testing::Test {
   void set_model(const char* model) { std::memcpy(&image_->bytes[0x1880], model, 8); }
   void model_valid(bool valid) {
     if (valid) {
-      radio::RD_set_valid();
+      radio::RD_set_valid(ws_.ident);
     } else {
-      radio::RD_clear_valid();
+      radio::RD_clear_valid(ws_.ident);
     }
   }
 
@@ -88,31 +80,40 @@ class Commands : public ::testing::Test {
   std::string connecting() { return "WAIT " + comm::connecting_text(*sim_->get()); }
 
   comm::TransferSetup setup() {
-    return {.link = sim_->get(),
-            .configuration = image_.get(),
-            .models = models_.get(),
+    return {.models = models_.get(),
             .defaults_file = defaults_ == nullptr ? defaults_path() : defaults_,
             .backup_folder = backup_folder_};
   }
 
+  // The command on the workspace, which holds this test's link for the while.
   int run(Cmd cmd) {
     const comm::TransferSetup s = setup();
+    ws_.link = std::move(sim_->link);
+    ws_.link->ready = port_ready_;
+    int code = 99;
     switch (cmd) {
       case Cmd::Download:
-        return comm::download_command(s, dialog_);
+        code = comm::download_command(ws_, s, dialog_);
+        break;
       case Cmd::DlVerify:
-        return comm::dl_verify_command(s, dialog_);
+        code = comm::dl_verify_command(ws_, s, dialog_);
+        break;
       case Cmd::Verify:
-        return comm::verify_command(s, dialog_);
+        code = comm::verify_command(ws_, s, dialog_);
+        break;
       case Cmd::Upload:
-        return comm::upload_command(s, dialog_);
+        code = comm::upload_command(ws_, s, dialog_);
+        break;
     }
-    return 99;
+    sim_->link = std::move(ws_.link);
+    return code;
   }
 
   std::unique_ptr<SimLink> sim_ = std::make_unique<SimLink>();
   image::ModelTablePtr models_;
-  image::PromPtr image_;
+  comm::Workspace ws_;
+  image::PromPtr& image_ = ws_.configuration;
+  bool port_ready_ = true;  // comm_ready while a command runs
   test_dialog::RecordingDialog dialog_;
   const char* defaults_ = nullptr;
   std::optional<std::string> backup_folder_;
@@ -121,16 +122,16 @@ class Commands : public ::testing::Test {
 const Cmd kAll[] = {Cmd::Download, Cmd::DlVerify, Cmd::Verify, Cmd::Upload};
 
 TEST_F(Commands, WithoutAPortEveryCommandSaysSoAndDoesNothingElse) {
-  comm::set_comm_ready(false);
+  port_ready_ = false;
   model_valid(true);
   for (Cmd cmd : kAll) {
     SCOPED_TRACE(static_cast<int>(cmd));
     dialog_.log.clear();
-    image::change_flags() = flags_of("FRrD");
+    ws_.flags = flags_of("FRrD");
     EXPECT_EQ(run(cmd), 0);
     EXPECT_EQ(dialog_.log,
               std::vector<std::string>{std::string("ATTENTION ") + kNoRadio + " /  / " + kNotOpen});
-    EXPECT_EQ(image::change_flags(), flags_of("FRrD"));
+    EXPECT_EQ(ws_.flags, flags_of("FRrD"));
   }
   EXPECT_TRUE(radio().frames().empty());
   EXPECT_FALSE(radio().dtr());
@@ -144,7 +145,7 @@ TEST_F(Commands, ARadioThatNeverRaisesCtsEndsEachCommandAfterTheConnectionRecord
   for (Cmd cmd : kAll) {
     SCOPED_TRACE(static_cast<int>(cmd));
     dialog_.log.clear();
-    image::change_flags() = flags_of("RrD");
+    ws_.flags = flags_of("RrD");
     EXPECT_EQ(run(cmd), 0);
     const std::vector<std::string> expected = {
         "COMM ON",
@@ -154,7 +155,7 @@ TEST_F(Commands, ARadioThatNeverRaisesCtsEndsEachCommandAfterTheConnectionRecord
         std::string("ATTENTION ") + kNoRadio + " / RC1_init(0105) / " + kNoAnswer,
         "COMM OFF"};
     EXPECT_EQ(dialog_.log, expected);
-    EXPECT_EQ(image::change_flags(), flags_of("RrD"));
+    EXPECT_EQ(ws_.flags, flags_of("RrD"));
   }
 }
 
@@ -179,19 +180,19 @@ TEST_F(Commands, DownloadAsksAboutAnEmptyImageThenAnInvalidModel) {
     use_radio({});
     dialog_ = {};
     dialog_.answers = c.answers;
-    image::change_flags() = flags_of(c.has_data ? "D" : "");
+    ws_.flags = flags_of(c.has_data ? "D" : "");
     model_valid(c.valid);
     const int code = run(Cmd::Download);
     EXPECT_EQ(code, -1);
     EXPECT_EQ(dialog_.questions(), c.questions);
     EXPECT_EQ(!radio().frames().empty(), c.sent);
-    EXPECT_EQ(image::change_flags().radio_current, c.sent);
+    EXPECT_EQ(ws_.flags.radio_current, c.sent);
   }
 }
 
 TEST_F(Commands, DownloadWritesTheImageInsideOneConnection) {
   model_valid(true);
-  image::change_flags() = flags_of("FfD");
+  ws_.flags = flags_of("FfD");
   EXPECT_EQ(run(Cmd::Download), -1);
 
   const std::vector<std::string> expected = {
@@ -201,7 +202,7 @@ TEST_F(Commands, DownloadWritesTheImageInsideOneConnection) {
   EXPECT_GE(dialog_.progress_calls, 2);
   EXPECT_EQ(dialog_.done, 8192u);
   EXPECT_EQ(dialog_.total, 8192u);
-  EXPECT_EQ(image::change_flags(), flags_of("FfRrD"));
+  EXPECT_EQ(ws_.flags, flags_of("FfRrD"));
 
   // T0 carries the 32 bytes of the identification block; then the image; DTR is off again.
   const std::vector<sim::Frame>& frames = radio().frames();
@@ -220,7 +221,7 @@ TEST_F(Commands, ADownloadThatFailsPartWayLeavesTheRadioNeitherInUseNorCurrent) 
   options.faults.silent_after = 50;
   use_radio(options);
   model_valid(true);
-  image::change_flags() = flags_of("RrD");
+  ws_.flags = flags_of("RrD");
   EXPECT_EQ(run(Cmd::Download), 0);
   const std::vector<std::string> expected = {
       "COMM ON",
@@ -233,28 +234,28 @@ TEST_F(Commands, ADownloadThatFailsPartWayLeavesTheRadioNeitherInUseNorCurrent) 
       "PANEL",
       "COMM OFF"};
   EXPECT_EQ(dialog_.log, expected);
-  EXPECT_EQ(image::change_flags(), flags_of("D"));
+  EXPECT_EQ(ws_.flags, flags_of("D"));
 }
 
 TEST_F(Commands, DownloadVerifyNeverAsksAboutTheModelAndSendsTheModelPrefix) {
   model_valid(false);
-  image::change_flags() = flags_of("");
+  ws_.flags = flags_of("");
   dialog_.answers = {true};
   EXPECT_EQ(run(Cmd::DlVerify), -1);
   EXPECT_EQ(dialog_.questions(), std::vector<std::string>{kNoData});
   EXPECT_EQ(radio().frames().front().text.substr(0, 4), "T005");
   EXPECT_EQ(radio().identification(), (std::vector<std::uint8_t>{'4', '7'}));
-  EXPECT_EQ(image::change_flags(), flags_of("RrD"));
+  EXPECT_EQ(ws_.flags, flags_of("RrD"));
   EXPECT_EQ(radio_bytes(radio()), image_->bytes);
   EXPECT_NE(dialog_.index(std::string("WAIT ") + comm::kDlVerifyWait), -1);
 }
 
 TEST_F(Commands, DownloadVerifyCancelledSendsNothing) {
-  image::change_flags() = flags_of("");
+  ws_.flags = flags_of("");
   dialog_.answers = {false};
   EXPECT_EQ(run(Cmd::DlVerify), -1);
   EXPECT_TRUE(radio().frames().empty());
-  EXPECT_EQ(image::change_flags(), flags_of(""));
+  EXPECT_EQ(ws_.flags, flags_of(""));
 }
 
 TEST_F(Commands, DownloadVerifyFailuresNameTheBlockOrTheStatus) {
@@ -281,7 +282,7 @@ TEST_F(Commands, DownloadVerifyFailuresNameTheBlockOrTheStatus) {
     use_radio(options);
     dialog_ = {};
     model_valid(true);
-    image::change_flags() = flags_of("RrD");
+    ws_.flags = flags_of("RrD");
     EXPECT_EQ(run(Cmd::DlVerify), c.code);
     EXPECT_EQ(dialog_.attentions(), std::vector<std::string>{c.attention});
     // The message comes after the box has gone, then the panel is redrawn.
@@ -289,18 +290,18 @@ TEST_F(Commands, DownloadVerifyFailuresNameTheBlockOrTheStatus) {
     const int shown = dialog_.index("ATTENTION " + c.attention);
     EXPECT_LT(end, shown);
     EXPECT_LT(shown, dialog_.index("PANEL"));
-    EXPECT_EQ(image::change_flags(), flags_of("D"));
+    EXPECT_EQ(ws_.flags, flags_of("D"));
   }
 }
 
 TEST_F(Commands, VerifyPassesAgainstARadioThatHoldsTheImage) {
   load_radio(radio(), *image_);
   model_valid(true);
-  image::change_flags() = flags_of("RD");
+  ws_.flags = flags_of("RD");
   EXPECT_EQ(run(Cmd::Verify), 0);
   EXPECT_EQ(dialog_.attentions(),
             std::vector<std::string>{"Local configuration same as in Radio. / Verify PASS!"});
-  EXPECT_EQ(image::change_flags(), flags_of("RrD"));
+  EXPECT_EQ(ws_.flags, flags_of("RrD"));
   EXPECT_TRUE(radio().frames_of("T1").empty());
   // The summary comes after the box has gone, then the panel is redrawn.
   const int shown = dialog_.index("ATTENTION Local configuration same as in Radio. / Verify PASS!");
@@ -313,7 +314,7 @@ TEST_F(Commands, VerifyAsksAtEachDifferenceWhileTheBoxIsUp) {
   radio().poke(0x8010, 0x11);
   radio().poke(0x9FFF, 0x22);
   model_valid(true);
-  image::change_flags() = flags_of("RrD");
+  ws_.flags = flags_of("RrD");
 
   char first[80], second[80];
   std::snprintf(first, sizeof first, "Verify fails at 0010.  Prom = %02X, Radio = 11.  Continue?",
@@ -338,7 +339,7 @@ TEST_F(Commands, VerifyAsksAtEachDifferenceWhileTheBoxIsUp) {
     SCOPED_TRACE(c.name);
     dialog_ = {};
     dialog_.answers = c.answers;
-    image::change_flags() = flags_of("RrD");
+    ws_.flags = flags_of("RrD");
     EXPECT_EQ(run(Cmd::Verify), 0);
     EXPECT_EQ(dialog_.questions(), c.questions);
     EXPECT_EQ(dialog_.attentions(), c.attentions);
@@ -350,7 +351,7 @@ TEST_F(Commands, VerifyAsksAtEachDifferenceWhileTheBoxIsUp) {
     for (const std::string& a : c.attentions) {
       EXPECT_LT(dialog_.last_index("WAIT END"), dialog_.index("ATTENTION " + a));
     }
-    EXPECT_EQ(image::change_flags(), flags_of("RD"));
+    EXPECT_EQ(ws_.flags, flags_of("RD"));
   }
 }
 
@@ -360,13 +361,13 @@ TEST_F(Commands, VerifyThatCannotTalkToTheRadioLeavesTheFlags) {
   use_radio(options);
   load_radio(radio(), *image_);
   model_valid(true);
-  image::change_flags() = flags_of("RrD");
+  ws_.flags = flags_of("RrD");
   EXPECT_EQ(run(Cmd::Verify), 0);
   EXPECT_EQ(dialog_.attentions(),
             std::vector<std::string>{
                 std::string("Problem talking to Radio. / PR1_verify(0105) / ") + kNoAnswer});
   EXPECT_NE(dialog_.index("TRACE PR1_verify(0105)"), -1);
-  EXPECT_EQ(image::change_flags(), flags_of("RrD"));
+  EXPECT_EQ(ws_.flags, flags_of("RrD"));
 }
 
 TEST_F(Commands, VerifyThatFailsAfterADifferenceLeavesTheRadioNotCurrent) {
@@ -376,18 +377,18 @@ TEST_F(Commands, VerifyThatFailsAfterADifferenceLeavesTheRadioNotCurrent) {
   load_radio(radio(), *image_);
   radio().poke(0x8010, static_cast<std::uint8_t>(~image_->bytes[0x10]));
   model_valid(true);
-  image::change_flags() = flags_of("RrD");
+  ws_.flags = flags_of("RrD");
   dialog_.answers = {true};
   EXPECT_EQ(run(Cmd::Verify), 0);
   EXPECT_EQ(dialog_.questions().size(), 1u);
   EXPECT_EQ(dialog_.attentions(),
             std::vector<std::string>{
                 std::string("Problem talking to Radio. / PR1_verify(0105) / ") + kNoAnswer});
-  EXPECT_EQ(image::change_flags(), flags_of("RD"));
+  EXPECT_EQ(ws_.flags, flags_of("RD"));
 }
 
 TEST_F(Commands, VerifyOfAnEmptyImageAsksFirst) {
-  image::change_flags() = flags_of("");
+  ws_.flags = flags_of("");
   dialog_.answers = {false};
   EXPECT_EQ(run(Cmd::Verify), -1);
   EXPECT_EQ(dialog_.questions(),
@@ -406,7 +407,7 @@ TEST_F(Commands, UploadAsksOnlyWhenEditsWouldBeLost) {
     use_radio({});
     dialog_ = {};
     if (c.asks) dialog_.answers = {false};
-    image::change_flags() = flags_of(c.flags);
+    ws_.flags = flags_of(c.flags);
     const int code = run(Cmd::Upload);
     EXPECT_EQ(code, -1);
     EXPECT_EQ(dialog_.questions().size(), c.asks ? 1u : 0u);
@@ -414,7 +415,7 @@ TEST_F(Commands, UploadAsksOnlyWhenEditsWouldBeLost) {
       EXPECT_EQ(dialog_.questions()[0],
                 "Uploading from radio now will overwrite edits.  Upload anyway?");
       EXPECT_TRUE(radio().frames().empty());
-      EXPECT_EQ(image::change_flags(), flags_of(c.flags));
+      EXPECT_EQ(ws_.flags, flags_of(c.flags));
     } else {
       EXPECT_FALSE(radio().frames().empty());
     }
@@ -426,12 +427,12 @@ TEST_F(Commands, UploadReplacesTheImageAndItsIdentification) {
   std::memcpy(&in_radio->bytes[0x1880], "47-5101B", 8);
   load_radio(radio(), *in_radio);
   model_valid(false);
-  image::change_flags() = flags_of("FfRrD");
+  ws_.flags = flags_of("FfRrD");
   EXPECT_EQ(run(Cmd::Upload), -1);
   EXPECT_EQ(image_->bytes, in_radio->bytes);
-  EXPECT_EQ(image::change_flags(), flags_of("FRrD"));  // the file is no longer current
-  EXPECT_TRUE(radio::RD_valid());
-  EXPECT_STREQ(radio::RD_model(), "47-5101B");
+  EXPECT_EQ(ws_.flags, flags_of("FRrD"));  // the file is no longer current
+  EXPECT_TRUE(radio::RD_valid(ws_.ident));
+  EXPECT_STREQ(radio::RD_model(ws_.ident), "47-5101B");
   EXPECT_TRUE(dialog_.attentions().empty());
   const std::vector<std::string> expected = {
       "COMM ON",  connecting(), "WAIT END", std::string("WAIT ") + comm::kUploadWait,
@@ -444,13 +445,13 @@ TEST_F(Commands, UploadReplacesTheImageAndItsIdentification) {
 TEST_F(Commands, UploadOfAnUnknownModelWarnsAndAssumesItValid) {
   // The radio's memory is erased: its model number is eight blanks.
   model_valid(true);
-  image::change_flags() = flags_of("FfD");
+  ws_.flags = flags_of("FfD");
   EXPECT_EQ(run(Cmd::Upload), -1);
   EXPECT_EQ(
       dialog_.attentions(),
       std::vector<std::string>{"Warning:  Unknown Model Number / from radio.  Assuming Valid."});
-  EXPECT_TRUE(radio::RD_valid());
-  EXPECT_EQ(image::change_flags(), flags_of("FRrD"));
+  EXPECT_TRUE(radio::RD_valid(ws_.ident));
+  EXPECT_EQ(ws_.flags, flags_of("FRrD"));
   EXPECT_LT(dialog_.last_index("WAIT END"),
             dialog_.index("ATTENTION Warning:  Unknown Model Number / "
                           "from radio.  Assuming Valid."));
@@ -488,7 +489,7 @@ TEST_F(Commands, UploadSavesABackupOfWhatItReadAndSaysWhere) {
     std::memcpy(&in_radio->bytes[0x1880 + 0x20], "SN 77/A         ", 16);
     load_radio(radio(), *in_radio);
     model_valid(true);
-    image::change_flags() = flags_of("D");
+    ws_.flags = flags_of("D");
     backup_folder_ = c.folder.string();
     dialog_.answers = {true};
     run(Cmd::Upload);
@@ -520,7 +521,7 @@ TEST_F(Commands, UploadSavesABackupOfWhatItReadAndSaysWhere) {
           << boxes.back();
     }
     // The backup changes nothing the Upload itself decides.
-    EXPECT_EQ(image::change_flags().radio_current, !c.radio_fails);
+    EXPECT_EQ(ws_.flags.radio_current, !c.radio_fails);
     if (!c.radio_fails) {
       EXPECT_EQ(image_->bytes, in_radio->bytes);
     } else {
@@ -540,7 +541,7 @@ TEST_F(Commands, AnUploadThatFailsPartWayLeavesTheDefaultsNotAMixture) {
   use_radio(options);
   load_radio(radio(), *patterned_image(4));
   model_valid(true);
-  image::change_flags() = flags_of("FfRrD");
+  ws_.flags = flags_of("FfRrD");
   EXPECT_EQ(run(Cmd::Upload), 0);
 
   Status status = kOk;
@@ -549,9 +550,9 @@ TEST_F(Commands, AnUploadThatFailsPartWayLeavesTheDefaultsNotAMixture) {
   ASSERT_EQ(status, kOk);
   EXPECT_EQ(image_->bytes, defaults->bytes);
   // The file stays in use, but the defaults are not what it holds.
-  EXPECT_EQ(image::change_flags(), flags_of("F"));
+  EXPECT_EQ(ws_.flags, flags_of("F"));
   // The identification follows the image: the defaults have no model number.
-  EXPECT_FALSE(radio::RD_valid());
+  EXPECT_FALSE(radio::RD_valid(ws_.ident));
   EXPECT_EQ(dialog_.attentions(),
             std::vector<std::string>{std::string(kNoRadio) + " / PR1_upload(0502) / " +
                                      "The radio sent a reply of the wrong length: try again."});
@@ -564,14 +565,14 @@ TEST_F(Commands, AnUploadThatFailsWithoutTheDefaultsFileSaysSo) {
   use_radio(options);
   load_radio(radio(), *patterned_image(4));
   defaults_ = "/nonexistent/arv.clr";
-  image::change_flags() = flags_of("RrD");
+  ws_.flags = flags_of("RrD");
   EXPECT_EQ(run(Cmd::Upload), 0);
   const std::vector<std::string> expected = {
       std::string(kNoRadio) + " / PR1_upload(0105) / " + kNoAnswer,
       "Unable to initialize with \"arv.clr\" / PR1lff / No such file"};
   EXPECT_EQ(dialog_.attentions(), expected);
   EXPECT_EQ(image_->bytes, std::vector<std::uint8_t>(0x2000, 0xFF));
-  EXPECT_EQ(image::change_flags(), flags_of(""));
+  EXPECT_EQ(ws_.flags, flags_of(""));
 }
 
 }  // namespace
@@ -603,10 +604,10 @@ TEST_F(Commands, StoppingATransferEndsItAsALinkFailureThere) {
     // The user asks to stop once the box shows 1000 bytes done.
     dialog_.stop_when = [this] { return dialog_.done >= 1000; };
     model_valid(true);
-    image::change_flags() = flags_of("RrD");
+    ws_.flags = flags_of("RrD");
     EXPECT_EQ(run(c.cmd), c.code);
     EXPECT_EQ(dialog_.attentions(), std::vector<std::string>{c.attention + stopped});
-    EXPECT_EQ(image::change_flags(), flags_of(c.flags_after));
+    EXPECT_EQ(ws_.flags, flags_of(c.flags_after));
     // Asked once, after the box had moved past 1000 bytes; the message comes after the box.
     EXPECT_EQ(std::count(dialog_.log.begin(), dialog_.log.end(), "STOP"), 1);
     EXPECT_LT(dialog_.index("STOP"), dialog_.last_index("WAIT END"));
@@ -644,12 +645,12 @@ TEST_F(Commands, ATransferAskedAboutStoppingGoesOnWhenTheAnswerIsNo) {
       return false;
     };
     model_valid(true);
-    image::change_flags() = flags_of("RD");
+    ws_.flags = flags_of("RD");
     if (cmd == Cmd::Upload) dialog_.answers = {true};  // the radio is stale: edits would be lost
     run(cmd);
     EXPECT_GT(dialog_.cancel_checks, 200) << "the keyboard is looked at after every frame";
     EXPECT_EQ(dialog_.index("STOP"), -1);
-    EXPECT_EQ(image::change_flags(), flags_of("RrD"));
+    EXPECT_EQ(ws_.flags, flags_of("RrD"));
     EXPECT_EQ(dialog_.log.back(), "COMM OFF");
     for (const std::string& a : dialog_.attentions()) {
       EXPECT_EQ(a.find("PR1_"), std::string::npos) << a;
@@ -682,7 +683,7 @@ TEST_F(Commands, ARadioThatNeverEndsItsReplyEndsTheCommandWithATimeOut) {
       use_radio(options);
       dialog_ = {};
       model_valid(true);
-      image::change_flags() = flags_of("RrD");
+      ws_.flags = flags_of("RrD");
       const double start = sim_->seconds();
       EXPECT_EQ(run(c.cmd), c.code);
       EXPECT_EQ(dialog_.attentions(),

@@ -431,14 +431,14 @@ TEST(CliReport, PrintsEachReportOfAFileAsTheBuildersMakeIt) {
   channels::CtcssTablePtr ctcss = channels::CT_init(st);
   ASSERT_TRUE(models && ctcss);
   test_dialog::RecordingDialog quiet = test_dialog::RecordingDialog::silent();
-  radio::RD_reset();
-  ASSERT_TRUE(radio::RD_refresh(p.get(), models.get(), true, quiet));
-  ASSERT_TRUE(radio::RD_valid()) << "the demo's model is in the table";
+  radio::IdentState state;
+  ASSERT_TRUE(radio::RD_refresh(state, p.get(), models.get(), true, quiet));
+  ASSERT_TRUE(radio::RD_valid(state)) << "the demo's model is in the table";
   radio::IdentStorePtr ident_store;
   radio::IdentRecordPtr record;
   radio::IdentFieldsPtr ident_fields;
   ASSERT_TRUE(radio::RD_creat(p.get(), ident_store, record, ident_fields, quiet));
-  const radio::Band band = radio::RD_band();
+  const radio::Band band = radio::RD_band(state);
   channels::ChannelStorePtr channel_store;
   channels::ChannelTablePtr channel_table;
   channels::ChannelFieldsPtr channel_fields;
@@ -453,7 +453,7 @@ TEST(CliReport, PrintsEachReportOfAFileAsTheBuildersMakeIt) {
   groups::GroupListsPtr lists;
   ASSERT_TRUE(groups::GR_creat(p.get(), group_store, group_table, group_fields, quiet));
   ASSERT_TRUE(groups::GS_creat(p.get(), list_store, pool, lists, quiet));
-  const reports::IdentTexts texts = reports::ident_texts_now();
+  const reports::IdentTexts texts = reports::ident_texts(state);
   const reports::ChannelSource source{
       .table = channel_table.get(), .ctcss = ctcss.get(), .band = &band};
 

@@ -305,6 +305,71 @@ TEST(Save, TheCurrentFileOrANewOneDoesNotAsk) {
   EXPECT_EQ(crlf_lines(read_file(s.cwd() + "/mine.cfg")).size(), 513u);
 }
 
+// A file name takes ASCII characters only. A character beyond (whatever a UTF-8 terminal sends
+// for it) rings the bell once and says so; the rest of what came with it is dropped, the field
+// keeps what was typed before, and the key that ends the message goes on to the form (Esc
+// ends only the message). The name saved is the one the user then finishes.
+TEST(FileNameForm, CharactersBeyondAsciiAreRefusedWithAMessage) {
+  constexpr const char* kNotAscii = "Sorry, only ASCII characters are allowed in a file name.";
+  constexpr const char* kLabel = "Save to disk using filename:";
+  struct Case {
+    const char* name;
+    std::string before;  // typed first
+    std::string burst;   // sent at once: starts with a character beyond ASCII
+    bool esc;            // the message is ended with Esc (else with the next letter typed)
+    std::string after;   // typed once the message is gone
+    std::string saved;   // the file the save writes
+  } cases[] = {
+      {"letters and CJK", "ab", "\u00fcn\u00ef\u6587\u5b57.hex", false, "c.cfg", "abc.cfg"},
+      {"one accented letter, Esc", "x", "\u00e9", true, ".cfg", "x.cfg"},
+      {"a raw byte", "raw", "\xff.hex", false, "2.cfg", "raw2.cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArvRun run(StartOptions{.flags = "D", .ident = "47-1101A|S1|C1|D1"});
+    Session& s = run.session();
+    open_menu(s, {"File", "Save"});
+    ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
+    ASSERT_TRUE(s.wait_for(kLabel));
+    const int field_row = row_of(s, kLabel) + 1;
+    // The column of the label (the border before it is one cell of three bytes).
+    const std::string label_row = s.row(field_row - 1);
+    const std::string before_label = label_row.substr(0, label_row.find(kLabel));
+    const int field_col = static_cast<int>(std::count_if(
+        before_label.begin(), before_label.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
+    s.keys(c.before);
+    ASSERT_TRUE(s.wait_until(
+        [&](Session& t) {
+          return t.text(field_row, field_col, 8) == (c.before + "        ").substr(0, 8);
+        },
+        "the letters typed first"));
+    const int bells = s.bell_count();
+    s.send(c.burst);
+    ASSERT_TRUE(s.wait_for(kNotAscii));
+    s.settle();
+    EXPECT_EQ(s.bell_count(), bells + 1);
+    EXPECT_EQ(s.text(field_row, field_col, 20), c.before + std::string(20 - c.before.size(), ' '));
+    if (c.esc) {
+      s.press(Key::Esc);
+      ASSERT_TRUE(s.wait_gone(kNotAscii));
+      s.settle();
+      ASSERT_TRUE(s.wait_for(" FILE NAME FORM ")) << "Esc ends only the message";
+    }
+    s.keys(c.after);
+    ASSERT_TRUE(s.wait_gone(kNotAscii));
+    ASSERT_TRUE(s.wait_for(c.saved));
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same"));
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(run.dir())) {
+      const std::string n = e.path().filename().string();
+      if (n.ends_with(".hex") || n.ends_with(".cfg")) files.push_back(n);
+    }
+    EXPECT_EQ(files, std::vector<std::string>{c.saved});
+    EXPECT_EQ(crlf_lines(read_file(run.dir() + "/" + c.saved)).size(), 513u);
+  }
+}
+
 // Blanks around a name do not count, and "~/" is the home folder, for Save and Load alike.
 TEST(FileNameForm, BlanksAroundAndTheHomeFolder) {
   struct Home {

@@ -191,6 +191,15 @@ TEST(Setup, FailedSaveIsReportedAndTheSettingsStay) {
          return std::filesystem::is_symlink(cfg) &&
                 std::filesystem::is_character_file(std::filesystem::path("/dev/full"));
        }},
+      {"a link to a device that takes every byte",
+       [](const std::string& cfg) { std::filesystem::create_symlink("/dev/zero", cfg); },
+       [](const std::string& cfg) {
+         return std::filesystem::read_symlink(cfg) == "/dev/zero" &&
+                std::filesystem::is_character_file(std::filesystem::path("/dev/zero"));
+       }},
+      {"a link to the null device",
+       [](const std::string& cfg) { std::filesystem::create_symlink("/dev/null", cfg); },
+       [](const std::string& cfg) { return std::filesystem::read_symlink(cfg) == "/dev/null"; }},
       {"a folder", [](const std::string& cfg) { std::filesystem::create_directory(cfg); },
        [](const std::string& cfg) {
          return std::filesystem::is_directory(cfg) && std::filesystem::is_empty(cfg);

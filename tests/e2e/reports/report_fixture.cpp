@@ -108,8 +108,9 @@ std::vector<std::string> expected_lines(Report report, const std::vector<std::ui
   radio::IdentRecordPtr record;
   radio::IdentFieldsPtr fields;
   EXPECT_TRUE(radio::RD_creat(prom.get(), is, record, fields, quiet));
-  radio::RD_apply(*record, models.get());
-  const radio::Band band = radio::RD_band();
+  radio::IdentState state;
+  radio::RD_apply(state, *record, models.get());
+  const radio::Band band = radio::RD_band(state);
   channels::ChannelStorePtr cs;
   channels::ChannelTablePtr table;
   channels::ChannelFieldsPtr cf;
@@ -129,7 +130,7 @@ std::vector<std::string> expected_lines(Report report, const std::vector<std::ui
     reports::for_each_report_line(piece, [&lines](std::string_view l) { lines.emplace_back(l); });
   };
   const reports::ChannelSource source{.table = table.get(), .ctcss = ctcss.get(), .band = &band};
-  const reports::IdentTexts texts = reports::ident_texts_now();
+  const reports::IdentTexts texts = reports::ident_texts(state);
   switch (report) {
     case Report::Channel:
       reports::channel_report(sink, *record, texts, source);

@@ -102,5 +102,37 @@ TEST(Quit, QuestionItemsHaveTheirHelp) {
   EXPECT_EQ(s.wait_exit(), 0);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
+// Under AddressSanitizer the program is checked for leaks when it exits: after a run that
+// opened windows, help and a form, Quit still ends it with status 0 when nothing suppresses
+// the leak check, as when it is run by hand.
+TEST(Quit, LeavesNothingAllocatedBehind) {
+  if (!kLeakChecked) GTEST_SKIP() << "only a sanitized build checks for leaks at exit";
+  Session s = start_arv({}, {{"LSAN_OPTIONS", ""}});
+  s.dismiss_title();
+  ASSERT_TRUE(s.wait_for_at(0, 0, "Command:"));
+  s.press(Key::F1);
+  ASSERT_TRUE(s.wait_for(" HELP SCREEN "));
+  s.press(Key::Esc);
+  ASSERT_TRUE(s.wait_gone(" HELP SCREEN "));
+  choose(s, command_items(false), "Setup");
+  ASSERT_TRUE(s.wait_for(" SETUP FORM "));
+  s.press(Key::Esc);
+  ASSERT_TRUE(s.wait_gone(" SETUP FORM "));
+  quit(s);
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
 }  // namespace
 }  // namespace shell_e2e

@@ -11,7 +11,7 @@
 #include "base/status.h"
 #include "image/prom.h"
 
-namespace app {
+namespace image {
 
 constexpr const char* kSetupFileName = "arv.cfg";
 
@@ -26,7 +26,7 @@ constexpr std::uint16_t kSetPrinterSize = 64;  // the text and its 0 byte
 constexpr std::uint8_t kSettingsFill = 0x00;
 
 struct Settings {
-  image::PromPtr image;  // 0x100 bytes, fill 0x00, extent 0x100 from creation
+  PromPtr image;  // 0x100 bytes, fill 0x00, extent 0x100 from creation
   bool save_on_exit = true;
 };
 using SettingsPtr = std::unique_ptr<Settings>;
@@ -37,7 +37,8 @@ void SET_free(SettingsPtr& settings);
 // Loads the image from a configuration file. The load fills the image with 0x00 first, so a
 // setting the file does not mention reads 0 afterwards.
 void SET_load(Settings* settings, const char* name, Status& status);
-// Saves the whole image; the old file is replaced only when the new one is complete.
+// Saves the whole image; the old file is replaced only when the new one is complete. A name
+// that leads to anything but a regular file (a device, a FIFO) is refused (0x0205).
 void SET_save(const Settings* settings, const char* name, Status& status);
 
 bool SET_bell(const Settings* settings);
@@ -53,8 +54,4 @@ std::string printer_setting(const Settings* settings);
 // What the setup form stores when accepted.
 void SET_store(Settings* settings, bool bell, int port, bool colour, bool save_on_exit);
 
-// The run's settings object (made at start-up); null before and after.
-Settings* SET_current();
-void SET_set_current(Settings* settings);
-
-}  // namespace app
+}  // namespace image

@@ -1,4 +1,6 @@
-#include "app/settings.h"
+#include "image/settings.h"
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <new>
@@ -6,23 +8,18 @@
 #include "image/address_map.h"
 #include "image/record_file.h"
 
-namespace app {
+namespace image {
 namespace {
 
 std::uint8_t byte_at(const Settings* s, std::uint16_t address) {
   if (!s) return 0;
   Status st = kOk;
-  return image::PROM_peek(s->image.get(), address, st);
+  return PROM_peek(s->image.get(), address, st);
 }
 
 void put(Settings* s, std::uint16_t address, std::uint8_t value) {
   Status st = kOk;
-  image::PROM_poke(s->image.get(), value, address, st);
-}
-
-Settings*& current() {
-  static Settings* settings = nullptr;
-  return settings;
+  PROM_poke(s->image.get(), value, address, st);
 }
 
 }  // namespace
@@ -30,9 +27,9 @@ Settings*& current() {
 SettingsPtr SET_creat(Status& status) {
   try {
     auto s = std::make_unique<Settings>();
-    s->image = image::PROM_creat(image::kSettingsSize, kSettingsFill, status);
+    s->image = PROM_creat(kSettingsSize, kSettingsFill, status);
     if (!s->image) return nullptr;
-    put(s.get(), image::kSettingsSize - 1, kSettingsFill);  // extent: the whole image
+    put(s.get(), kSettingsSize - 1, kSettingsFill);  // extent: the whole image
     put(s.get(), kSetBellAddress, 1);
     put(s.get(), kSetPortAddress, 0);
     put(s.get(), kSetColourAddress, 1);
@@ -46,7 +43,6 @@ SettingsPtr SET_creat(Status& status) {
 }
 
 void SET_free(SettingsPtr& settings) {
-  if (settings && current() == settings.get()) current() = nullptr;
   settings.reset();
 }
 
@@ -55,7 +51,7 @@ void SET_load(Settings* settings, const char* name, Status& status) {
     status = kNotValid;
     return;
   }
-  image::PR1_lff(settings->image.get(), name, status);
+  PR1_lff(settings->image.get(), name, status);
 }
 
 void SET_save(const Settings* settings, const char* name, Status& status) {
@@ -63,7 +59,13 @@ void SET_save(const Settings* settings, const char* name, Status& status) {
     status = kNotValid;
     return;
   }
-  image::PR1_stf(settings->image.get(), name, status);
+  // The setup is read back only from a regular file: one that goes to a device or a FIFO
+  // (a link to /dev/zero or /dev/null swallows every byte) is not saved.
+  if (struct stat st = {}; name && stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+    status = kIhCannotOpen;
+    return;
+  }
+  PR1_stf(settings->image.get(), name, status);
 }
 
 bool SET_bell(const Settings* settings) {
@@ -110,11 +112,4 @@ void SET_store(Settings* settings, bool bell, int port, bool colour, bool save_o
   settings->save_on_exit = save_on_exit;
 }
 
-Settings* SET_current() {
-  return current();
-}
-void SET_set_current(Settings* settings) {
-  current() = settings;
-}
-
-}  // namespace app
+}  // namespace image
