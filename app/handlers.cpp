@@ -9,7 +9,6 @@
 #include "app/menu.h"
 #include "app/quit.h"
 #include "app/setup.h"
-#include "app/test_hooks.h"
 #include "channels/ui/channel_form.h"
 #include "groups/ui/group_form.h"
 #include "image/backup.h"
@@ -20,11 +19,14 @@
 #include "image/ui/manual_form.h"
 #include "kit/data_files.h"
 #include "kit/menu.h"
+#include "link/rxtx_test.h"
 #include "link/ui/radio_test_menu.h"
 #include "link/ui/transfer_menu.h"
+#include "radio/ident_state.h"
 #include "radio/ui/options.h"
 #include "radio/ui/radio_id.h"
 #include "reports/ui/report_commands.h"
+#include "screen/screen.h"
 
 namespace app {
 
@@ -47,7 +49,7 @@ HandlerTable command_handlers(RunState& run) {
       .ident = &ws.ident,
       .ctcss = run.ctcss.get(),
       .printer = [&ws] { return image::printer_setting(ws.settings.get()); },
-      .queue_limit = queue_limit(reports::kQueueLimit),
+      .queue_limit = run.queue_limit,
   };
   return {
       // Command:
@@ -93,8 +95,15 @@ HandlerTable command_handlers(RunState& run) {
       // Radio Test: and Mute Test:
       {Command::RxTxTest,
        [&ws, &run, model_gate] {
-         return comm::ui::rxtx_command(ws, run.rxtx_prom.get(), run.rxtx_defined, run.ctcss.get(),
-                                       model_gate);
+         channels::CtcssTable* ctcss = run.ctcss.get();
+         const comm::TestChannelForm channel_form = [ctcss, &ws](channels::ChannelFields& fields,
+                                                                 channels::ChannelTable& table,
+                                                                 const radio::Band& band) {
+           return channels::ui::CH_doform(fields, table, comm::kTestChannelCount, ctcss, band,
+                                          radio::RD_names(ws.ident), screen::form_window1());
+         };
+         return comm::ui::rxtx_command(ws, run.rxtx_prom.get(), run.rxtx_defined, ctcss,
+                                       channel_form, model_gate);
        }},
       {Command::BeepTest, [&ws] { return comm::ui::beep_command(ws); }},
       {Command::DtmfTest, [&ws] { return comm::ui::dtmf_command(ws); }},

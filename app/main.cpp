@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && cli::is_subcommand(argv[1])) {
     return cli::run(std::vector<std::string_view>(argv + 1, argv + argc), subcommand_environment());
   }
+  app::start_test_seams();
   app::RunState run;
   const app::Creators creators = app::test_creators();
   app::StartupFailure failure;
@@ -127,15 +128,14 @@ int main(int argc, char** argv) {
   // 6. The default form windows and the report window.
   screen::UI_default_form1();
   screen::UI_default_form2();
-  if (Status st = screen::UI_init_report(); st != kOk) {
+  if (Status st = screen::UI_init_report(creators.report_buffer); st != kOk) {
     return fatal("Problem initializing Reports.", st);
   }
   // 7. The activity indicators and the PLEASE WAIT box.
   screen::UI_init_indicators();
   // 8. The settings object with its defaults, then arv.cfg ("Problem with Settings."
-  //    when the object cannot be made; a missing arv.cfg is silent). The status starts as
-  //    "not enough memory" for the test seam that fails this step without calling it.
-  if (Status st = kNoMemory; screen::test_fail("settings") || !app::setup_start(run.ws, st)) {
+  //    when the object cannot be made; a missing arv.cfg is silent).
+  if (Status st = kOk; !creators.settings(run.ws, st)) {
     return fatal("Problem with Settings.", st);
   }
   // 9. The colour table and the bell from the settings.
@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
   // The recovery files left by runs that a signal ended are told of.
   app::tell_of_recovery_files(run);
   app::apply_test_state(run.ws);
+  run.queue_limit = app::queue_limit(reports::kQueueLimit);
   // 16. The title box goes; the main screen with its foot lines.
   screen::UI_title(0, screen::kRelease);
   // 17. The status panel.

@@ -2,12 +2,14 @@
 // shutdown in nearly the reverse order.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/setup.h"
 #include "channels/ctcss.h"
 #include "groups/ui/group_form.h"
 #include "image/model_table.h"
@@ -15,6 +17,8 @@
 #include "image/ui/manual_form.h"
 #include "link/link.h"
 #include "link/workspace.h"
+#include "reports/printer.h"
+#include "screen/screen.h"
 
 namespace app {
 
@@ -45,6 +49,8 @@ struct RunState {
   image::ui::ManualPosition manual;              // where the Manual command opens next
   groups::ui::GroupPosition groups;              // the group the Groups command opens on
   std::vector<RecoveryFileSeen> recovery_files;  // told of at start-up
+  std::chrono::milliseconds queue_limit = reports::kQueueLimit;  // how long Print waits for
+                                                                 // the print queue
 };
 
 // Steps of start-up that create objects. Each returns false with `failure` filled when the
@@ -53,6 +59,8 @@ struct Creators {
   std::function<image::ModelTablePtr(Status&)> model_table = image::MTAB_init;
   std::function<channels::CtcssTablePtr(Status&)> ctcss = channels::CT_init;
   std::function<image::PromPtr(std::uint32_t, std::uint8_t, Status&)> prom = image::PROM_creat;
+  std::function<bool(comm::Workspace&, Status&)> settings = setup_start;
+  screen::ReportBufferMaker report_buffer;  // empty: the usual buffer
 };
 
 bool create_tables(RunState& run, const Creators& creators, StartupFailure& failure);

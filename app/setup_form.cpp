@@ -15,7 +15,6 @@ namespace app {
 namespace {
 
 constexpr const char* kFormTitle = " SETUP FORM ";
-constexpr const char* kFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr int kLabelCol = 10;
 constexpr int kInputCol = 52;
 constexpr int kDeviceCol = kInputCol + 7;  // two columns after the port's five
@@ -123,7 +122,7 @@ bool setup_form(image::Settings* settings, kit::Window& window) {
   // clang-format on
 
   kit::Form form(window, fields, kFormTitle);
-  form.text(window.inner_rows() - 2, -1, kFooter);
+  form.text(window.inner_rows() - 2, -1, kit::kExitKeys);
   if (form.run() != kit::form_code::kAccepted) return false;
   image::SET_store(settings, bell, port_index_of(port), colour, save);
   const auto end = printer.find_last_not_of(' ');

@@ -1,12 +1,22 @@
 #include "app/test_hooks.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 
+#include "app/key_wait_marks.h"
 #include "image/address_map.h"
 #include "image/change_flags.h"
 #include "image/file_name.h"
+#include "kit/keys.h"
+#include "kit/text_buffer.h"
 #include "radio/ident_state.h"
 
 namespace app {
@@ -17,16 +27,53 @@ const char* env(const char* name) {
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
+// True when ARV_TEST_FAIL names `step`.
+bool test_fail(std::string_view step) {
+  const char* value = env("ARV_TEST_FAIL");
+  return value != nullptr && step == value;
+}
+
 void copy_text(char* out, std::size_t size, std::string_view text) {
   std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
   std::memcpy(out, text.data(), n);
   out[n] = '\0';
 }
 
+// The mark of a wait for a key, straight to the terminal after what curses has written.
+void tell_waiting(unsigned long syncs) {
+  namespace marks = key_wait_marks;
+  std::fflush(stdout);
+  const std::string mark =
+      std::string(marks::kMarkStart) + std::to_string(syncs) + std::string(marks::kMarkEnd);
+  std::string_view rest = mark;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 }  // namespace
+
+void start_test_seams() {
+  if (env("ARV_TEST_IDLE")) {
+    kit::report_key_waits(
+        {.sync_key = std::string(key_wait_marks::kSyncKey), .waiting = tell_waiting});
+  }
+}
 
 Creators test_creators() {
   Creators c;
+  if (test_fail("settings")) {
+    c.settings = [](comm::Workspace&, Status& st) {
+      st = kNoMemory;
+      return false;
+    };
+  }
+  if (test_fail("report")) {
+    c.report_buffer = []() -> std::unique_ptr<kit::TextBuffer> { throw std::bad_alloc(); };
+  }
   if (test_fail("model_table")) {
     c.model_table = [](Status& st) {
       st = kNoMemory;

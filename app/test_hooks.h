@@ -1,5 +1,7 @@
-// Seams for the end-to-end tests of the real binary, read from the environment. Without these
-// variables the program behaves as if they did not exist.
+// Seams for the end-to-end tests of the real program, read from the environment. Two programs
+// share main.cpp: arv-test, built with the tests, links app/test_hooks.cpp, which reads these
+// settings; arv, the program that is installed, links app/no_test_hooks.cpp, whose seams do
+// nothing, so that it holds none of their names.
 //
 //   ARV_TEST_FAIL=<step>   one start-up step fails as if memory ran out (status 0x0001):
 //                          report, settings, model_table, ctcss, prom or rxtx
@@ -10,23 +12,22 @@
 //                          model, serial number, customer and date texts
 //   ARV_TEST_FILE=<name>   after start-up, the current disk file name
 //   ARV_TEST_QUEUE_WAIT=<ms> how long Print waits for the print queue (30 s without it)
+//   ARV_TEST_IDLE=1        every wait for a key is told of (app/key_wait_marks.h)
 #pragma once
 
 #include <chrono>
-#include <string_view>
 
 #include "app/run.h"
-#include "screen/test_fail.h"
 
 namespace app {
 
-using screen::test_fail;
-
+// First of all: the waits for keys told of when ARV_TEST_IDLE asks.
+void start_test_seams();
 // Creators whose steps fail as ARV_TEST_FAIL asks (the real ones otherwise).
 Creators test_creators();
 // Applies ARV_TEST_FLAGS, ARV_TEST_IDENT and ARV_TEST_FILE to the workspace.
 void apply_test_state(comm::Workspace& ws);
-// The print queue's bound: ARV_TEST_QUEUE_WAIT when it is set, else `normal`.
+// The print queue's bound for the run: ARV_TEST_QUEUE_WAIT when it is set, else `normal`.
 std::chrono::milliseconds queue_limit(std::chrono::milliseconds normal);
 
 }  // namespace app

@@ -61,8 +61,8 @@ std::string version_text(const port::EnvLookup& getenv_fn) {
 std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& data_path) {
   std::string out =
       "Usage: arv [-m] [--help] [--version]\n"
-      "       arv upload|download|verify|diff|report|ports ...   (without the screen; arv upload\n"
-      "       --help tells how)\n"
+      "       arv upload|download|verify|diff|report|export|import|ports ...   (without the\n"
+      "       screen; arv upload --help tells how)\n"
       "\n"
       "Edits the configuration PROM image of a radio in forms, saves and loads it as record\n"
       "files, and uploads, downloads and verifies it over the radio's serial port.\n"

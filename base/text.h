@@ -21,6 +21,24 @@ inline bool blank(const char* text, std::size_t length) {
   return true;
 }
 
+// `text` without the characters of `blanks` at its end (by default spaces).
+inline std::string rtrim(std::string_view text, std::string_view blanks = " ") {
+  const std::size_t end = text.find_last_not_of(blanks);
+  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+// Which letters count as hexadecimal digits: the file readers take either case; the simulated
+// radio only the upper case the program sends.
+enum class HexLetters { Any, Upper };
+
+// The value of a hexadecimal digit, or -1 for any other character.
+constexpr int hex_value(int c, HexLetters letters = HexLetters::Any) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (letters == HexLetters::Any && c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 // A byte that must never reach a terminal, a printer or standard output as itself: the C0
 // control characters and DEL. A line feed or a form feed in a name would end a report line or
 // eject a page; an escape would start a terminal command.

@@ -6,7 +6,20 @@
 namespace cli {
 namespace {
 
-enum Option { kPort, kOutput, kTrace, kVerify, kQuiet, kJson, kHelp };
+enum Option {
+  kPort,
+  kOutput,
+  kTrace,
+  kVerify,
+  kQuiet,
+  kJson,
+  kHelp,
+  kAll,
+  kFormat,
+  kDryRun,
+  kFirst,
+  kSkipUnfit,
+};
 
 constexpr base::OptionSpec kOptions[] = {
     {.id = kPort, .letter = 'p', .name = "port", .takes_value = true},
@@ -16,6 +29,11 @@ constexpr base::OptionSpec kOptions[] = {
     {.id = kQuiet, .letter = 'q', .name = "quiet"},
     {.id = kJson, .name = "json"},
     {.id = kHelp, .letter = 'h', .name = "help"},
+    {.id = kAll, .name = "all"},
+    {.id = kFormat, .name = "format", .takes_value = true},
+    {.id = kDryRun, .name = "dry-run"},
+    {.id = kFirst, .name = "first", .takes_value = true},
+    {.id = kSkipUnfit, .name = "skip-unfit"},
 };
 
 }  // namespace
@@ -59,6 +77,21 @@ bool parse_args(const std::vector<std::string_view>& args, Args& out, std::strin
         break;
       case kHelp:
         out.help = true;
+        break;
+      case kAll:
+        out.all = true;
+        break;
+      case kFormat:
+        out.format = o.value;
+        break;
+      case kDryRun:
+        out.dry_run = true;
+        break;
+      case kFirst:
+        out.first = o.value;
+        break;
+      case kSkipUnfit:
+        out.skip_unfit = true;
         break;
     }
   }

@@ -17,6 +17,12 @@ struct Args {
   bool quiet = false;
   bool json = false;
   bool help = false;
+  // export and import of channels
+  bool all = false;         // --all
+  std::string format;       // --format
+  bool dry_run = false;     // --dry-run
+  std::string first;        // --first
+  bool skip_unfit = false;  // --skip-unfit
 };
 
 // False with `error` set for an unknown option or one without its value.

@@ -6,6 +6,8 @@
 //   arv verify   -p PORTS FILE               compare each radio with a file, every difference
 //   arv diff     A [B]                       the fields in which two files differ (one file:
 //                                            against the defaults file arv.clr)
+//   arv export channels IMAGE [-o CSV]        the channels as a table (cli/channel_csv.h)
+//   arv import channels IMAGE CSV -o OUT      a table's channels into a configuration
 //   arv ports                                COM1 to COM8, their devices, whether they open
 //
 // Transfers take --quiet (no progress, no table), --json (one object per port on standard

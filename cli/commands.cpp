@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "channels/ctcss.h"
 #include "cli/args.h"
+#include "cli/channel_csv.h"
 #include "cli/cli.h"
 #include "cli/field_diff.h"
 #include "cli/fleet.h"
@@ -40,10 +41,16 @@ constexpr const char* kUsage =
     "       arv verify   -p PORTS FILE [--quiet] [--json] [--trace FILE]\n"
     "       arv diff     FILE_A [FILE_B]\n"
     "       arv report   channel|group|option|dump FILE\n"
+    "       arv export   channels IMAGE [-o FILE.csv] [--all] [--format chirp]\n"
+    "       arv import   channels IMAGE FILE.csv -o OUT.hex [--dry-run] [--first N]\n"
+    "                    [--skip-unfit]\n"
     "       arv ports\n"
     "PORTS: COMn, a device path or sim[:options], several separated by commas; without -p,\n"
     "the port of the setup (arv.cfg). Exit status: 0 passed, 1 a radio failed or differed\n"
-    "(diff: the files differ), 2 a wrong command line or file.\n";
+    "(diff: the files differ; import: the table has errors), 2 a wrong command line or file.\n"
+    "Channel tables: Channel, Name, Receive MHz, Receive Tone, Transmit MHz, Transmit Tone,\n"
+    "Burst Tone, Transpond Tone, Burst Hz, Burst Seconds, Power, Scrambler, Aux Signaling,\n"
+    "Groups (shown only); tones 107.2, D023N, D754I. import also reads CHIRP's CSV.\n";
 
 struct Context {
   const Environment& env;
@@ -542,7 +549,7 @@ int ports(const Context& c) {
 
 bool is_subcommand(std::string_view first) {
   return first == "upload" || first == "download" || first == "verify" || first == "diff" ||
-         first == "ports" || first == "report";
+         first == "ports" || first == "report" || first == "export" || first == "import";
 }
 
 int run(const std::vector<std::string_view>& args, const Environment& env) {
@@ -562,6 +569,9 @@ int run(const std::vector<std::string_view>& args, const Environment& env) {
   if (c.args.command == "diff") return diff(c);
   if (c.args.command == "ports") return ports(c);
   if (c.args.command == "report") return report(c);
+  const UsageError usage = [&c](const std::string& problem) { return c.usage(problem); };
+  if (c.args.command == "export") return export_channels(c.args, env, usage);
+  if (c.args.command == "import") return import_channels(c.args, env, usage);
   return c.usage("not a subcommand");
 }
 

@@ -26,17 +26,20 @@ function(arv_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
 endfunction()
 
-# arv_subsystem(<name> [DEPS ...] [GLOB <dir>]): a library made of every .cpp in <dir>
-# (default: the current folder). Several people add files to one folder, so sources are
-# globbed; a folder without sources yet gives an interface library that only carries the
-# include path and the dependencies.
+# arv_subsystem(<name> [DEPS ...] [GLOB <dir>] [EXCLUDE <file>...]): a library made of every
+# .cpp in <dir> (default: the current folder) but main.cpp and the files EXCLUDE names.
+# Several people add files to one folder, so sources are globbed; a folder without sources yet
+# gives an interface library that only carries the include path and the dependencies.
 function(arv_subsystem name)
-  cmake_parse_arguments(A "" "GLOB" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "GLOB" "DEPS;EXCLUDE" ${ARGN})
   if(NOT A_GLOB)
     set(A_GLOB "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
   file(GLOB sources CONFIGURE_DEPENDS "${A_GLOB}/*.cpp")
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  foreach(excluded IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM sources "${A_GLOB}/${excluded}")
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -8,18 +8,13 @@
 #include <new>
 #include <string>
 
+#include "base/text.h"
+
 namespace image {
 namespace {
 
 constexpr int kMaxSkipped = 15;  // characters allowed between one record and the next ':'
 constexpr const char* kLineEnd = "\r\n";
-
-int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // The next character of the file, or EOF at its end and once kMaxRecordFileSize characters
 // have been read: whatever the file is, reading it takes a bounded time.
@@ -37,7 +32,7 @@ bool read_byte(RecordFile* f, std::uint8_t& value) {
   while (digits < 2) {
     const int c = next_char(f);
     if (c == EOF) return false;
-    const int h = hex_value(c);
+    const int h = base::hex_value(c);
     if (h < 0) continue;
     v = (v << 4) | h;
     ++digits;

@@ -16,9 +16,11 @@
 // value of the wrong type does not compile.
 //
 // Pictures have one character per input position:
-//   X any printable   ! any, upper-cased   A letters and space   9 digits, sign, space
+//   X any printable   ! any printable, upper-cased   A letters and space   9 digits, sign, space
 //   # as 9 plus decimal point and exponent   H hexadecimal digit (upper-cased)
 //   \ octal digit   Z any
+// Printable is ASCII, 0x20 to 0x7E: a byte above it (part of a character of another alphabet)
+// is refused as any other character the picture does not take; only Z takes everything.
 // Every other character is a fixed literal shown in place and skipped by the cursor (the
 // point of "9999.9999", the blanks around a Y/N answer in "  !  "); ^ makes the next
 // character a literal even when it is a picture character ("^9^9-!!!!!" is "99-" and five).
@@ -66,8 +68,10 @@ enum class Protection {
 // What a check routine answers when the user leaves its field.
 enum class Check {
   Accept,  // the cursor moves on
-  Stay,    // the value was replaced (and the user told): the cursor stays on the field; an
-           // accept still ends the form, with the replaced value
+  Stay,    // the value was replaced (and the user told): the cursor stays on the field and
+           // whatever the key that left it was about to do (move, step, accept) is called
+           // off; in the second look an accept takes at every other field, the accept goes
+           // on with the replaced value
   Refuse,  // the value cannot stand: the cursor stays, the value is not stored, and an
            // accept does not end the form
 };
@@ -91,6 +95,15 @@ struct CharBuffer {
 using Binding =
     std::variant<std::monostate, std::string*, CharBuffer, bool*, std::int16_t*, std::int32_t*>;
 
+// An entry of a choice list the program makes rather than the choice-list file: the line the
+// list shows, and the value choosing it enters (the input area as a whole, literals included,
+// as set_input takes it).
+struct ListEntry {
+  std::string shown;
+  std::string value;
+};
+using ListSource = std::function<std::vector<ListEntry>()>;
+
 // A field's value: kind, picture, binding and what goes with them. Made by the factories
 // below; the modifiers return the value changed:
 //   kit::text(&name, "!!!!!!").protect(kit::Protection::Protected)
@@ -107,12 +120,18 @@ class Value {
     choices = key;
     return std::move(*this);
   }
+  // F2 shows the entries `source` gives when it is pressed.
+  Value list(ListSource source) && {
+    entries = std::move(source);
+    return std::move(*this);
+  }
 
   Kind kind = Kind::Label;
   std::string picture;
   Binding binding;
   Protection protection = Protection::None;
   std::string choices;           // F2 choice-list key; empty: none
+  ListSource entries;            // F2 list the program makes (instead of a choice-list key)
   std::optional<Limits> limits;  // number fields only
 };
 

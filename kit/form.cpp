@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "base/text.h"
 #include "kit/help.h"
 #include "kit/keys.h"
 #include "kit/range_check.h"
@@ -19,11 +20,6 @@ constexpr const char* kProtectedMessage = "This is a protected field - no edit p
 constexpr const char* kNotANumber = "Sorry, that is not a number.  Press <F1> for help.";
 
 namespace {
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 template <typename T>
 T saturate(std::int64_t v) {
@@ -235,6 +231,16 @@ KeyBinding Form::bind(std::initializer_list<std::pair<int, KeyRoutine>> keys) {
   return KeyBinding(bindings_, std::move(tokens));
 }
 
+KeyBinding Form::bind_steps(FieldId field, std::initializer_list<std::pair<int, Step>> keys,
+                            std::function<void()> stepped) {
+  std::vector<std::uint64_t> tokens;
+  for (const auto& [key, step] : keys)
+    tokens.push_back(bindings_->add(key, [field, step, stepped](Form& form) {
+      return form.step_record(field, step, stepped);
+    }));
+  return KeyBinding(bindings_, std::move(tokens));
+}
+
 void Form::set_accept_past_last(bool on) {
   accept_past_last_ = on ? 1 : 0;
 }
@@ -247,6 +253,13 @@ void Form::set_protection(FieldId field, Protection protection) {
   if (i < 0) return;
   at(i).state.protection = protection;
   if (shown_) draw_field(i);
+}
+
+void Form::set_prompt(FieldId field, std::string_view prompt) {
+  const int i = index_of(field);
+  if (i < 0) return;
+  at(i).row_spec.prompt = prompt;
+  if (i == current_) show_prompt();
 }
 
 // ---- drawing -------------------------------------------------------------------------------
@@ -315,6 +328,13 @@ bool Form::shows_unfit(int index) const {
   return s.unfit && s.buf == s.unfit_buf;
 }
 
+std::int64_t Form::bound_number(int index) const {
+  const Binding& b = at(index).row_spec.value.binding;
+  if (auto* p = std::get_if<std::int16_t*>(&b); p && *p) return **p;
+  if (auto* p = std::get_if<std::int32_t*>(&b); p && *p) return **p;
+  return 0;
+}
+
 bool Form::parses(int index) const {
   const Field& f = at(index);
   if (!is_number(f.row_spec.value.kind) || shows_unfit(index)) return true;
@@ -329,7 +349,7 @@ bool Form::store(int index) {
   const Binding& b = f.row_spec.value.binding;
   switch (f.row_spec.value.kind) {
     case Kind::Text:
-      if (auto* p = std::get_if<std::string*>(&b); p && *p) **p = rtrim(s.buf);
+      if (auto* p = std::get_if<std::string*>(&b); p && *p) **p = base::rtrim(s.buf);
       if (auto* p = std::get_if<CharBuffer>(&b); p && p->data && p->size > 0) {
         const std::size_t n = std::min(s.buf.size(), p->size - 1);
         std::memcpy(p->data, s.buf.data(), n);
@@ -571,9 +591,13 @@ Check Form::leave_current() {
   if (!parses(index)) {
     error_bell();
     message(kNotANumber, true);
+    if (ending_ == form_code::kAccepted) call_off_accept();
     return Check::Refuse;
   }
   const Check c = run_checks(index);
+  // A value the checks did not take as typed stops whatever the key was about to do; the
+  // after-leaving routine below may still end the run its own way.
+  if (c != Check::Accept && ending_ == form_code::kAccepted) call_off_accept();
   if (c == Check::Refuse) {
     normalise(index);
     draw_field(index);
@@ -594,17 +618,32 @@ Check Form::leave_current() {
   return c;
 }
 
+// The accept under way does not happen: the user goes on editing. A record step waiting for
+// it is given up, its number field showing the record shown again (unless it is the field
+// being left, which shows what its check left).
+void Form::call_off_accept() {
+  ending_ = -1;
+  const PendingStep step = std::move(pending_step_);
+  pending_step_ = {};
+  if (step.index >= 0 && step.index != current_)
+    set_number(at(step.index).row_spec.id, step.before);
+}
+
 // An accept: the current field is left (unless it was already), then every field's checks
 // run once more in field order. Returns the code to end with, or -1 to go on editing.
 int Form::finish_accept() {
   if (!current_left_) {
     const Check c = leave_current();
-    if (c == Check::Refuse) {
-      ending_ = -1;
+    if (c != Check::Accept && ending_ < 0) {
+      // Called off: the cursor stays on the field, showing the value its check left.
+      if (c == Check::Stay) go_to(current_);
       return -1;
     }
   }
-  if (ending_ != form_code::kAccepted) return ending_;  // the after-leaving routine decided
+  if (ending_ != form_code::kAccepted) {  // the after-leaving routine decided
+    pending_step_ = {};
+    return ending_;
+  }
   for (int i = 0; i < count(); ++i) {
     const FieldSpec& f = at(i).row_spec;
     if (f.value.kind == Kind::Label || (!f.check && !f.value.limits)) continue;
@@ -621,12 +660,49 @@ int Form::finish_accept() {
     draw_field(i);
     refresh();
     if (c == Check::Refuse) {
-      ending_ = -1;
+      call_off_accept();
       go_to(i);
       return -1;
     }
-    if (ending_ != form_code::kAccepted) return ending_;
+    if (ending_ != form_code::kAccepted) {
+      pending_step_ = {};
+      return ending_;
+    }
   }
+  if (const std::function<void()> stepped = std::move(pending_step_.stepped)) {
+    pending_step_ = {};
+    stepped();
+  }
+  pending_step_ = {};
+  return form_code::kAccepted;
+}
+
+// A key of bind_steps: the field the cursor is in is left as an accept leaves it, then the
+// record number steps and the run ends accepted. In the number field itself the step works on
+// the number typed, and the accept's own leaving of the field checks the result.
+int Form::step_record(FieldId field, const Step& step, const std::function<void()>& stepped) {
+  const int i = index_of(field);
+  if (i < 0 || current_ < 0) return 0;
+  if (current_ != i) {
+    ending_ = form_code::kAccepted;
+    const Check c = leave_current();
+    if (c != Check::Accept) {
+      if (ending_ < 0 && c == Check::Stay) go_to(current_);
+      return std::max(ending_, 0);
+    }
+    if (ending_ != form_code::kAccepted) return std::max(ending_, 0);
+  } else if (!parses(i)) {
+    leave_current();  // says so; the cursor stays
+    return 0;
+  }
+  pending_step_ = {i, bound_number(i), stepped};
+  const std::int64_t next = step(number(field));
+  if (current_ == i) {
+    replace_number(field, next);
+  } else {
+    set_number(field, next);
+  }
+  ending_ = form_code::kAccepted;
   return form_code::kAccepted;
 }
 
@@ -781,6 +857,10 @@ void Form::edit_key(int k) {
 void Form::choose() {
   Field& f = at(current_);
   State& s = f.state;
+  if (f.row_spec.value.entries && s.protection != Protection::DisplayOnly) {
+    choose_made(current_);
+    return;
+  }
   const std::string& list = f.row_spec.value.choices;
   if (list.empty() || !choice_lists().has(list) || s.protection == Protection::DisplayOnly) {
     error_bell();
@@ -816,6 +896,36 @@ void Form::choose() {
   if (s.buf != before) changed(index);
 }
 
+// F2 on a field whose list the program makes: the entry chosen fills the input area as set_input
+// does; it is stored when the field is left.
+void Form::choose_made(int index) {
+  State& s = at(index).state;
+  const std::vector<ListEntry> list = at(index).row_spec.value.entries();
+  std::vector<std::string> shown;
+  int selected = 0;
+  for (const ListEntry& e : list) {
+    std::string value = e.value;
+    value.resize(s.buf.size(), ' ');
+    if (value == s.buf) selected = static_cast<int>(shown.size());
+    shown.push_back(e.shown);
+  }
+  if (shown.empty()) {
+    error_bell();
+    return;
+  }
+  const int chosen = kit::choose_from(shown, window_.screen_row(input_row_of(index)),
+                                      window_.screen_col(input_col_of(index)), selected);
+  if (chosen < 0) return;
+  const std::string before = s.buf;
+  fill_positions(s.layout, s.buf, list[static_cast<std::size_t>(chosen)].value);
+  normalise(index);
+  s.fresh = true;
+  s.cursor = first_input(s.layout);
+  draw_field(index);
+  refresh();
+  if (s.buf != before) changed(index);
+}
+
 int Form::run(FieldId start) {
   if (!shown_) show();
   ending_ = -1;
@@ -826,6 +936,7 @@ int Form::run(FieldId start) {
   if (first >= 0) enter_field(first, +1);
   const int code = run_loop();
   ending_ = -1;
+  pending_step_ = {};
   hide_prompt_line();
   cursor(false);
   refresh();
@@ -851,7 +962,6 @@ int Form::run_loop() {
     refresh();
     const int k = read_key();
     if (const KeyRoutine* bound = bindings_->find(k)) {
-      if (current_ >= 0) store(current_);
       const KeyRoutine routine = *bound;  // the routine may rebind its own key
       const int code = routine(*this);
       if (code != 0) ending_ = code;

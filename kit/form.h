@@ -3,7 +3,7 @@
 //
 //   {
 //     kit::Form form(window, fields, " SETUP FORM ");  // fields: any contiguous FieldSpec rows
-//     form.text(window.inner_rows() - 2, -1, "<F10> Normal Exit   <Esc> Abort Changes ");
+//     form.text(window.inner_rows() - 2, -1, kit::kExitKeys);
 //     if (form.run() == kit::form_code::kAccepted) { ... }
 //   }  // the window is blank, hidden and titled as before; the prompt line is gone
 //
@@ -18,8 +18,11 @@
 //   Left/Right, Home/End, Backspace, Delete   move and edit inside the field
 //   Enter, Tab, Down      next field        Shift-Tab, Up      previous field
 //   PgUp, PgDn            previous / next field, unless a routine is bound to them
+//                         (bind_steps: the editors' previous and next record)
 //   F1                    help for the field's help key ("*DATA HELP" when it has none)
-//   F2                    the field's choice list; the entry chosen becomes the value
+//   F2                    the field's choice list (from the choice-list file, or one the
+//                         program makes: Value::list(ListSource)); the entry chosen becomes
+//                         the value
 //   F10                   accept           Esc                abort
 //
 // Leaving a field, in this order:
@@ -33,10 +36,18 @@
 //      answered Stay;
 //   5. Accept moves the cursor on; Stay and Refuse keep it on the field.
 // The strongest answer of the two checks counts (Refuse over Stay over Accept).
+// Whatever key leaves the field (Enter, Tab, an arrow, PgUp, PgDn, F10, a stepping key), a
+// value that a check replaced (Stay) or refused is never taken as if typed: the key does
+// nothing more, and the cursor stays on the field showing the value the check left. A pending
+// accept is called off before the after-leaving routine runs, so that routine may end the run
+// itself (a record number's routine shows the record the range check left).
 // An accept (F10, a routine ending the form with kAccepted, or moving on past the last field
-// when accept_past_last is on) first leaves the current field, then runs every field's checks
-// once more in field order, storing each value that was not refused; a Refuse stops the accept
-// on that field. Esc ends the form at once: no check or after-leaving routine runs.
+// when accept_past_last is on) first leaves the current field (as above, a Stay or a Refuse
+// calls it off), then runs every field's checks once more in field order, storing each value
+// that was not refused; there a Stay goes on with the value replaced (the user is told) and a
+// Refuse stops the accept on that field. Esc ends the form at once: no check or after-leaving
+// routine runs. A key bound to a routine hands the routine the fields as typed; only an accept
+// the routine asks for takes them in.
 // A number too wide for its input area shows as "*" fill; until the user types over it, the
 // field's value (for its checks and for storing) is still the number it was loaded with.
 // A display-only field is skipped unless it has an entry routine: then the cursor stops there
@@ -63,6 +74,9 @@ constexpr int kAborted = 0;   // Esc
 constexpr int kAccepted = 1;  // F10 (and the checks passed)
 // Routines may end a form with codes of their own, 2 and up.
 }  // namespace form_code
+
+// The line under every editing form that names its two ways out.
+constexpr const char* kExitKeys = "<F10> Normal Exit   <Esc> Abort Changes ";
 
 // A routine bound to a key: returns 0 to let the form go on, or a form code to end it.
 using KeyRoutine = std::function<int(Form&)>;
@@ -130,6 +144,18 @@ class Form {
   // as long as the returned object lives.
   KeyBinding bind(int key, KeyRoutine routine);
   KeyBinding bind(std::initializer_list<std::pair<int, KeyRoutine>> keys);
+  // Keys that step the record number in `field` (the editors' PgUp and PgDn) and end the run
+  // accepted, so that the record shown is kept and the next one loaded:
+  //   const auto paging = form.bind_steps(kNumber, {{key::kPgUp, previous}, {key::kPgDn, next}},
+  //                                       [&] { switch_request = true; });
+  // From any other field the key first leaves that field as an accept does; when a check
+  // replaced or refused its value the key does nothing more. In `field` itself the step starts
+  // from the number typed there, and the accept's checks judge the result (999 stepped down is
+  // 998, which a range check of 1 to 320 then replaces by 320 with its message). `stepped`
+  // runs once the accept has gone through; an accept called off leaves `field` as it was.
+  using Step = std::function<std::int64_t(std::int64_t)>;
+  KeyBinding bind_steps(FieldId field, std::initializer_list<std::pair<int, Step>> keys,
+                        std::function<void()> stepped);
   // Moving on past the last field ends the form accepted. Unset: the window's
   // accept_past_last decides.
   void set_accept_past_last(bool on);
@@ -137,6 +163,8 @@ class Form {
   void set_field_attr(int logical);
   // Changes a field's protection while the form runs (the field is redrawn).
   void set_protection(FieldId field, Protection protection);
+  // Changes a field's prompt line while the form runs (shown at once when it is current).
+  void set_prompt(FieldId field, std::string_view prompt);
 
   // --- running --------------------------------------------------------------------------
   // Shows the window with its texts and fields (values loaded from the bound data).
@@ -221,6 +249,7 @@ class Form {
   bool store(int index);
   void load(int index);
   bool parses(int index) const;
+  std::int64_t bound_number(int index) const;
   bool shows_unfit(int index) const;
   static void show_number(State& s, std::int64_t value);
   void normalise(int index);
@@ -231,7 +260,9 @@ class Form {
   void show_prompt();
   int run_loop();
   Check leave_current();
+  void call_off_accept();
   int finish_accept();
+  int step_record(FieldId field, const Step& step, const std::function<void()>& stepped);
   void move(int direction);
   void go_to(int index);
   void enter_field(int index, int direction);
@@ -239,6 +270,7 @@ class Form {
   void type_char(int ch);
   void edit_key(int key);
   void choose();
+  void choose_made(int index);
 
   Window& window_;
   std::string saved_title_;
@@ -255,6 +287,14 @@ class Form {
   int ending_ = -1;
   bool shown_ = false;
   bool current_left_ = false;  // the current field has been left (checked) already
+  // A record step waiting for its accept: the field stepped, the number it held before, and
+  // what to run when the accept goes through.
+  struct PendingStep {
+    int index = -1;
+    std::int64_t before = 0;
+    std::function<void()> stepped;
+  };
+  PendingStep pending_step_;
 };
 
 }  // namespace kit

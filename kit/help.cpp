@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/files.h"
+#include "base/text.h"
 #include "kit/detail.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
@@ -20,11 +21,6 @@ HelpTexts g_help;
 ChoiceLists g_choices;
 std::string g_prompt;  // what the prompt line shows while no message covers it
 bool g_prompt_shown = false;
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
-  return s;
-}
 
 bool has_control(const std::string& s) {
   return std::any_of(s.begin(), s.end(), [](char c) {
@@ -100,7 +96,7 @@ Status parse_entries(std::istream& in, Map& out, std::size_t max_lines, std::siz
       error = where(n, "holds a control character");
       return kHelpFileBad;
     }
-    const std::string line = rtrim(raw);
+    const std::string line = base::rtrim(raw, " \r");
     if (!line.empty() && line[0] == '#') continue;
     if (!line.empty() && line[0] == '*') {
       if (keys_have_body && !close_keys()) {
@@ -267,7 +263,8 @@ int message(std::string_view text, bool keep_key) {
     w.hide();
   }
   refresh();
-  if (keep_key) push_key(k);
+  // Esc only dismisses the message: handed on, it would abandon the whole form.
+  if (keep_key && k != key::kEsc) push_key(k);
   return k;
 }
 
@@ -308,6 +305,17 @@ std::string choose(std::string_view list, int screen_row, int screen_col,
   auto it = g_choices.lists.find(list);
   if (it == g_choices.lists.end() || it->second.empty()) return {};
   const auto& entries = it->second;
+  int sel = 0;
+  const std::string cur = base::rtrim(current, " \r");
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i] == cur) sel = static_cast<int>(i);
+  const int chosen = choose_from(entries, screen_row, screen_col, sel);
+  return chosen < 0 ? std::string() : entries[static_cast<std::size_t>(chosen)];
+}
+
+int choose_from(const std::vector<std::string>& entries, int screen_row, int screen_col,
+                int selected) {
+  if (entries.empty()) return -1;
   const int n = static_cast<int>(entries.size());
   std::size_t widest = 8;
   for (const auto& e : entries) widest = std::max(widest, e.size());
@@ -325,14 +333,11 @@ std::string choose(std::string_view list, int screen_row, int screen_col,
                       .border = true,
                       .title = "",
                       .attr = attr::kNormal});
-  int sel = 0;
-  const std::string cur = rtrim(std::string(current));
-  for (int i = 0; i < n; ++i)
-    if (entries[static_cast<std::size_t>(i)] == cur) sel = i;
+  int sel = std::clamp(selected, 0, n - 1);
   int first = 0;
   Borrowed borrowed("Use the arrow keys to select, <Enter> to choose, <Esc> to cancel.");
   w.show();
-  std::string chosen;
+  int chosen = -1;
   for (;;) {
     if (sel < first) first = sel;
     if (sel >= first + visible) first = sel - visible + 1;
@@ -346,7 +351,7 @@ std::string choose(std::string_view list, int screen_row, int screen_col,
     const int k = read_key();
     if (k == key::kEsc) break;
     if (k == key::kEnter) {
-      chosen = entries[static_cast<std::size_t>(sel)];
+      chosen = sel;
       break;
     }
     switch (k) {

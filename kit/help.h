@@ -64,10 +64,15 @@ void show_help(std::string_view key);
 // Returns the entry chosen, or the empty string after Esc (or for an unknown list).
 std::string choose(std::string_view key, int screen_row, int screen_col,
                    std::string_view current = {});
+// The same window over entries the program makes: the index of the entry chosen, or -1 after
+// Esc (or when there are none). `selected` is highlighted first.
+int choose_from(const std::vector<std::string>& entries, int screen_row, int screen_col,
+                int selected = 0);
 
 // The one-line message window (screen row 24, attribute 30): shows the text centred and
 // waits for a key. keep_key: the key is pushed back for whoever reads next (the form then
-// handles it); otherwise it is taken away. Returns the key.
+// handles it: F1 opens the field's help), except Esc, which only dismisses the message;
+// otherwise it is taken away. Returns the key.
 int message(std::string_view text, bool keep_key = false);
 
 // The prompt line (screen row 24) that forms and lists write their prompts on.

@@ -30,6 +30,12 @@ std::deque<int> g_queue;    // keys read ahead of the screens
 std::size_t g_before = 0;   // how many keys at the front of g_queue came before the last screen
 WINDOW* g_input = nullptr;  // never drawn: reading from it never repaints anything
 KeySource* g_source = nullptr;
+KeyWaitReport g_report;
+unsigned long g_syncs = 0;  // syncs of g_report read so far
+
+// What curses returns for g_report's sync key: far above its own key codes and the codes it
+// gives the extended keys of a terminal description.
+constexpr int kSyncCode = 0x7000;
 
 constexpr int ctrl(char c) {
   return c & 0x1F;
@@ -52,6 +58,10 @@ void drain() {
   for (;;) {
     const int ch = wgetch(g_input);
     if (ch == ERR) break;
+    if (ch == kSyncCode && !g_report.sync_key.empty()) {
+      ++g_syncs;
+      continue;
+    }
     const int code = from_curses(ch);
     if (code != key::kNone) g_queue.push_back(code);
   }
@@ -65,6 +75,11 @@ bool size_now(int& rows, int& cols) {
   return true;
 }
 
+// Tells the report that the program now waits for a key.
+void tell_waiting() {
+  if (g_report.waiting) g_report.waiting(g_syncs);
+}
+
 // Writes straight to the terminal while it is too small for the screen: curses is told
 // nothing, so none of its windows is ever cut down to the small size.
 void show_too_small(int rows, int cols) {
@@ -72,6 +87,16 @@ void show_too_small(int rows, int cols) {
   std::fflush(stdout);
   const std::string text = too_small_message(cols, rows) + "\r\nPlease enlarge it.";
   [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+}
+
+// Moves the terminal's cursor to where curses believes it is (after writing behind its back).
+void put_cursor_back() {
+  int row = 0, col = 0;
+  getyx(curscr, row, col);
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (!cup || cup == reinterpret_cast<char*>(-1)) return;
+  if (const char* move = tiparm(cup, row, col)) putp(move);
+  std::fflush(stdout);
 }
 
 // After SIGWINCH: a big enough terminal gets the whole screen redrawn; a smaller one a notice
@@ -87,6 +112,7 @@ void handle_resize() {
     show_too_small(rows, cols);
     noticed = true;
     base::end_if_signalled();
+    tell_waiting();
     pollfd p[3] = {{detail::g_winch_pipe[0], POLLIN, 0},
                    {STDIN_FILENO, POLLIN, 0},
                    {base::ending_fd(), POLLIN, 0}};
@@ -102,7 +128,11 @@ void handle_resize() {
       if (!size_now(rows, cols)) return;
     }
   }
-  (void)noticed;
+  // The notice was written behind curses' back: the cursor is not where curses last put it.
+  // Put back there, curses' own moves land where it means them to; otherwise a terminal that
+  // is cleared by writing blanks (no background colour erase) gets the first row's blanks
+  // where the notice left the cursor, and the top row keeps the notice's tail.
+  if (noticed) put_cursor_back();
   resize_term(rows, cols);
   detail::run_resize_hook();
   redraw_all();
@@ -117,6 +147,7 @@ void keys_start() {
   untouchwin(g_input);
   for (const auto& k : kExtraKeys)
     if (key_defined(k.seq) == 0) define_key(k.seq, k.code);
+  if (!g_report.sync_key.empty()) define_key(g_report.sync_key.c_str(), kSyncCode);
   g_queue.clear();
   g_pushed.clear();
   g_before = 0;
@@ -259,6 +290,7 @@ int read_key_for(int ms) {
       if (left <= 0) return key::kNone;
       wait = static_cast<int>(left);
     }
+    if (wait < 0) tell_waiting();
     pollfd p[3] = {{STDIN_FILENO, POLLIN, 0},
                    {detail::g_winch_pipe[0], POLLIN, 0},
                    {base::ending_fd(), POLLIN, 0}};
@@ -293,8 +325,15 @@ void push_key(int code) {
   g_pushed.push_back(code);
 }
 
+void report_key_waits(KeyWaitReport report) {
+  g_report = std::move(report);
+  g_syncs = 0;
+}
+
 void flush_keys() {
-  if (g_input) flushinp();
+  // Everything typed so far is read and dropped (not discarded unread, so that a sync among it
+  // is still counted).
+  if (g_input) drain();
   g_pushed.clear();
   g_queue.clear();
   g_before = 0;

@@ -3,6 +3,7 @@
 // against these names only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace kit {
@@ -71,6 +72,18 @@ class KeySource {
 };
 // Reads keys from `source` (not owned) in place of the terminal; nullptr: the terminal again.
 void set_key_source(KeySource* source);
+
+// Waits for keys told of, for a test harness that must know when the program has answered
+// every key it was sent. `sync_key` (bytes no terminal sends for a key) is read as a sync:
+// counted, and handed to no screen. `waiting` runs just before each wait for a key that has
+// no key typed ahead, with the number of syncs read so far: once it reports a sync, every key
+// sent before that sync has been answered and the screen shows the answer. Set before the
+// screen starts; an empty report (the default) turns it off.
+struct KeyWaitReport {
+  std::string sync_key;
+  std::function<void(unsigned long syncs)> waiting;
+};
+void report_key_waits(KeyWaitReport report);
 
 // The kit code for a value ncurses' getch() returned (KEY_F(1), KEY_PPAGE, 0x7F, '\r', ...).
 // Codes that have no meaning here come back unchanged.

@@ -1,5 +1,6 @@
 #include "kit/menu.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "kit/help.h"
@@ -43,6 +44,11 @@ struct BarView {
     bar.write(row, 0, b.title);
     for (std::size_t i = 0; i < b.items.size(); ++i)
       bar.write(row, b.items[i].col, b.items[i].text, i == sel ? b.highlight : b.attr);
+    if (b.note && !b.note->empty()) {
+      const int width = b.border ? b.cols - 2 : b.cols;
+      const int col = std::max(0, width - static_cast<int>(b.note->size()) - 1);
+      bar.write(row, col, *b.note, attr::kAlert);
+    }
     bar.show();
     if (b.description_row >= 0) {
       description.clear();

@@ -58,6 +58,10 @@ struct MenuBar {
   int description_col = 0;
   int attr = 1;       // logical attribute of the bar
   int highlight = 2;  // logical attribute of the highlighted item
+  // A text of the caller's drawn at the right end of the bar's row (in the message
+  // attribute) each time the bar is drawn, so that its commands can say what they left
+  // going; null or empty: none.
+  const std::string* note = nullptr;
 };
 
 template <class Command = MenuAction>
@@ -108,6 +112,7 @@ struct BarShape {
   int description_col = 0;
   int attr = 1;
   int highlight = 2;
+  const std::string* note = nullptr;
 };
 
 template <class Command>
@@ -122,7 +127,8 @@ BarShape shape_of(const MenuBar<Command>& bar) {
              .description_row = bar.description_row,
              .description_col = bar.description_col,
              .attr = bar.attr,
-             .highlight = bar.highlight};
+             .highlight = bar.highlight,
+             .note = bar.note};
   for (std::size_t i = 0; i < bar.items.size(); ++i) {
     const MenuItem<Command>& item = bar.items[i];
     s.items.push_back({.text = item.text,

@@ -41,9 +41,11 @@ char accept(char pic, char ch, Kind kind) {
     case 'X':
       return u < 0x7F ? ch : 0;
     case '!':
-      return static_cast<char>(std::toupper(u));
+      // The radio stores 7-bit text: a byte of a multi-byte character would reach the image
+      // as some other letter.
+      return u < 0x7F ? static_cast<char>(std::toupper(u)) : 0;
     case 'A':
-      return std::isalpha(u) || ch == ' ' ? ch : 0;
+      return (u < 0x7F && std::isalpha(u)) || ch == ' ' ? ch : 0;
     case '9':
       return std::isdigit(u) || sign_or_blank ? ch : 0;
     case '#':

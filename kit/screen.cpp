@@ -257,6 +257,10 @@ Status init_screen(std::string& message, const Terminal& terminal) {
   raw();
   noecho();
   nonl();
+  // Every update is drawn whole: curses would otherwise stop one half-way when a key is
+  // waiting, and the rest would show only at the next change, as keys are read without a
+  // refresh.
+  typeahead(-1);
   set_escdelay(40);
   curs_set(0);
   g_has_colour = has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 64;

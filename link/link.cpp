@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "base/text.h"
 #include "port/registry.h"
 
 namespace comm {
@@ -15,16 +16,6 @@ namespace {
 using port::CharTimeout;
 using port::Clock;
 using port::TxState;
-
-bool is_hex_digit(int c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return c - 'a' + 10;
-}
 
 Clock& clock_of(Link* link) {
   return link->clock ? *link->clock : port::real_clock();
@@ -290,12 +281,13 @@ unsigned LINK_get_hex(Link* link, int n, Status& status) {
   unsigned value = 0;
   status = kOk;
   for (int i = 0; i < n; ++i) {
-    int c = 0;
+    int digit = -1;
     do {
-      c = LINK_getc(link, status);
+      const int c = LINK_getc(link, status);
       if (status != kOk) return 0;
-    } while (!is_hex_digit(c));
-    value = value * 16 + static_cast<unsigned>(hex_value(c));
+      digit = base::hex_value(c);
+    } while (digit < 0);
+    value = value * 16 + static_cast<unsigned>(digit);
   }
   return value;
 }

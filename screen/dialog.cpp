@@ -36,6 +36,7 @@ void ScreenDialog::trace(std::string_view line) {
 void ScreenDialog::wait_begin(std::string_view text) {
   meter_.emplace(port::real_clock());
   wait_.emplace(text);
+  if (!hint_.empty() && text == hint_for_) wait_->line(kStopRow, hint_);
 }
 
 void ScreenDialog::wait_end() {

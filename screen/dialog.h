@@ -15,6 +15,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "base/dialog.h"
 #include "link/progress.h"
@@ -51,6 +53,13 @@ class ScreenDialog final : public base::Dialog {
   bool key_pressed() override;
   int read_key() override;
 
+  // The PLEASE WAIT box with the text `text` says `hint` on its last progress row: how to end
+  // a test that runs until the user stops it ("Press any key to stop").
+  void wait_hint(std::string_view text, std::string_view hint) {
+    hint_for_ = text;
+    hint_ = hint;
+  }
+
  protected:
   void wait_begin(std::string_view text) override;
   void wait_end() override;
@@ -60,6 +69,7 @@ class ScreenDialog final : public base::Dialog {
   std::optional<PleaseWait> wait_;
   // Measures the rate from the box's coming up, and says when a redraw is due.
   std::optional<comm::ProgressMeter> meter_;
+  std::string hint_for_, hint_;
 };
 
 }  // namespace screen

@@ -56,8 +56,10 @@ int run_disposition_bar(kit::MenuAction browse, kit::MenuAction print, kit::Menu
   });
 }
 
-int run_rxtx_mode_bar(kit::MenuAction rx, kit::MenuAction tx) {
-  return run_alone(rxtx_mode_bar(), [&](RxTxMode m) { return call(m == RxTxMode::Rx ? rx : tx); });
+int run_rxtx_mode_bar(kit::MenuAction rx, kit::MenuAction tx, const std::string* note) {
+  kit::MenuBar<RxTxMode> bar = rxtx_mode_bar();
+  bar.note = note;
+  return run_alone(bar, [&](RxTxMode m) { return call(m == RxTxMode::Rx ? rx : tx); });
 }
 
 }  // namespace screen

@@ -6,6 +6,8 @@
 //                               [&] { return to_file(buffer); });
 #pragma once
 
+#include <string>
+
 #include "kit/menu.h"
 
 namespace screen {
@@ -21,6 +23,8 @@ const kit::MenuBar<RxTxMode>& rxtx_mode_bar();
 // Runs the bar, each item calling its handler; returns kLeave when a handler ended it that
 // way, 1 when the user left it.
 int run_disposition_bar(kit::MenuAction browse, kit::MenuAction print, kit::MenuAction file);
-int run_rxtx_mode_bar(kit::MenuAction rx, kit::MenuAction tx);
+// `note`, when given, is drawn at the right end of the bar's row each time the bar is drawn
+// ("TRANSMITTING on 465.0000 MHz" while the radio transmits).
+int run_rxtx_mode_bar(kit::MenuAction rx, kit::MenuAction tx, const std::string* note = nullptr);
 
 }  // namespace screen

@@ -8,7 +8,6 @@
 #include "kit/screen.h"
 #include "screen/boxes.h"
 #include "screen/status_panel.h"
-#include "screen/test_fail.h"
 #include "screen/windows.h"
 
 namespace screen {
@@ -176,11 +175,10 @@ kit::Window& form_window2() {
   return *windows().form2;
 }
 
-Status UI_init_report() {
+Status UI_init_report(const ReportBufferMaker& make) {
   detail::ShellWindows& w = windows();
   try {
-    if (test_fail("report")) throw std::bad_alloc();
-    w.report_buffer = std::make_unique<kit::TextBuffer>(kReportLines, kReportWidth);
+    w.report_buffer = make ? make() : std::make_unique<kit::TextBuffer>(kReportLines, kReportWidth);
   } catch (const std::bad_alloc&) {
     w.report_buffer.reset();
     UI_attention("Not enough memory.", "UI_init_report()");

@@ -2,6 +2,8 @@
 // panel, the title box shown at start-up, the two default form windows and the report window.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -51,8 +53,10 @@ constexpr const char* kDefaultFormTitle = " DEFAULT FORM ";
 
 // The report text buffer (1024 lines of 80 characters) and its window (rows 2 to 24, full
 // width, " REPORT WINDOW "). Out of memory: the ATTENTION box "Not enough memory." /
-// "UI_init_report()" and status 0x0001.
-Status UI_init_report();
+// "UI_init_report()" and status 0x0001. `make`, when given, makes the buffer in place of the
+// usual one (start-up's creators, which may run out of memory).
+using ReportBufferMaker = std::function<std::unique_ptr<kit::TextBuffer>()>;
+Status UI_init_report(const ReportBufferMaker& make = {});
 kit::TextBuffer& report_buffer();
 kit::Window& report_window();
 constexpr std::size_t kReportLines = 1024;

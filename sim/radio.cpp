@@ -5,17 +5,13 @@
 #include <iterator>
 #include <string>
 
+#include "base/text.h"
+
 namespace sim {
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 constexpr char kGarbage[] = " -./:;zZ\t_";  // never a hexadecimal digit, CR or LF
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;  // lower case is not what the program sends
-}
 
 // Parses the text of a received frame; fills what it can even when the frame is not valid.
 Frame parse(const std::string& text, bool complete, Clock::time_point at) {
@@ -31,8 +27,9 @@ Frame parse(const std::string& text, bool complete, Clock::time_point at) {
   bool hex_ok = true;
   std::size_t i = 2;
   for (; i + 1 < body_end; i += 2) {
-    const int hi = hex_value(text[i]);
-    const int lo = hex_value(text[i + 1]);
+    // Lower case is not what the program sends.
+    const int hi = base::hex_value(text[i], base::HexLetters::Upper);
+    const int lo = base::hex_value(text[i + 1], base::HexLetters::Upper);
     if (hi < 0 || lo < 0) {
       hex_ok = false;
       break;

@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* kFormTitle = " CHANNEL DATA FORM ";
 constexpr const char* kPagingKeys = "<PgUp> Prev Channel  <PgDn> Next Channel ";
-constexpr const char* kExitKeys = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr const char* kHelpPrompt = "Press <F1> for help.";
 constexpr const char* kSignalingPrompt = "Press <F2> for SIGNALING choices.  Press <F1> for help.";
 constexpr const char* kYesNoPrompt = "Type Y to Enable or N to Disable.  Press <F1> for help.";
@@ -48,11 +47,15 @@ kit::WindowSpec sub_form_window() {
 constexpr int kSubFormRow = 2;
 constexpr int kSubFormLabelCol = 4;
 
-constexpr kit::Limits kBurstFrequencyLimits = {
-    .minimum = 6944, .maximum = 31250, .fallback = 7022, .decimals = 1};
-constexpr kit::Limits kBurstDurationLimits = {
-    .minimum = 1, .maximum = 32, .fallback = 32, .decimals = 1};
-constexpr kit::Limits kDcsLimits = {.minimum = -777, .maximum = 777, .fallback = 0};
+constexpr kit::Limits kBurstFrequencyLimits = {.minimum = kBurstFrequencyMin,
+                                               .maximum = kBurstFrequencyMax,
+                                               .fallback = kBurstFrequencyFallback,
+                                               .decimals = 1};
+constexpr kit::Limits kBurstDurationLimits = {.minimum = kBurstDurationMin,
+                                              .maximum = kBurstDurationMax,
+                                              .fallback = kBurstDurationFallback,
+                                              .decimals = 1};
+constexpr kit::Limits kDcsLimits = {.minimum = kDcsMin, .maximum = kDcsMax, .fallback = 0};
 
 enum Field {
   kNumber,
@@ -109,9 +112,7 @@ class ChannelForm {
  private:
   ChannelEntry& entry(int number) { return table_[static_cast<std::size_t>(number - 1)]; }
   void show_channel(int number);
-  int page(kit::Form& form, int delta);
   void number_left(kit::Form& form);
-  void edited(kit::Form& form, kit::FieldId field);
   void signaling_left(kit::Form& form, SignalingSide& s);
 
   ChannelFields& fields_;
@@ -134,31 +135,12 @@ void ChannelForm::show_channel(int number) {
   tx_.seen = first_letter(fields_.tx.signaling_text);
 }
 
-// PgUp and PgDn: the next channel's number into the field, and the run ends accepted so that
-// the channel shown is kept and the next one loaded.
-int ChannelForm::page(kit::Form& form, int delta) {
-  const int from = form.has(kNumber) ? static_cast<int>(form.number(kNumber)) : shown_;
-  const int next = step_channel(from, delta, count_);
-  form.set_number(kNumber, next);
-  switch_request_ = true;
-  return kit::form_code::kAccepted;
-}
-
 // A channel number typed (and checked into 1..count) asks for that channel, unless the run is
 // ending accepted anyway (F10, or PgUp / PgDn while the cursor was here).
 void ChannelForm::number_left(kit::Form& form) {
   if (form.number(kNumber) == shown_ || form.ending() == kit::form_code::kAccepted) return;
   switch_request_ = true;
   form.end(kit::form_code::kAccepted);
-}
-
-// An accept that asked for another channel but was refused (a field that is not a number)
-// leaves the user editing this channel: the request lapses with the next edit, and the
-// Channel Number field shows this channel again.
-void ChannelForm::edited(kit::Form& form, kit::FieldId field) {
-  if (!switch_request_) return;
-  switch_request_ = false;
-  if (field != kNumber) form.set_number(kNumber, shown_);
 }
 
 // After a signaling type was left: CTCSS and DCS ask for the tone or code, None clears what
@@ -204,45 +186,54 @@ bool ChannelForm::run(kit::Window& window, bool names) {
   const auto number_left = [this](kit::Form& form, kit::FieldId) { this->number_left(form); };
   const auto rx_left = [this](kit::Form& form, kit::FieldId) { signaling_left(form, rx_); };
   const auto tx_left = [this](kit::Form& form, kit::FieldId) { signaling_left(form, tx_); };
-  const auto edited = [this](kit::Form& form, kit::FieldId id) { this->edited(form, id); };
   constexpr int in = kInnerCol + kInputGap;
 
   ChannelFields& f = fields_;
   // clang-format off
   const kit::FieldSpec rows[] = {
-    {.id = kNumber, .when = count_ > 1, .at = {0, kOuterCol, kOuterCol + kInputGap}, .label = "Channel Number", .value = kit::number(&number_field_, "999", number_limits), .help = "*CH-NUM", .prompt = kHelpPrompt, .after = number_left, .changed = edited},
-    {.id = kName, .when = names, .at = {1, kOuterCol, kOuterCol + kInputGap}, .label = "Channel Name", .value = kit::text(&f.name, "!!!!!!"), .help = "*CH-NAME", .prompt = kHelpPrompt, .changed = edited},
+    {.id = kNumber, .when = count_ > 1, .at = {0, kOuterCol, kOuterCol + kInputGap}, .label = "Channel Number", .value = kit::number(&number_field_, "999", number_limits), .help = "*CH-NUM", .prompt = kHelpPrompt, .after = number_left},
+    {.id = kName, .when = names, .at = {1, kOuterCol, kOuterCol + kInputGap}, .label = "Channel Name", .value = kit::text(&f.name, "!!!!!!"), .help = "*CH-NAME", .prompt = kHelpPrompt},
     {.at = {2, kOuterCol}, .label = "Receive Parameters"},
-    {.id = kRxFrequency, .at = {3, kInnerCol, in}, .label = "Receive Channel Freq (MHz)", .value = kit::number(&f.rx.frequency, kFrequencyPicture, frequency_limits), .help = "*CH-FREQ", .prompt = kHelpPrompt, .after = snap_frequency, .changed = edited},
-    {.id = kRxType, .at = {4, kInnerCol, in}, .label = "Receive Signaling Type", .value = kit::choice(&f.rx.signaling_text, "AAAAA", "*SIGTYPE"), .help = "*CH-SIGTYPE", .prompt = kSignalingPrompt, .after = rx_left, .changed = edited},
+    {.id = kRxFrequency, .at = {3, kInnerCol, in}, .label = "Receive Channel Freq (MHz)", .value = kit::number(&f.rx.frequency, kFrequencyPicture, frequency_limits), .help = "*CH-FREQ", .prompt = kHelpPrompt, .after = snap_frequency},
+    {.id = kRxType, .at = {4, kInnerCol, in}, .label = "Receive Signaling Type", .value = kit::choice(&f.rx.signaling_text, "AAAAA", "*SIGTYPE"), .help = "*CH-SIGTYPE", .prompt = kSignalingPrompt, .after = rx_left},
     {.id = kRxShown, .at = {4, kShownCol, kShownCol}, .value = kit::shown(&f.rx.signaling_shown, kShownWidth)},
     {.at = {5, kOuterCol}, .label = "Transmit Parameters"},
-    {.id = kTxFrequency, .at = {6, kInnerCol, in}, .label = "Transmit Channel Freq (MHz)", .value = kit::number(&f.tx.frequency, kFrequencyPicture, frequency_limits), .help = "*CH-FREQ", .prompt = kHelpPrompt, .after = snap_frequency, .changed = edited},
-    {.id = kTxType, .at = {7, kInnerCol, in}, .label = "Transmit Signaling Type", .value = kit::choice(&f.tx.signaling_text, "AAAAA", "*SIGTYPE"), .help = "*CH-SIGTYPE", .prompt = kSignalingPrompt, .after = tx_left, .changed = edited},
+    {.id = kTxFrequency, .at = {6, kInnerCol, in}, .label = "Transmit Channel Freq (MHz)", .value = kit::number(&f.tx.frequency, kFrequencyPicture, frequency_limits), .help = "*CH-FREQ", .prompt = kHelpPrompt, .after = snap_frequency},
+    {.id = kTxType, .at = {7, kInnerCol, in}, .label = "Transmit Signaling Type", .value = kit::choice(&f.tx.signaling_text, "AAAAA", "*SIGTYPE"), .help = "*CH-SIGTYPE", .prompt = kSignalingPrompt, .after = tx_left},
     {.id = kTxShown, .at = {7, kShownCol, kShownCol}, .value = kit::shown(&f.tx.signaling_shown, kShownWidth)},
     {.at = {8, kOuterCol}, .label = "Burst-Tone/Transpond-Tone Parameters"},
-    {.id = kBurst, .at = {9, kInnerCol, in}, .label = "PTT Burst Tone Enable", .value = kit::yes_no(&f.burst_enabled, kYesNo), .help = "*CH-TONE", .prompt = kYesNoPrompt, .changed = edited},
-    {.id = kTranspond, .at = {10, kInnerCol, in}, .label = "Transpond Tone Enable", .value = kit::yes_no(&f.transpond_enabled, kYesNo), .help = "*CH-TONE", .prompt = kYesNoPrompt, .changed = edited},
-    {.id = kBurstFrequency, .at = {11, kInnerCol, 39}, .label = "Burst Frequency (Hz)", .value = kit::number(&f.burst_frequency, "99999.9", kBurstFrequencyLimits), .help = "*CH-BTPARM", .prompt = kHelpPrompt, .after = snap_tone, .changed = edited},
-    {.id = kBurstDuration, .at = {12, kInnerCol, 42}, .label = "Burst Duration (sec)", .value = kit::number(&f.burst_duration, "99.9", kBurstDurationLimits), .help = "*CH-BTPARM", .prompt = kHelpPrompt, .changed = edited},
+    {.id = kBurst, .at = {9, kInnerCol, in}, .label = "PTT Burst Tone Enable", .value = kit::yes_no(&f.burst_enabled, kYesNo), .help = "*CH-TONE", .prompt = kYesNoPrompt},
+    {.id = kTranspond, .at = {10, kInnerCol, in}, .label = "Transpond Tone Enable", .value = kit::yes_no(&f.transpond_enabled, kYesNo), .help = "*CH-TONE", .prompt = kYesNoPrompt},
+    {.id = kBurstFrequency, .at = {11, kInnerCol, 39}, .label = "Burst Frequency (Hz)", .value = kit::number(&f.burst_frequency, "99999.9", kBurstFrequencyLimits), .help = "*CH-BTPARM", .prompt = kHelpPrompt, .after = snap_tone},
+    {.id = kBurstDuration, .at = {12, kInnerCol, 42}, .label = "Burst Duration (sec)", .value = kit::number(&f.burst_duration, "99.9", kBurstDurationLimits), .help = "*CH-BTPARM", .prompt = kHelpPrompt},
     {.at = {13, kOuterCol}, .label = "Miscellaneous Parameters"},
-    {.id = kPower, .at = {14, kInnerCol, in}, .label = "RF Power Selection", .value = kit::choice(&f.power_text, "AAAAAA", "*RFPOW"), .help = "*CH-RFPOW", .prompt = kPowerPrompt, .changed = edited},
-    {.id = kScrambler, .at = {15, kInnerCol, in}, .label = "Scrambler", .value = kit::yes_no(&f.scrambler, kYesNo), .help = "*CH-SCROK", .prompt = kYesNoPrompt, .changed = edited},
-    {.id = kAux, .at = {16, kInnerCol, in}, .label = "Auxiliary Signaling Type", .value = kit::choice(&f.aux_text, "AAAAAA", "*SUBSIG"), .help = "*CH-SUBSIG", .prompt = kAuxPrompt, .changed = edited},
+    {.id = kPower, .at = {14, kInnerCol, in}, .label = "RF Power Selection", .value = kit::choice(&f.power_text, "AAAAAA", "*RFPOW"), .help = "*CH-RFPOW", .prompt = kPowerPrompt},
+    {.id = kScrambler, .at = {15, kInnerCol, in}, .label = "Scrambler", .value = kit::yes_no(&f.scrambler, kYesNo), .help = "*CH-SCROK", .prompt = kYesNoPrompt},
+    {.id = kAux, .at = {16, kInnerCol, in}, .label = "Auxiliary Signaling Type", .value = kit::choice(&f.aux_text, "AAAAAA", "*SUBSIG"), .help = "*CH-SUBSIG", .prompt = kAuxPrompt},
   };
   // clang-format on
 
   kit::Form form(window, rows, kFormTitle);
-  const int h = window.layout().rows;
+  // The keys lines close the form as in every other: the exit keys on the third row from the
+  // window's bottom (its border the first), the paging keys above them.
+  const int exit_row = window.inner_rows() - 2;
   // A single channel (the RX/TX test channel) has nowhere to page to: PgUp and PgDn keep their
   // kit meaning there, and the keys line says nothing about them.
   const bool paging_keys = count_ > 1;
-  if (paging_keys) form.text(h - 4, -1, kPagingKeys);
-  form.text(h - 3, -1, kExitKeys);
+  if (paging_keys) form.text(exit_row - 1, -1, kPagingKeys);
+  form.text(exit_row, -1, kit::kExitKeys);
+  // PgUp and PgDn: the next channel's number into the field, and the run ends accepted so
+  // that the channel shown is kept and the next one loaded.
   kit::KeyBinding paging;
   if (paging_keys) {
-    paging = form.bind({{kit::key::kPgUp, [this](kit::Form& x) { return page(x, -1); }},
-                        {kit::key::kPgDn, [this](kit::Form& x) { return page(x, +1); }}});
+    const auto stepper = [this](int delta) {
+      return [this, delta](std::int64_t from) {
+        return std::int64_t{step_channel(static_cast<int>(from), delta, count_)};
+      };
+    };
+    paging =
+        form.bind_steps(kNumber, {{kit::key::kPgUp, stepper(-1)}, {kit::key::kPgDn, stepper(+1)}},
+                        [this] { switch_request_ = true; });
   }
 
   for (;;) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "channels/channel_codec.h"
+#include "channels/channel_rules.h"
 #include "channels/ctcss.h"
 #include "image/prom.h"
 #include "kit/window.h"
@@ -22,29 +23,15 @@
 
 namespace channels::ui {
 
-// --- the rules the form applies after a field is left -------------------------------------
+// --- paging (the rules for the values themselves are in channels/channel_rules.h) ---------
 
-// A frequency (100 Hz units) rounded to the nearest multiple of the channel step; 0 stays 0,
-// and so does everything when the step is not set.
-constexpr std::int32_t snap_to_step(std::int32_t frequency, std::int32_t step) {
-  if (step <= 0) return frequency;
-  return ((frequency + (step + 1) / 2) / step) * step;
-}
-
-// A burst tone (tenths of a hertz) moved to the nearest tone the radio produces: 625000 divided
-// by a whole divisor. The range check keeps 0 from getting here; 0 stays 0.
-constexpr std::int32_t snap_to_tone(std::int32_t tone) {
-  constexpr std::int32_t kTenTimesBase = 6250000;
-  if (tone <= 0) return tone;
-  const std::int32_t divisor = (kTenTimesBase / tone + 5) / 10;
-  return divisor > 0 ? kTenTimesBase / 10 / divisor : tone;
-}
-
-// The channel `delta` (+1 or -1) away from `number`, going round from the last to the first.
+// The channel `delta` (+1 or -1) away from `number`, going round from the last to the first:
+// back from 1 is the last, on from the last (or anything above it) is 1. A number typed outside
+// the range steps as it is (999 back is 998), and the Channel Number's range check follows.
 constexpr int step_channel(int number, int delta, int count) {
   const int next = number + delta;
-  if (next < 1) return count;
-  if (next > count) return 1;
+  if (delta < 0 && next == 0) return count;
+  if (delta > 0 && next > count) return 1;
   return next;
 }
 

@@ -15,7 +15,6 @@
 namespace groups::ui {
 namespace {
 
-constexpr const char* kFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr const char* kCellPicture = "999";
 constexpr const char* kCellHelp = "*GS-CHNUM";
 constexpr const char* kCellPrompt = "Press <F1> for help.";
@@ -84,7 +83,7 @@ bool GS_doform(GroupLists& lists, const channels::ChannelTable& channels, int gr
   bool accepted = false;
   {
     kit::Form form(window, cells, " CHANNEL LIST - GROUP " + std::to_string(group) + " ");
-    form.text(window.inner_rows() - 2, -1, kFooter);
+    form.text(window.inner_rows() - 2, -1, kit::kExitKeys);
     form.set_accept_past_last(false);  // moving on from the last cell goes round to the first
     accepted = form.run() == kit::form_code::kAccepted;
   }

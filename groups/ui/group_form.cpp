@@ -20,7 +20,6 @@ namespace {
 
 constexpr const char* kFormTitle = " GROUP DATA FORM ";
 constexpr const char* kPagingFooter = "<PgUp> Prev Group  <PgDn> Next Group ";
-constexpr const char* kExitFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr const char* kHelpPrompt = "Press <F1> for help.";
 constexpr const char* kChannelListText = "Channel List";
 
@@ -184,19 +183,14 @@ bool GR_doform(kit::Window& window, GroupTable& table, GroupFields& fields,
 
   kit::Form form(window, rows, kFormTitle);
   form.text(window.inner_rows() - 3, -1, kPagingFooter);
-  form.text(window.inner_rows() - 2, -1, kExitFooter);
+  form.text(window.inner_rows() - 2, -1, kit::kExitKeys);
 
   // PgUp and PgDn step from the number in the Group Number field (typed or not) and end the
-  // run, which takes the shown group's edits into the table.
-  const auto step = [&](std::int64_t (*to)(std::int64_t)) {
-    return [&, to](kit::Form& f) {
-      f.set_number(kNumber, to(f.number(kNumber)));
-      switch_request = true;
-      return kit::form_code::kAccepted;
-    };
-  };
+  // run, which takes the shown group's edits into the table; a value a check replaced keeps
+  // the user on this group.
   const kit::KeyBinding paging =
-      form.bind({{kit::key::kPgUp, step(previous_group)}, {kit::key::kPgDn, step(next_group)}});
+      form.bind_steps(kNumber, {{kit::key::kPgUp, previous_group}, {kit::key::kPgDn, next_group}},
+                      [&] { switch_request = true; });
 
   form.show();
   bool accepted = false;

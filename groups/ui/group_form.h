@@ -23,12 +23,14 @@ struct GroupPosition {
   std::int16_t group = 1;
 };
 
-// PgUp and PgDn: the group before and after, 1 and 16 wrapping to each other.
+// PgUp and PgDn: the group before and after, 1 and 16 wrapping to each other. A number typed
+// outside 1..16 steps as it is (20 gives 19), and the Group Number's range check then names
+// the limit.
 constexpr std::int64_t previous_group(std::int64_t group) {
-  return group <= 1 ? kGroups : group - 1;
+  return group - 1 == 0 ? kGroups : group - 1;
 }
 constexpr std::int64_t next_group(std::int64_t group) {
-  return group >= kGroups ? 1 : group + 1;
+  return group + 1 > kGroups ? 1 : group + 1;
 }
 
 // A value rounded to the nearest multiple of `step` (5, 20 or 25 units); halfway goes up

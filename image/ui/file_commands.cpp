@@ -2,34 +2,24 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "image/change_flags.h"
 #include "image/file_name.h"
 #include "image/record_file.h"
 #include "image/recovery_file.h"
 #include "kit/data_files.h"
-#include "kit/form.h"
-#include "kit/help.h"
-#include "kit/keys.h"
 #include "kit/menu.h"
-#include "kit/screen.h"
 #include "radio/ident_codec.h"
 #include "radio/ident_state.h"
 #include "screen/boxes.h"
 #include "screen/dialog.h"
+#include "screen/file_name_form.h"
 #include "screen/screen.h"
 #include "screen/status_panel.h"
 #include "screen/trace.h"
 
 namespace image::ui {
 namespace {
-
-constexpr const char* kFormTitle = " FILE NAME FORM ";
-constexpr const char* kFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
-constexpr const char* kNamePrompt = "Please enter a valid filename with optional path.";
-constexpr int kNameWidth = 60;
-constexpr const char* kNotAscii = "Sorry, only ASCII characters are allowed in a file name.";
 
 // Asks a question in the PLEASE ADVISE box; true for OK.
 bool advise(const char* question) {
@@ -47,7 +37,7 @@ void report_file_failure(const char* what, Status status, const std::string& nam
 // given); false when the user left with Esc.
 bool ask_file_name(comm::Workspace& ws, const char* label, const std::string& offered = {}) {
   std::string name = offered.empty() ? ws.file_name : offered;
-  if (!file_name_form(screen::form_window1(), name, label)) return false;
+  if (!screen::file_name_form(screen::form_window1(), name, label)) return false;
   ws.set_file_name(trimmed_file_name(name));
   return true;
 }
@@ -59,7 +49,7 @@ bool ask_save_file_name(comm::Workspace& ws, const char* label) {
   const ChangeFlags& flags = ws.flags;
   std::string name = ws.file_name;
   for (;;) {
-    if (!file_name_form(screen::form_window1(), name, label)) return false;
+    if (!screen::file_name_form(screen::form_window1(), name, label)) return false;
     name = trimmed_file_name(name);
     const std::string path = file_path(name);
     const bool current = flags.file_in_use && same_file(path, file_path(ws.file_name));
@@ -86,50 +76,7 @@ bool refresh_identification(comm::Workspace& ws, ModelTable* models) {
   return radio::RD_refresh(ws.ident, ws.configuration.get(), models, true, dialog);
 }
 
-// A character beyond ASCII reaches the form as bytes from 0x80 up (two to four of them from a
-// UTF-8 terminal). A file name takes none of them: the first rings the bell (when the setup
-// asks for one) and says so, and whatever came with it (the rest of the character, of a paste)
-// is dropped, so that no name is saved with its letters silently left out. The key that ends
-// the message goes on to the form, unless it is Esc (it ends only the message) or another
-// such byte.
-std::vector<kit::KeyBinding> refuse_beyond_ascii(kit::Form& form) {
-  std::vector<kit::KeyBinding> bound;
-  for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    bound.push_back(form.bind(byte, [](kit::Form&) {
-      kit::error_bell();
-      int k = 0;
-      do {
-        kit::flush_keys();
-        k = kit::message(kNotAscii);
-      } while (k >= 0x80 && k <= 0xFF);
-      if (k != kit::key::kEsc) kit::push_key(k);
-      return 0;
-    }));
-  }
-  return bound;
-}
-
 }  // namespace
-
-bool file_name_form(kit::Window& window, std::string& name, std::string_view label) {
-  enum Field { kName };
-  std::string working = name;
-  // clang-format off
-  const kit::FieldSpec fields[] = {
-    {.id = kName, .at = {.row = 2, .label_col = 10, .input_col = 10, .input_row = 1},
-     .label = std::string(label), .value = kit::text(&working, std::string(kNameWidth, 'X')),
-     .prompt = kNamePrompt},
-  };
-  // clang-format on
-  kit::Form form(window, fields, kFormTitle);
-  form.text(window.inner_rows() - 2, -1, kFooter);
-  // Enter in the one field moves past the last field, which accepts like F10.
-  form.set_accept_past_last(true);
-  const std::vector<kit::KeyBinding> ascii_only = refuse_beyond_ascii(form);
-  if (form.run() != kit::form_code::kAccepted) return false;
-  name = working;
-  return true;
-}
 
 int save_command(comm::Workspace& ws) {
   Prom* configuration = ws.configuration.get();
@@ -174,7 +121,7 @@ int load_command(comm::Workspace& ws, ModelTable* models, const std::string& rec
   // A recovery file that fits the field is offered first.
   std::string offered;
   for (const std::string& path : find_recovery_files(recovery_folder)) {
-    if (path.size() > static_cast<std::size_t>(kNameWidth)) continue;
+    if (path.size() > static_cast<std::size_t>(screen::kFileNameWidth)) continue;
     offered = path;
     break;
   }

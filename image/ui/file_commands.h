@@ -1,21 +1,14 @@
-// The File menu's Load and Save, the Edit menu's Clear, and the FILE NAME FORM they ask the
-// file name in.
+// The File menu's Load and Save and the Edit menu's Clear (the file name is asked in
+// screen/file_name_form.h).
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "image/model_table.h"
 #include "image/prom.h"
-#include "kit/window.h"
 #include "link/workspace.h"
 
 namespace image::ui {
-
-// The FILE NAME FORM in `window` (the first default form window): `label` over one field of
-// 60 characters holding `name`. Enter or F10 copies the field into `name` and returns true;
-// Esc returns false and leaves `name` as it was.
-bool file_name_form(kit::Window& window, std::string& name, std::string_view label);
 
 // Menu commands over the configuration image (and the model table, for the model number of a
 // loaded image). Load and Save return 0 (stay on the File bar) after a failed load or save and

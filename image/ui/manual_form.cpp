@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kFormTitle = " MANUAL PROGRAMMING FORM ";
 constexpr const char* kPagingFooter = "<PgUp> Prev Address  <PgDn> Next Address ";
-constexpr const char* kExitFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr const char* kFailureTrace = "PR1_doform()";
 
 // clang-format off
@@ -79,18 +78,13 @@ bool PR1_doform(Prom* copy, kit::Window& window, std::uint16_t& address) {
   // clang-format on
   kit::Form form(window, fields, kFormTitle);
   form.text(window.inner_rows() - 3, -1, kPagingFooter);
-  form.text(window.inner_rows() - 2, -1, kExitFooter);
+  form.text(window.inner_rows() - 2, -1, kit::kExitKeys);
 
-  // PgUp and PgDn step from the address in the field (typed or not) and end the pass.
-  const auto step = [&](std::int64_t (*to)(std::int64_t)) {
-    return [&, to](kit::Form& f) {
-      f.set_number(kAddress, to(f.number(kAddress)));
-      moved = true;
-      return kit::form_code::kAccepted;
-    };
-  };
-  const kit::KeyBinding paging =
-      form.bind({{kit::key::kPgUp, step(previous_address)}, {kit::key::kPgDn, step(next_address)}});
+  // PgUp and PgDn step from the address in the field (typed or not) and end the pass; a value
+  // the range check replaced keeps the user on it.
+  const kit::KeyBinding paging = form.bind_steps(
+      kAddress, {{kit::key::kPgUp, previous_address}, {kit::key::kPgDn, next_address}},
+      [&] { moved = true; });
 
   const ManualPass pass = [&](std::uint16_t at, std::uint8_t value) {
     pass_address = at;

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "channels/ui/channel_form.h"
 #include "kit/screen.h"
 #include "kit/window.h"
 #include "link/radio_tests.h"
@@ -21,6 +20,11 @@ namespace {
 constexpr int kKeyTop = 2;
 constexpr int kKeyRows = 21;
 constexpr int kKeyInsideRows = kKeyRows - 2;
+// The tests that run until the user stops them say how: the KEY TEST window on its last inside
+// row (the reports keep the rows above it), the display test's PLEASE WAIT box on the row a
+// transfer says how to stop it.
+constexpr const char* kAnyKeyStops = "Press any key to stop";
+constexpr int kKeyReportRows = kKeyInsideRows - 1;
 
 // The KEY TEST window on the screen.
 class ScreenKeyWindow final : public KeyWindow {
@@ -36,10 +40,11 @@ class ScreenKeyWindow final : public KeyWindow {
                                     .attr = kit::attr::kNormal});
       keys_->show();
     }
-    for (int row = 0; row < keys_->inner_rows(); ++row) {
+    for (int row = 0; row < kKeyReportRows; ++row) {
       keys_->clear_row(row);
       if (row < static_cast<int>(lines.size())) keys_->write(row, 0, lines[std::size_t(row)]);
     }
+    keys_->write(kKeyReportRows, -1, kAnyKeyStops, kit::attr::kInverse);
     kit::refresh();
   }
   void close() override { keys_.reset(); }
@@ -77,27 +82,29 @@ int lamp_command(Workspace& ws, const std::function<bool()>& model_gate) {
 
 int display_command(Workspace& ws, const std::function<bool()>& model_gate) {
   screen::ScreenDialog dialog(ws);
+  dialog.wait_hint(kDisplayWait, kAnyKeyStops);
   return comm::display_command(ws, dialog, model_gate);
 }
 
 int key_command(Workspace& ws) {
   screen::ScreenDialog dialog(ws);
   ScreenKeyWindow window;
-  return comm::key_command(ws, dialog, window, kKeyInsideRows);
+  return comm::key_command(ws, dialog, window, kKeyReportRows);
 }
 
 int rxtx_command(Workspace& ws, image::Prom* rxtx_prom, bool& rxtx_defined,
-                 channels::CtcssTable* ctcss, const std::function<bool()>& model_gate) {
+                 channels::CtcssTable* ctcss, const TestChannelForm& channel_form,
+                 const std::function<bool()>& model_gate) {
   screen::ScreenDialog dialog(ws);
-  const TestChannelForm form = [ctcss, &ws](channels::ChannelFields& fields,
-                                            channels::ChannelTable& table,
-                                            const radio::Band& band) {
+  const TestChannelForm form = [&channel_form](channels::ChannelFields& fields,
+                                               channels::ChannelTable& table,
+                                               const radio::Band& band) {
     const screen::Indicator indicator(screen::IndicatorKind::Form);
-    return channels::ui::CH_doform(fields, table, kTestChannelCount, ctcss, band,
-                                   radio::RD_names(ws.ident), screen::form_window1());
+    return channel_form(fields, table, band);
   };
-  const ModeBar mode_bar = [](const std::function<int()>& rx, const std::function<int()>& tx) {
-    screen::run_rxtx_mode_bar(rx, tx);
+  const ModeBar mode_bar = [](const std::function<int()>& rx, const std::function<int()>& tx,
+                              const std::string& note) {
+    screen::run_rxtx_mode_bar(rx, tx, &note);
   };
   return comm::rxtx_test_command(ws, rxtx_prom, rxtx_defined, ctcss, dialog, form, mode_bar,
                                  model_gate);

@@ -2,7 +2,8 @@
 // link/rxtx_test.h on the run's link, talking to the user through the screen's boxes, the KEY
 // TEST window (rows 2 to 22, the whole width), the channel form and the RX/TX Mode bar. Each
 // returns a menu code: 0 stay on the bar; Lamp and Display -1 (back to the top bar) when the
-// model gate stays shut.
+// model gate stays shut. The channel form belongs to the channel screens, a library beside this
+// one: the caller hands it in.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include "channels/ctcss.h"
 #include "image/prom.h"
 #include "link/link.h"
+#include "link/rxtx_test.h"
 #include "link/workspace.h"
 
 namespace comm::ui {
@@ -21,9 +23,11 @@ int dtmf_command(Workspace& ws);
 int lamp_command(Workspace& ws, const std::function<bool()>& model_gate);
 int display_command(Workspace& ws, const std::function<bool()>& model_gate);
 int key_command(Workspace& ws);
-// RX-TX: the test channel in `rxtx_prom` edited in the CHANNEL DATA FORM, then the RX/TX Mode
-// bar; `rxtx_defined` is the run's record of whether that channel has been accepted.
+// RX-TX: the test channel in `rxtx_prom` edited in `channel_form` (the CHANNEL DATA FORM),
+// then the RX/TX Mode bar; `rxtx_defined` is the run's record of whether that channel has been
+// accepted.
 int rxtx_command(Workspace& ws, image::Prom* rxtx_prom, bool& rxtx_defined,
-                 channels::CtcssTable* ctcss, const std::function<bool()>& model_gate);
+                 channels::CtcssTable* ctcss, const TestChannelForm& channel_form,
+                 const std::function<bool()>& model_gate);
 
 }  // namespace comm::ui

@@ -1,6 +1,8 @@
 #include "radio/ui/ident_rules.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace radio::ui {
 namespace {
@@ -26,6 +28,20 @@ constexpr std::int32_t kDcsTailStep = 744;
 std::string model_prefix(const image::ModelTable* models) {
   if (!models || models->rows.empty() || models->rows.front().model[0] == '\0') return kUsualPrefix;
   return std::string(models->rows.front().model, kPrefixLength);
+}
+
+std::string model_line(const image::ModelRow& row) {
+  char band[16], line[48];
+  std::snprintf(band, sizeof band, "%d-%d", std::atoi(row.band_low), std::atoi(row.band_high));
+  std::snprintf(line, sizeof line, "%-8.8s  %7s MHz  %2d.%d kHz", row.model, band,
+                row.reference / 10, row.reference % 10);
+  return line;
+}
+
+bool model_known(image::ModelTable* models, std::string_view model) {
+  Status status = kOk;
+  image::MTAB_lookup(models, eight(model).c_str(), status);
+  return status == image::kMtabFound;
 }
 
 ModelChange model_change(std::string_view current, std::string_view typed) {

@@ -13,6 +13,12 @@ namespace radio::ui {
 // field shows them fixed and takes the five after them.
 std::string model_prefix(const image::ModelTable* models);
 
+// A model of the table as the Model Number field's list (F2) shows it: model number, band and
+// reference frequency, "47-5102B  450-470 MHz  12.5 kHz".
+std::string model_line(const image::ModelRow& row);
+// Whether the table knows the model number (its first eight characters, exactly).
+bool model_known(image::ModelTable* models, std::string_view model);
+
 // What a model number typed over a valid one changes. Only the characters after the fixed
 // prefix count (the field cannot change the prefix): the seventh character, the control head
 // type, may change; any other change is refused.

@@ -12,7 +12,6 @@ namespace radio::ui {
 namespace {
 
 constexpr const char* kFormTitle = " OPTION PARAMETERS FORM ";
-constexpr const char* kFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr int kLeftLabel = 0;
 constexpr int kRightLabel = 40;
 constexpr int kBeepCol = 26;
@@ -137,7 +136,7 @@ bool OP_doform(kit::Window& window, IdentState& state, IdentFields& fields, Iden
   // clang-format on
 
   kit::Form form(window, table, kFormTitle);
-  form.text(window.inner_rows() - 2, -1, kFooter);
+  form.text(window.inner_rows() - 2, -1, kit::kExitKeys);
   if (form.run() != kit::form_code::kAccepted) return false;
   RD_from_fld(state, record, fields, models);
   return true;

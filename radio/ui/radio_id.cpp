@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kit/form.h"
 #include "kit/help.h"
@@ -16,7 +17,6 @@ namespace radio::ui {
 namespace {
 
 constexpr const char* kFormTitle = " RADIO IDENTIFICATION FORM ";
-constexpr const char* kFooter = "<F10> Normal Exit   <Esc> Abort Changes ";
 constexpr int kLabelCol = 10;
 constexpr int kInputCol = 40;
 constexpr int kReferenceCol = 41;
@@ -66,7 +66,10 @@ void copy_model(char (&to)[kModelLength + 1], const std::string& from) {
 bool RD_doform(kit::Window& window, IdentState& state, IdentFields& fields, IdentRecord& record,
                image::ModelTable* models) {
   RD_to_fld(fields, record);
-  const bool valid = RD_valid(state);
+  // Only a model the table knows is a factory model to protect. One assumed valid (an erased
+  // or unknown block read from a radio or a file) is entered as on a cleared image, so that
+  // a new radio can be given its model number.
+  const bool valid = RD_valid(state) && model_known(models, RD_model(state));
   const bool no_names = record.no_names;
   // The field shows the fixed prefix and the five characters after it; the record's model
   // number changes only through the check below, so a model number that does not start with
@@ -75,6 +78,10 @@ bool RD_doform(kit::Window& window, IdentState& state, IdentFields& fields, Iden
   std::memcpy(model, record.model, sizeof model);
   std::string applied;  // a model number entered in this run and filled in from its row
   bool reference_open = !valid;
+  const std::string prefix = model_prefix(models);
+  // What the field shows at first: a model number assumed valid may be left as it is.
+  const std::string shown_first = prefix + eight(record.model).substr(prefix.size());
+  const bool assumed = RD_valid(state) && !valid;
 
   const auto check_model = [&](kit::Form& form, kit::FieldId) {
     const std::string typed = form.input(kModel);
@@ -105,6 +112,7 @@ bool RD_doform(kit::Window& window, IdentState& state, IdentFields& fields, Iden
       return kit::Check::Accept;
     }
     if (!applied.empty() && typed == applied) return kit::Check::Accept;
+    if (assumed && applied.empty() && typed == shown_first) return kit::Check::Accept;
     const image::ModelRow* row = image::MTAB_lookup(models, typed.c_str(), st);
     if (st != image::kMtabFound || !row) {
       tell(unknown_model(typed));
@@ -131,10 +139,19 @@ bool RD_doform(kit::Window& window, IdentState& state, IdentFields& fields, Iden
   };
 
   const kit::Protection fixed = kit::Protection::DisplayOnly;
-  const std::string prefix = model_prefix(models);
+  // F2 on the model number: every model of the table, with its band and reference.
+  const kit::ListSource model_list = [models] {
+    std::vector<kit::ListEntry> entries;
+    if (!models) return entries;
+    for (const image::ModelRow& row : models->rows) {
+      if (row.model[0] == '\0') break;
+      entries.push_back({model_line(row), eight(row.model)});
+    }
+    return entries;
+  };
   // clang-format off
   const kit::FieldSpec table[] = {
-    {.id = kModel, .at = {2, kLabelCol, kInputCol}, .label = "Model Number", .value = kit::text(&model, model_picture(prefix)), .help = "*RD-MODEL", .prompt = "Required entry for normal radio function.  Press <F1> for help.", .check = check_model},
+    {.id = kModel, .at = {2, kLabelCol, kInputCol}, .label = "Model Number", .value = kit::text(&model, model_picture(prefix)).list(model_list), .help = "*RD-MODEL", .prompt = "Required entry for normal radio function.  Press <F1> for help.", .check = check_model},
     {.id = kInjection, .at = {3, kLabelCol, kInputCol}, .label = "Injection Aspect", .value = valid ? kit::choice(&fields.injection, kSideLetters, "*INJECT").protect(fixed) : kit::choice(&fields.injection, kSideLetters, "*INJECT"), .help = "*RD-INJ", .prompt = "Press <F2> for ASPECT choices.  Press <F1> for help."},
     {.id = kReference, .at = {4, kLabelCol, kReferenceCol}, .label = "PLL Reference Freq", .value = valid ? kit::number(&fields.reference, kReferencePicture).protect(fixed) : kit::number(&fields.reference, kReferencePicture), .help = "*RD-REF", .prompt = "Press <F1> for help.", .check = check_reference},
     {.id = kSerial, .at = {5, kLabelCol, kInputCol}, .label = "Serial Number", .value = kit::text(&record.serial, kText16), .help = "*RD-SRL", .prompt = "Enter the radio serial number.  (Not required for radio operation.)"},
@@ -144,7 +161,7 @@ bool RD_doform(kit::Window& window, IdentState& state, IdentFields& fields, Iden
   // clang-format on
 
   kit::Form form(window, table, kFormTitle);
-  form.text(window.inner_rows() - 2, -1, kFooter);
+  form.text(window.inner_rows() - 2, -1, kit::kExitKeys);
   if (form.run() != kit::form_code::kAccepted) return false;
   RD_from_fld(state, record, fields, models);
   return true;

@@ -5,7 +5,6 @@
 
 #include "image/address_map.h"
 #include "image/safe_file.h"
-#include "image/ui/file_commands.h"
 #include "kit/keys.h"
 #include "kit/menu.h"
 #include "radio/ident_codec.h"
@@ -13,6 +12,7 @@
 #include "reports/report_text.h"
 #include "screen/boxes.h"
 #include "screen/dialog.h"
+#include "screen/file_name_form.h"
 #include "screen/menu_bars.h"
 #include "screen/screen.h"
 
@@ -101,8 +101,8 @@ int RPT_browse(kit::TextView& view) {
 int RPT_file(const kit::TextBuffer& buffer) {
   const screen::Indicator form(screen::IndicatorKind::Form);
   std::string name;
-  if (!image::ui::file_name_form(screen::form_window1(), name,
-                                 "Save report to disk using filename:")) {
+  if (!screen::file_name_form(screen::form_window1(), name,
+                              "Save report to disk using filename:")) {
     return kStay;
   }
   bool saved = false;

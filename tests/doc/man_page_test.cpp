@@ -93,6 +93,8 @@ TEST(ManPage, DescribesWhatTheUsageLists) {
                                    "download",
                                    "verify",
                                    "diff",
+                                   "export",
+                                   "import",
                                    "ports"};
   const std::vector<std::string> options = sim_options(usage);
   EXPECT_GE(options.size(), 10u) << "the usage lists the simulated radio's options";

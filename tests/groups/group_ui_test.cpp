@@ -17,7 +17,12 @@ namespace {
 TEST(GroupStepping, PgUpAndPgDnWrapBetweenTheFirstAndTheLastGroup) {
   struct Case {
     std::int64_t from, previous, next;
-  } cases[] = {{1, 16, 2}, {16, 15, 1}, {7, 6, 8}};
+  } cases[] = {{1, 16, 2},
+               {16, 15, 1},
+               {7, 6, 8},
+               // a number typed outside the range steps as it is; the range check follows
+               {20, 19, 1},
+               {0, -1, 1}};
   for (const Case& c : cases) {
     EXPECT_EQ(previous_group(c.from), c.previous) << c.from;
     EXPECT_EQ(next_group(c.from), c.next) << c.from;

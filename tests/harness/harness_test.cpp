@@ -96,5 +96,35 @@ TEST(Session, AMissingKeyIsAnErrorNotSilence) {
   EXPECT_THROW(s.press(Key::Home), std::runtime_error);
 }
 
+// The idle wait: a program that marks its waits for a key (as arv-test does) is waited for
+// until it has answered every key sent, however long it takes.
+TEST(IdleWait, SeesAnAnswerLaterThanAnyQuietPause) {
+  auto s = Session::start({.program = MARKING_FAKE});
+  ASSERT_TRUE(s.wait_for("ready"));
+  s.keys("a");
+  ASSERT_TRUE(s.wait_idle());
+  EXPECT_EQ(s.row(0).substr(0, 13), "ready key:61 ");
+  s.keys("d");
+  ASSERT_TRUE(s.wait_idle());
+  // The sync keys sent by the waits reached the program but none of them showed as keys.
+  EXPECT_EQ(s.row(0).substr(0, 24), "ready key:61 key:64 late") << s.dump();
+  s.keys("q");
+  EXPECT_EQ(s.wait_exit(), 0);
+  EXPECT_FALSE(s.wait_idle(300ms)) << "a program that has ended waits for no key";
+}
+
+// A program that does not mark its waits is never sent a sync key: every key it sees was
+// typed by the test.
+TEST(IdleWait, AProgramThatDoesNotMarkItsWaitsGetsNoSyncKey) {
+  auto s = Session::start({.program = MARKING_FAKE, .env = {{"ARV_TEST_IDLE", ""}}});
+  ASSERT_TRUE(s.wait_for("ready"));
+  s.keys("a");
+  ASSERT_TRUE(s.wait_for("key:61"));
+  s.keys("b");
+  ASSERT_TRUE(s.wait_for("key:62"));
+  s.settle();
+  EXPECT_EQ(s.row(0).substr(0, 21), "ready key:61 key:62  ") << s.dump();
+}
+
 }  // namespace
 }  // namespace harness

@@ -22,10 +22,17 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/key_wait_marks.h"
+
 namespace harness {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+namespace marks = app::key_wait_marks;
+
+// The sync key as a terminal in line mode echoes it (ESC as "^["): a sync that reached the
+// program just as it gave the terminal back.
+constexpr std::string_view kEchoedSync = "^[[7007~";
 
 // Terminfo lookups live in terminfo.cpp (term.h's macros clash with libvterm's names).
 std::map<std::string, std::string> terminfo_strings(const std::string& term,
@@ -166,6 +173,35 @@ struct Session::Impl {
   // output arriving meanwhile stays in the pty for the wait's next look.
   bool frozen = false;
 
+  // The program's marks of its waits for a key (app/key_wait_marks.h).
+  bool spoke = false;                // it has marked a wait at all
+  unsigned long syncs_sent = 0;      // sync keys sent
+  unsigned long syncs_answered = 0;  // the most the program has said it has read
+  bool mark_last = false;            // nothing but a mark since the program last wrote
+  bool sent_since_sync = false;      // input has gone to the program after the last sync
+
+  // The program waits for a key, and has answered every key sent before the last sync, with
+  // nothing sent since.
+  bool idle() const { return mark_last && syncs_answered >= syncs_sent && !sent_since_sync; }
+
+  // The program's terminal is in its raw mode (no echo, no lines): a sync key sent now is
+  // read as a key, not echoed onto the screen.
+  bool raw_mode() const {
+    termios t{};
+    if (master < 0 || ::tcgetattr(master, &t) != 0) return false;
+    return !(t.c_lflag & ECHO) && !(t.c_lflag & ICANON);
+  }
+
+  // Sends a sync key after everything sent so far, where the program marks its waits and
+  // can read one now. False when it cannot be sent.
+  bool sync() {
+    if (!options.waits_marked || !spoke || eof || !raw_mode()) return false;
+    ++syncs_sent;
+    write_all(marks::kSyncKey, false);
+    sent_since_sync = false;
+    return true;
+  }
+
   void pump() {
     if (!frozen) read_available(0);
   }
@@ -179,6 +215,7 @@ struct Session::Impl {
     if (!state_home.empty()) remove_tree(state_home);
   }
 
+  // The emulator's answers to the program's queries are input to it as keys are.
   static void output_cb(const char* s, size_t len, void* user) {
     auto* self = static_cast<Impl*>(user);
     self->write_all(std::string_view(s, len));
@@ -193,7 +230,9 @@ struct Session::Impl {
     return 1;
   }
 
-  void write_all(std::string_view bytes) {
+  // Writes input for the program; `keys` is false only for a sync key.
+  void write_all(std::string_view bytes, bool keys = true) {
+    if (keys && !bytes.empty()) sent_since_sync = true;
     while (!bytes.empty() && master >= 0) {
       const ssize_t n = ::write(master, bytes.data(), bytes.size());
       if (n < 0) {
@@ -220,6 +259,7 @@ struct Session::Impl {
     ws.ws_row = static_cast<unsigned short>(new_rows);
     ws.ws_col = static_cast<unsigned short>(new_cols);
     ::ioctl(master, TIOCSWINSZ, &ws);
+    sent_since_sync = true;  // the program answers SIGWINCH as it answers a key
     vterm_set_size(vt, new_rows, new_cols);
     rows = new_rows;
     cols = new_cols;
@@ -229,17 +269,57 @@ struct Session::Impl {
   std::string carry;
   char last_printed = ' ';
 
+  // A mark of a wait for a key at in[i] (ESC ] 7007 ; <count> ESC \): its length, 0 when
+  // there is none, -1 when `in` ends inside what may still become one.
+  static long mark_at(std::string_view in, std::size_t i, unsigned long& count) {
+    const std::string_view rest = in.substr(i);
+    if (rest.size() < marks::kMarkStart.size()) return marks::kMarkStart.starts_with(rest) ? -1 : 0;
+    if (!rest.starts_with(marks::kMarkStart)) return 0;
+    const std::size_t end = rest.find(marks::kMarkEnd, marks::kMarkStart.size());
+    if (end == std::string_view::npos) return rest.size() < 64 ? -1 : 0;
+    const std::string digits(rest.substr(marks::kMarkStart.size(), end - marks::kMarkStart.size()));
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    count = std::stoul(digits);
+    return static_cast<long>(end + marks::kMarkEnd.size());
+  }
+
   // Passes the program's output to the emulator. libvterm 0.1.4 repeats one character too
   // many for REP (CSI n b, which curses uses for runs of one character), so the harness
-  // expands REP itself: n more copies of the character printed just before it.
+  // expands REP itself: n more copies of the character printed just before it. The marks of
+  // the program's waits for a key are taken out here, where their place among the rest of the
+  // output is known (libvterm's fallback for an unknown OSC gets the string alone).
   void feed(std::string_view chunk) {
     std::string in = carry + std::string(chunk);
     carry.clear();
     std::string out;
     out.reserve(in.size());
+    std::size_t after_mark = std::string::npos;  // where the last mark of `in` ends
     for (std::size_t i = 0; i < in.size(); ++i) {
       const char c = in[i];
       if (options.utf8_console && (c == '\x0e' || c == '\x0f')) continue;
+      if (c == '^' && waits_marked_echo(in, i)) {
+        if (i + kEchoedSync.size() > in.size()) {
+          carry = in.substr(i);
+          break;
+        }
+        i += kEchoedSync.size() - 1;
+        continue;
+      }
+      if (c == '\x1b') {
+        unsigned long count = 0;
+        const long mark = mark_at(in, i, count);
+        if (mark < 0) {
+          carry = in.substr(i);
+          break;
+        }
+        if (mark > 0) {
+          spoke = true;
+          syncs_answered = std::max(syncs_answered, count);
+          i += static_cast<std::size_t>(mark) - 1;
+          after_mark = i + 1;
+          continue;
+        }
+      }
       if (c != '\x1b') {
         if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) last_printed = c;
         out += c;
@@ -302,6 +382,15 @@ struct Session::Impl {
       i = k - 1;
     }
     if (!out.empty()) vterm_input_write(vt, out.data(), out.size());
+    mark_last = after_mark == in.size();
+  }
+
+  // True when in[i] starts the echo of a sync key (or may, at the end of `in`).
+  bool waits_marked_echo(std::string_view in, std::size_t i) const {
+    if (!spoke) return false;  // no sync has been sent
+    const std::string_view rest = in.substr(i);
+    return rest.size() < kEchoedSync.size() ? kEchoedSync.starts_with(rest)
+                                            : rest.starts_with(kEchoedSync);
   }
 
   // Reads what is there, waiting up to `ms` for the first bytes. True when anything came.
@@ -483,6 +572,7 @@ Session Session::start(Options options) {
   // cannot take them), so that none of the user's is told of and none is left there.
   impl->state_home = make_temp_dir();
   env["XDG_STATE_HOME"] = impl->state_home;
+  if (options.waits_marked) env["ARV_TEST_IDLE"] = "1";
   for (const auto& [k, v] : options.env) env[k] = v;
   std::vector<std::string> env_s;
   for (const auto& [k, v] : env) env_s.push_back(k + "=" + v);
@@ -662,12 +752,15 @@ bool Session::wait_until(const std::function<bool(Session&)>& ok, std::string_vi
   };
   // A state that shows may be one step of a redraw the program makes in several updates (a box
   // taken down, then the indicator under it): once it shows, what the program writes straight
-  // after it is read too, until it has been quiet for a moment, so that what the test reads
-  // next is the whole screen and not half of it.
+  // after it is read too, so that what the test reads next is the whole screen and not half of
+  // it. A program that marks its waits for a key has written it all when it marks one with
+  // every key answered (a sync goes after keys sent since the last); one that is busy, or does
+  // not mark its waits, has when it has been quiet for a moment.
   auto settled = [&] {
     if (!impl_->options.settle_after_wait) return true;
+    if (impl_->sent_since_sync) impl_->sync();
     const auto cap = Clock::now() + std::chrono::milliseconds(250);
-    while (Clock::now() < cap && impl_->read_available(10)) {
+    while (!impl_->idle() && Clock::now() < cap && impl_->read_available(10)) {
     }
     return true;
   };
@@ -721,6 +814,32 @@ bool Session::wait_gone(std::string_view text) {
 
 void Session::pump() {
   impl_->read_available(0);
+}
+
+bool Session::wait_idle(std::chrono::milliseconds deadline) {
+  if (!impl_->options.waits_marked) {
+    settle();
+    return true;
+  }
+  const auto end = Clock::now() + deadline;
+  for (;;) {
+    impl_->read_available(0);
+    if (impl_->idle()) return true;
+    if (impl_->eof) break;
+    // Before its first mark the program has not started its screen; a sync is sent once it
+    // has and its terminal is raw, and looked for again every 20 ms meanwhile.
+    const bool waiting_for_mark = !impl_->sent_since_sync || impl_->sync();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) break;
+    impl_->read_available(
+        static_cast<int>(waiting_for_mark ? left.count() : std::min<long long>(left.count(), 20)));
+  }
+  std::fprintf(stderr, "harness: gave up waiting for the program to wait for a key%s\n%s\n",
+               impl_->eof ? " (the program has ended)" : "", dump().c_str());
+  return false;
+}
+bool Session::wait_idle() {
+  return wait_idle(impl_->options.timeout);
 }
 
 void Session::settle(std::chrono::milliseconds quiet) {

@@ -9,7 +9,12 @@
 //   EXPECT_TRUE(s.wait_for(" HELP SCREEN "));
 //
 // Waits return as soon as the screen shows the state (or at the deadline, printing the whole
-// screen on stderr); nothing sleeps a fixed time.
+// screen on stderr); nothing sleeps a fixed time. The tests' build of arv marks every wait for
+// a key (app/key_wait_marks.h), so the harness knows when it has answered every key sent:
+//
+//   s.keys("9");
+//   ASSERT_TRUE(s.wait_idle());  // the answer to "9" is on the screen, whatever it is
+//   EXPECT_EQ(s.screen().find("Sorry"), std::string::npos);
 #pragma once
 
 #include <sys/types.h>
@@ -81,9 +86,14 @@ struct Options {
   // does: the terminal takes that size and the program gets SIGWINCH. Otherwise the request
   // is only recorded (size_requests).
   bool window_ops = false;
-  // Every wait, once its state shows, reads on until the program has been quiet for a moment
-  // (see wait_until). Benchmarks, which time the moment a state shows, turn it off.
+  // Every wait, once its state shows, reads on until the program waits for a key again (or,
+  // while it is busy, has been quiet for a moment; see wait_until). Benchmarks, which time the
+  // moment a state shows, turn it off.
   bool settle_after_wait = true;
+  // The program marks each wait for a key when ARV_TEST_IDLE is set, as arv-test does; the
+  // harness then sets it. False for a program that does not (kitdemo, shelldemo, the
+  // installed arv): wait_idle() then falls back to settle().
+  bool waits_marked = true;
 };
 
 // One screen cell as the emulator holds it.
@@ -157,17 +167,26 @@ class Session {
   bool wait_gone(std::string_view text);
   bool wait_gone(std::string_view text, std::chrono::milliseconds deadline);
   // Until a predicate on the session holds. `what` describes it in the failure message. Every
-  // wait, once its state shows, also reads what the program writes straight after (until it
-  // has been quiet for 10 ms, 250 ms at most), so a redraw in several steps is read whole.
+  // wait, once its state shows, also reads what the program writes straight after, so that a
+  // redraw in several steps is read whole: until the program marks that it waits for a key
+  // with every key sent answered, or, while it is busy, until it has been quiet for 10 ms
+  // (250 ms at most).
   bool wait_until(const std::function<bool(Session&)>& ok, std::string_view what);
   bool wait_until(const std::function<bool(Session&)>& ok, std::string_view what,
                   std::chrono::milliseconds deadline);
+  // Until the program has answered every key sent so far and waits for the next one, for
+  // checks that something did NOT happen. A sync key goes after the keys (the program counts
+  // it and hands it to no screen), and the wait ends at the program's mark that it has read it.
+  // False at the deadline or when the program has ended. Without Options::waits_marked, the
+  // same as settle().
+  bool wait_idle();
+  bool wait_idle(std::chrono::milliseconds deadline);
   // Every window-size request (rows, cols) the program has sent so far.
   std::vector<std::pair<int, int>> size_requests();
   // Reads whatever the program has written, without waiting.
   void pump();
-  // Reads until the program has written nothing for `quiet` (bounded by the deadline);
-  // for checks that something did NOT happen after input was answered.
+  // Reads until the program has written nothing for `quiet` (bounded by the deadline); for
+  // checks that something did NOT happen, in a program that does not mark its waits.
   void settle(std::chrono::milliseconds quiet = 150ms);
 
   // --- the process ----------------------------------------------------------------------

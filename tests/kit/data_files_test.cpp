@@ -270,6 +270,27 @@ TEST(ShippedFiles, PortHelpNamesTheDeviceOfEveryPortOnOffer) {
   EXPECT_NE(text.find("ARV_COM1=sim"), std::string::npos) << text;
 }
 
+// The transfer help says which questions come first, as the commands ask them: Download asks
+// about an empty configuration and an invalid model number; Download/Verify only about an
+// empty one.
+TEST(ShippedFiles, TransferHelpNamesTheQuestionsTheCommandsAsk) {
+  const HelpTexts help = shipped_help();
+  const auto text = [&](const char* key) {
+    std::string t;
+    for (const auto& line : help.entries.at(key)) t += line + " ";
+    // One blank between words, whatever the line breaks.
+    return std::regex_replace(t, std::regex(" +"), " ");
+  };
+  const std::string download = text("*DLOAD"), verify_too = text("*RDLOAD");
+  EXPECT_NE(download.find("asked first when the configuration is empty or its model number "
+                          "is not valid"),
+            std::string::npos)
+      << download;
+  EXPECT_NE(verify_too.find("asked first when the configuration is empty"), std::string::npos)
+      << verify_too;
+  EXPECT_EQ(verify_too.find("is not valid"), std::string::npos) << verify_too;
+}
+
 struct TempCwd {
   fs::path dir, saved;
   TempCwd() {

@@ -251,9 +251,11 @@ TEST(InProcessForm, ANumberTooWideForItsFieldIsCheckedAsTheNumberItIs) {
     bool told = false;
     s.then([&] { EXPECT_EQ(s.text(6, 31, 3), "***") << s.dump(); }).type(c.typed).keys({key::kF10});
     if (c.message) {
+      // The replaced value is shown, not taken: the next F10 accepts what the field then shows.
       s.then([&] {
          told = s.row(24).find("Sorry, entered number is greater than 320") != std::string::npos;
        }).keys({key::kEnter});
+      s.then([&] { EXPECT_EQ(s.text(6, 31, 3), "  0") << s.dump(); }).keys({key::kF10});
     }
     EXPECT_EQ(form.run(), kit::form_code::kAccepted) << s.dump();
     EXPECT_EQ(told, c.message);

@@ -481,14 +481,25 @@ TEST(Form, KeysBoundToRoutinesStepAndEndWithTheirOwnCodes) {
     s.press(Key::PgUp);  // a code of the routine's own
     EXPECT_TRUE(s.wait_for("bound code=5 record=3 value=0 runs=3"));
   }
-  {
-    // PgDn's accept leaves the field first: its check replaces 600 by 500 and the run still
-    // ends accepted; the key that removes the message goes to the form (Esc ends the next run).
+  for (const Key leave : {Key::PgDn, Key::F10, Key::Enter}) {
+    // Whatever key leaves Value, its check replacing 600 by 500 keeps the cursor there and
+    // the key does nothing more: the record stays, the run goes on. Esc only removes the
+    // message. The next PgDn steps with the value shown.
+    SCOPED_TRACE(harness::key_name(leave));
     auto s = demo();
     s.open("Bound");
     ASSERT_TRUE(s.wait_for(" BOUND FORM "));
-    s.press(Key::Tab).keys("600").press(Key::PgDn);
+    s.press(Key::Tab).keys("600").press(leave);
     ASSERT_TRUE(s.wait_for("Sorry, entered number is greater than 500"));
+    s.press(Key::Esc);
+    ASSERT_TRUE(s.wait_gone("Sorry, entered number is greater than 500"));
+    s.settle();
+    EXPECT_EQ(s.text(4, 31, 3), "  1") << "no step";
+    EXPECT_EQ(s.text(5, 31, 3), "500");
+    EXPECT_TRUE(cursor_at(s, 5, 31)) << "the cursor stays on Value";
+    EXPECT_EQ(s.screen().find("bound code="), std::string::npos) << "the run goes on";
+    s.press(Key::PgDn);
+    EXPECT_TRUE(s.wait_for_at(4, 31, "  2"));
     s.press(Key::Esc);
     EXPECT_TRUE(s.wait_for("bound code=0 record=2 value=500 runs=2"));
   }

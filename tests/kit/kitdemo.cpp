@@ -142,7 +142,8 @@ int demo_form(kit::Window& window) {
 }
 
 // PgDn steps a counter and ends the run accepted, as the editors step through records; PgUp
-// ends it with a code of its own. The loop runs the form again while it is stepped.
+// ends it with a code of its own. The loop runs the form again while it is stepped. Value
+// refuses more than 500, replacing it.
 int bound_form(kit::Window& window) {
   enum Field { kRecord, kValue };
   std::int16_t record = 1;
@@ -163,13 +164,10 @@ int bound_form(kit::Window& window) {
   int code = 0, runs = 0;
   {
     kit::Form form(window, fields, " BOUND FORM ");
-    const auto paging = form.bind({{kit::key::kPgDn,
-                                    [&](kit::Form& f) {
-                                      f.set_number(kRecord, f.number(kRecord) % 9 + 1);
-                                      stepped = true;
-                                      return kit::form_code::kAccepted;
-                                    }},
-                                   {kit::key::kPgUp, [](kit::Form&) { return 5; }}});
+    const auto paging =
+        form.bind_steps(kRecord, {{kit::key::kPgDn, [](std::int64_t n) { return n % 9 + 1; }}},
+                        [&] { stepped = true; });
+    const auto own_code = form.bind(kit::key::kPgUp, [](kit::Form&) { return 5; });
     do {
       stepped = false;
       code = form.run();

@@ -47,6 +47,31 @@ TEST(IdentRules, ModelPrefixComesFromTheTable) {
   EXPECT_EQ(model_prefix(nullptr), "47-");
 }
 
+// The Model Number field's list: every model of the table with its band and reference; a
+// model number is known only as the table spells it.
+TEST(IdentRules, ModelLinesAndKnownModels) {
+  Status st = kOk;
+  const image::ModelTablePtr table = image::MTAB_init(st);
+  struct Line {
+    const char* model;
+    const char* line;
+  } lines[] = {
+      {"47-5102B", "47-5102B  450-470 MHz  12.5 kHz"},
+      {"47-1101A", "47-1101A    30-36 MHz   2.5 kHz"},
+      {"47-6101 ", "47-6101   806-870 MHz  12.5 kHz"},
+  };
+  for (const Line& l : lines) {
+    const image::ModelRow* row = image::MTAB_lookup(table.get(), l.model, st);
+    ASSERT_EQ(st, image::kMtabFound) << l.model;
+    EXPECT_EQ(model_line(*row), l.line);
+  }
+  for (const char* model : {"47-5102B", "47-6101 ", "47-6101"})
+    EXPECT_TRUE(model_known(table.get(), model)) << model;
+  // An erased block reads as blanks; letter case and other prefixes count.
+  for (const char* model : {"        ", "", "47-5102b", "12-5102B", "47-5104A"})
+    EXPECT_FALSE(model_known(table.get(), model)) << model;
+}
+
 TEST(IdentRules, ReferenceChoices) {
   for (const char* model : {"47-5101A", "47-6403 "}) EXPECT_TRUE(reference_editable(model));
   for (const char* model : {"47-1101A", "47-2101B", "47-3101A", "47-", ""})

@@ -72,9 +72,13 @@ class RxTxTest : public ::testing::Test {
     };
   }
   comm::ModeBar mode_bar() {
-    return [this](const std::function<int()>& rx, const std::function<int()>& tx) {
+    return [this](const std::function<int()>& rx, const std::function<int()>& tx,
+                  const std::string& note) {
       dialog_.log.push_back("BAR");
-      for (Item i : items_) EXPECT_EQ(i == Item::Rx ? rx() : tx(), 0);
+      for (Item i : items_) {
+        EXPECT_EQ(i == Item::Rx ? rx() : tx(), 0);
+        notes_.push_back(note);  // what the bar's row says after the item
+      }
       dialog_.log.push_back("BAR LEFT");
     };
   }
@@ -129,6 +133,7 @@ class RxTxTest : public ::testing::Test {
   std::vector<std::int32_t> shown_;  // the receive frequency the form was shown each time
   FormStep form_;
   std::vector<Item> items_;
+  std::vector<std::string> notes_;
   bool defined_ = false;
   bool gate_open_ = true;
 };
@@ -242,6 +247,67 @@ TEST_F(RxTxTest, TheChannelKeptInTheRunDecidesWhetherTheBarIsReached) {
       // Nothing is sent: the radio stays as the earlier test left it.
       EXPECT_EQ(radio().test_mode(), c.earlier ? 0 : -1);
     }
+  }
+}
+
+// The bar's row says TRANSMITTING with the frequency once the radio took TX, and nothing once
+// it took RX.
+TEST_F(RxTxTest, TheBarSaysWhenTheRadioTransmits) {
+  items_ = {Item::Tx, Item::Rx, Item::Tx};
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(notes_, (std::vector<std::string>{"TRANSMITTING on 155.6250 MHz", "",
+                                              "TRANSMITTING on 155.6250 MHz"}));
+}
+
+// TX never sends a channel whose transmit frequency is outside the band of the model in force
+// (or not programmed): the box says why, nothing goes to the radio, and the bar's row says
+// nothing of transmitting. A channel kept from an earlier test is read under the band in force
+// now: accepted in band, it may be outside the band of a model applied since.
+TEST_F(RxTxTest, TxOutsideTheBandIsRefusedAndSendsNothing) {
+  struct Case {
+    const char* name;
+    std::int32_t tx;             // typed into the form
+    std::uint32_t lower, upper;  // the band when the bar runs
+    std::string why;
+  };
+  const Case cases[] = {
+      {"above the band", 1750000, 1360000, 1740000,
+       "175.0000 MHz is outside the band, 136-174 MHz."},
+      {"below the band", 1355000, 1360000, 1740000,
+       "135.5000 MHz is outside the band, 136-174 MHz."},
+      {"not programmed", 0, 1360000, 1740000, "The test channel has no transmit frequency."},
+      {"a model applied since", kTx, 4500000, 4700000,
+       "155.6250 MHz is outside the band, 450-470 MHz."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    use_radio({});
+    rxtx_ = image::PROM_creat(0x20, 0xFF, status_);
+    defined_ = false;
+    form_ = {true, kRx, c.tx};
+    if (c.lower != ws_.ident.lower_limit) {  // accepted in band first, then a new band
+      items_ = {};
+      run();
+      radio().clear_frames();
+      ws_.ident.lower_limit = c.lower;
+      ws_.ident.upper_limit = c.upper;
+      form_.accept = false;  // Esc: the kept channel as it is
+    }
+    dialog_.log.clear();
+    notes_.clear();
+    items_ = {Item::Tx};
+    EXPECT_EQ(run(), 0);
+    const std::vector<std::string> expected = {
+        "GATE",       "FORM",
+        "BAR",        std::string("ATTENTION ") + comm::kTxRefused + " / " + c.why,
+        "BAR LEFT",   "COMM ON",
+        connecting(), "WAIT END",
+        "COMM OFF"};
+    EXPECT_EQ(dialog_.log, expected);
+    EXPECT_EQ(types(), "T0 T2 ") << "only the receive test made on leaving the bar";
+    EXPECT_EQ(notes_, std::vector<std::string>{""});
+    ws_.ident.lower_limit = 1360000;
+    ws_.ident.upper_limit = 1740000;
   }
 }
 

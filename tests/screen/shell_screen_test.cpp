@@ -76,12 +76,20 @@ TEST(RangeCheck, RealFieldsReplaceValuesAndKeepTheCursor) {
   EXPECT_EQ(s.wait_exit(), 0);
 }
 
-TEST(RangeCheck, AcceptWithABrokenValueEndsWithTheReplacedValue) {
+// F10 with a broken value shows it replaced and does not accept; the next F10 accepts what
+// the form then shows.
+TEST(RangeCheck, AcceptWithABrokenValueStaysOnTheReplacedValue) {
   Session s = demo({"range"});
   ASSERT_TRUE(s.wait_for(" RANGE FORM "));
   s.keys("3FFF").press(Key::F10);
   ASSERT_TRUE(s.wait_for("Sorry, entered number is greater than 8191"));
   s.keys(" ");
+  ASSERT_TRUE(s.wait_gone("Sorry, entered number is greater than 8191"));
+  s.settle();
+  EXPECT_EQ(s.screen().find("RESULT"), std::string::npos) << "the form goes on";
+  EXPECT_EQ(s.text(field_row(0), kInputCol, 4), "1FFF");
+  EXPECT_EQ(s.cursor().first, field_row(0)) << "the cursor stays on the field";
+  s.press(Key::F10);
   EXPECT_TRUE(s.wait_for("RESULT code=1 address=1FFF byte=0 frequency=1514000 step=50 free=0"));
 }
 

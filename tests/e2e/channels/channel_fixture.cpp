@@ -131,7 +131,7 @@ void ChannelsRun::open_form(bool again) {
   ASSERT_TRUE(s().wait_for(" CHANNEL DATA FORM ")) << s().dump();
   ASSERT_TRUE(wait_channel(1));
   ASSERT_TRUE(s().wait_for("<F10> Normal Exit   <Esc> Abort Changes ")) << s().dump();
-  s().settle();  // the whole form drawn
+  ASSERT_TRUE(s().wait_idle());  // the whole form drawn
 }
 
 std::string ChannelsRun::field(const std::string& label, int width) {
@@ -165,7 +165,7 @@ bool ChannelsRun::wait_until_left(const std::string& label) {
 }
 
 void ChannelsRun::go_to(const std::string& label) {
-  s().settle();  // keys sent before have moved the cursor where they move it
+  ASSERT_TRUE(s().wait_idle());  // keys sent before have moved the cursor where they move it
   const int target = row_of(s(), label);
   ASSERT_GE(target, 0) << "no row " << label << "\n" << s().dump();
   const std::pair<int, int> there{target, col(input_col(label)) + answer_offset(label)};
@@ -174,7 +174,7 @@ void ChannelsRun::go_to(const std::string& label) {
     s().press(before.first > target ? Key::Up : Key::Down);
     s().wait_until([&](Session& x) { return x.cursor() != before; }, "the cursor moving");
     // Drawing moves the terminal's cursor on its way: only where it rests counts.
-    s().settle();
+    ASSERT_TRUE(s().wait_idle());
   }
   ASSERT_TRUE(
       s().wait_until([&](Session& x) { return x.cursor() == there; }, "the cursor in " + label))

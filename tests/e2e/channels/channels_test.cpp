@@ -95,12 +95,12 @@ TEST(ChannelForm, RowsColumnsAndKeyLines) {
     EXPECT_EQ(run.field("Burst Duration (sec)", 4), " 3.2");
     EXPECT_EQ(run.field("RF Power Selection", 6), "Normal");
     EXPECT_EQ(run.field("Auxiliary Signaling Type", 6), "None  ");
-    // The key lines on the window's rows h - 4 and h - 3 (h = 23 rows), centred.
-    EXPECT_NE(s.row(kTop + 23 - 4).find("<PgUp> Prev Channel  <PgDn> Next Channel "),
-              std::string::npos)
+    // The key lines centred where every form has them: the exit keys on the third row from
+    // the window's bottom (screen row 22 of a window from row 2 to 24), the paging keys above.
+    EXPECT_EQ(s.text(22, 1 + (78 - 40) / 2, 40), "<F10> Normal Exit   <Esc> Abort Changes ")
         << s.dump();
-    EXPECT_NE(s.row(kTop + 23 - 3).find("<F10> Normal Exit   <Esc> Abort Changes "),
-              std::string::npos);
+    EXPECT_EQ(s.text(21, 1 + (78 - 41) / 2, 41), "<PgUp> Prev Channel  <PgDn> Next Channel ");
+    EXPECT_EQ(s.row(23).find("<F10>"), std::string::npos) << "nothing on the last inside row";
     EXPECT_TRUE(s.wait_for("Press <F1> for help."));
     EXPECT_EQ(s.cursor(), std::make_pair(kTop, 1 + 37)) << "the form starts in Channel Number";
     // Prompts and help keys of two kinds of rows.
@@ -116,6 +116,24 @@ TEST(ChannelForm, RowsColumnsAndKeyLines) {
     ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM "));
     EXPECT_TRUE(on_bar(s, "Edit:")) << "the command stays on the Edit bar";
   }
+}
+
+// A channel name takes what the radio stores, printable ASCII: both bytes of an e-acute typed
+// in UTF-8 are refused with the bell, so no other letters reach the image in their place.
+TEST(ChannelForm, ANameTakesOnlyPrintableAscii) {
+  ChannelsRun run(Model{});
+  Session& s = run.s();
+  run.open_form();
+  run.go_to("Channel Name");
+  const int bells = s.bell_count();
+  s.keys("a\xC3\xA9" "b");
+  ASSERT_TRUE(run.wait_field("Channel Name", "AB    ")) << s.dump();
+  EXPECT_TRUE(s.wait_until([&](Session& x) { return x.bell_count() >= bells + 2; }, "two bells"));
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM "));
+  const channels::ChannelTable table = table_of(run.save("ascii.cfg", false));
+  EXPECT_TRUE(table[0].named);
+  EXPECT_EQ(std::string(table[0].name), "AB    ");
 }
 
 // Without a control head that shows names there is no name row; F10 rewrites the names the
@@ -220,7 +238,7 @@ TEST(ChannelForm, ChannelNumberTypedWithItsLimits) {
     run.enter(kTxFreq, st.edit);
     ASSERT_TRUE(run.wait_field(kTxFreq, std::string(" ") + st.edit + ".0000"));
   }
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("Sorry"), std::string::npos);
   s.press(Key::F10);
   ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM "));
@@ -230,6 +248,70 @@ TEST(ChannelForm, ChannelNumberTypedWithItsLimits) {
   EXPECT_EQ(channel_of(saved, 1, band).tx.frequency, 1410000);
   EXPECT_EQ(channel_of(saved, 320, band).tx.frequency, 1500000);
   EXPECT_EQ(channel_of(saved, 25, band).tx.frequency, 1420000);
+}
+
+// PgUp and PgDn step from a channel number typed outside 1..320 as from any other, and the
+// range check then has its say: 999 back is 998, which shows the limit's message and channel
+// 320; 999 on is past the last channel, which is channel 1. Each channel shown takes an edit.
+TEST(ChannelForm, PagingFromATypedChannelNumber) {
+  ChannelsRun run(Model{});
+  Session& s = run.s();
+  run.open_form();
+  struct Step {
+    const char* typed;
+    Key key;
+    const char* message;  // empty: none
+    int shown;
+    const char* edit;  // typed into its transmit frequency then
+  } steps[] = {
+      {"999", Key::PgUp, "Sorry, entered number is greater than 320", 320, "150"},
+      {"24", Key::PgDn, "", 25, "142"},
+      {"999", Key::PgDn, "", 1, "141"},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(std::string(st.typed) + " " + harness::key_name(st.key));
+    run.go_to(kNumber);
+    s.keys(st.typed);
+    s.press(st.key);
+    if (*st.message) run.expect_message(st.message);
+    ASSERT_TRUE(run.wait_channel(st.shown)) << s.dump();
+    run.enter(kTxFreq, st.edit);
+    ASSERT_TRUE(run.wait_field(kTxFreq, std::string(" ") + st.edit + ".0000"));
+  }
+  s.settle();
+  EXPECT_EQ(s.screen().find("Sorry"), std::string::npos) << s.dump();
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM "));
+  const std::vector<std::uint8_t> saved = run.save("stepped.cfg", false);
+  const radio::Band band = model_band(run.model());
+  EXPECT_EQ(channel_of(saved, 320, band).tx.frequency, 1500000);
+  EXPECT_EQ(channel_of(saved, 25, band).tx.frequency, 1420000);
+  EXPECT_EQ(channel_of(saved, 1, band).tx.frequency, 1410000);
+}
+
+// A frequency the range check replaces stops PgDn and F10 alike: the form stays on the channel
+// with 0 shown and the cursor on the field, and only what is then accepted reaches the image.
+TEST(ChannelForm, AFrequencyTheRangeCheckReplacesKeepsTheChannel) {
+  for (const Key leave : {Key::PgDn, Key::F10}) {
+    SCOPED_TRACE(harness::key_name(leave));
+    ChannelsRun run(Model{});
+    Session& s = run.s();
+    run.open_form();
+    run.go_to(kRxFreq);
+    s.keys("100");
+    s.press(leave);
+    run.expect_message("Sorry, entered number is less than 136.0000");
+    EXPECT_TRUE(run.wait_field(kRxFreq, "   0.0000"));
+    EXPECT_TRUE(run.wait_channel(1)) << s.dump();
+    EXPECT_EQ(s.cursor().first, row_of(s, kRxFreq)) << "the cursor stays on the field";
+    s.keys("140");
+    s.press(Key::F10);
+    ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM ")) << s.dump();
+    const std::vector<std::uint8_t> saved = run.save("kept.cfg", false);
+    EXPECT_EQ(channel_of(saved, 1, model_band(run.model())).rx.frequency, 1400000);
+    for (int n = 2; n <= 320; ++n)
+      ASSERT_EQ(channel_bytes(saved, n), channel_bytes(run.loaded(), n)) << n;
+  }
 }
 
 // Out of the band a frequency becomes 0 (not programmed) with the band's limit in the
@@ -255,7 +337,7 @@ TEST(ChannelForm, FrequenciesOutsideTheBandAndTheChannelStep) {
       run.expect_message(c.message);
     } else {
       ASSERT_TRUE(run.wait_until_left(kRxFreq)) << c.typed;
-      s.settle();
+      ASSERT_TRUE(s.wait_idle());
       EXPECT_EQ(s.screen().find("Sorry"), std::string::npos) << c.typed;
     }
     EXPECT_TRUE(run.wait_field(kRxFreq, c.shown)) << c.typed << "\n" << s.dump();
@@ -305,7 +387,7 @@ TEST(ChannelForm, CtcssFormTakesOnlyTableTones) {
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_gone(" RECEIVE CTCSS FORM ")) << s.dump();
   ASSERT_TRUE(s.wait_for_at(row_of(s, kRxType), kShownCol, "    0.0")) << s.dump();
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("Sorry"), std::string::npos) << s.dump();
 
   run.go_to(kRxType);
@@ -344,6 +426,83 @@ TEST(ChannelForm, CtcssFormTakesOnlyTableTones) {
   EXPECT_EQ(ch.rx.ctcss_frequency, 1412);
   EXPECT_EQ(ch.tx.signaling_text, "None") << "CTCSS without a tone is no signaling";
   EXPECT_EQ(saved[image::channel_address(1) + 10], 0xFF);
+}
+
+// A tone or code the sub-form refuses keeps the sub-form up with the message, whether Enter
+// or F10 left the field: the channel keeps its signaling until a good value is accepted, and
+// Esc there keeps what the channel had (channel 3 of the demonstration radio: CTCSS 107.2;
+// channel 4: DCS 023).
+TEST(ChannelForm, ARefusedToneOrCodeKeepsTheChannelsSignaling) {
+  struct Case {
+    int channel;
+    const char* label;
+    const char* title;
+    const char* typed;
+    const char* message;
+    int col;
+    const char* refused;  // the field after the message
+    const char* then;     // typed before F10 in the sub-form; null: Esc
+  } cases[] = {
+      {3, kRxType, " RECEIVE CTCSS FORM ", "141.3",
+       "Sorry, 141.3 is NOT a valid CTCSS frequency.  Press <F1> for help.", kCtcssCol, "   0.0",
+       nullptr},
+      {3, kTxType, " TRANSMIT CTCSS FORM ", "141.3",
+       "Sorry, 141.3 is NOT a valid CTCSS frequency.  Press <F1> for help.", kCtcssCol, "   0.0",
+       "141.2"},
+      {4, kRxType, " RECEIVE DCS FORM ", "7777", "Sorry, entered number is greater than 777",
+       kDcsCol, "   0", nullptr},
+      {4, kTxType, " TRANSMIT DCS FORM ", "7777", "Sorry, entered number is greater than 777",
+       kDcsCol, "   0", "754"},
+  };
+  const Model demo{.number = "47-5102B"};
+  const std::vector<std::uint8_t> loaded = image_of(read_file(shipped("demo.hex")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.title) + c.typed);
+    ChannelsRun run(demo, loaded);
+    Session& s = run.s();
+    run.open_form();
+    s.press(Key::PgDn, c.channel - 1);
+    ASSERT_TRUE(run.wait_channel(c.channel));
+    run.go_to(c.label);
+    s.press(Key::Enter);  // the type stays: the sub-form offers the tone or code there is
+    ASSERT_TRUE(s.wait_for(c.title)) << s.dump();
+    s.keys(c.typed);
+    s.press(Key::F10);
+    run.expect_message(c.message);
+    s.settle();
+    EXPECT_NE(s.screen().find(c.title), std::string::npos) << "the sub-form stays\n" << s.dump();
+    EXPECT_TRUE(s.wait_for_at(kSubRow, c.col, c.refused)) << s.dump();
+    EXPECT_EQ(s.cursor().first, kSubRow) << "the cursor stays on the field";
+    if (c.then) {
+      s.keys(c.then);
+      s.press(Key::F10);
+    } else {
+      s.press(Key::Esc);
+    }
+    ASSERT_TRUE(s.wait_gone(c.title)) << s.dump();
+    s.press(Key::F10);
+    ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM ")) << s.dump();
+    const std::vector<std::uint8_t> saved = run.save("signaling.cfg", false);
+    const radio::Band band = model_band(demo);
+    const channels::ChannelFields before = channel_of(loaded, c.channel, band);
+    const channels::ChannelFields after = channel_of(saved, c.channel, band);
+    const bool rx = std::string(c.label) == kRxType;
+    const channels::ChannelFields::Side& changed = rx ? after.rx : after.tx;
+    const channels::ChannelFields::Side& kept = rx ? before.rx : before.tx;
+    EXPECT_EQ(changed.signaling_text, kept.signaling_text);
+    if (c.col == kCtcssCol) {
+      EXPECT_EQ(changed.ctcss_frequency, c.then ? 1412 : kept.ctcss_frequency);
+    } else {
+      EXPECT_EQ(changed.dcs_code, c.then ? 754 : kept.dcs_code);
+    }
+    // The other side, and every other channel, as they were.
+    EXPECT_EQ(rx ? after.tx.signaling_shown : after.rx.signaling_shown,
+              rx ? before.tx.signaling_shown : before.rx.signaling_shown);
+    for (int n = 1; n <= 320; ++n) {
+      if (n == c.channel) continue;
+      ASSERT_EQ(channel_bytes(saved, n), channel_bytes(loaded, n)) << n;
+    }
+  }
 }
 
 // DCS: a minus sign in front gives an inverted code, shown as -023 and stored inverted.
@@ -397,7 +556,7 @@ TEST(ChannelForm, PagingOverASignalingType) {
   run.go_to(kRxType);
   s.press(Key::PgDn);
   ASSERT_TRUE(run.wait_channel(2));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(" RECEIVE CTCSS FORM "), std::string::npos) << s.dump();
 
   choose(run, kRxType, "CTCSS");
@@ -458,7 +617,7 @@ TEST(ChannelForm, ThroughTheModelGate) {
       s.press(Key::Esc);
       ASSERT_TRUE(s.wait_gone(kRadioId));
       EXPECT_TRUE(on_bar(s, "Command:")) << "-1: back to the top bar";
-      s.settle();
+      ASSERT_TRUE(s.wait_idle());
       EXPECT_EQ(s.screen().find(" CHANNEL DATA FORM "), std::string::npos);
       continue;
     }
@@ -507,7 +666,7 @@ TEST(ChannelForm, EscAfterSeveralChannelsChangesNothing) {
   s.press(Key::Esc);
   ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM "));
   EXPECT_TRUE(s.wait_for("File and Local Configuration Data Same")) << s.dump();
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("File Save Required"), std::string::npos);
   EXPECT_EQ(run.save("esc.cfg", true), run.loaded());
 }

@@ -155,8 +155,7 @@ bool on_bar(harness::Session& s, const std::string& title) {
 }
 
 bool stays_on_bar(harness::Session& s, const std::string& title) {
-  s.settle();
-  return s.row(0).rfind(title, 0) == 0;
+  return s.wait_idle() && s.row(0).rfind(title, 0) == 0;
 }
 
 void dismiss_title(harness::Session& s) {

@@ -153,7 +153,7 @@ TEST_F(Ending, TheNextStartTellsOfTheRecoveryFileAndLoadTakesItBack) {
     // as it was.
     open_menu(s, {"File", "Save"});
     ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_EQ(s.screen().find(kRecovery), std::string::npos) << s.dump();
     s.press(harness::Key::Esc);
     ASSERT_TRUE(s.wait_gone(" FILE NAME FORM "));
@@ -168,7 +168,7 @@ TEST_F(Ending, TheNextStartTellsOfTheRecoveryFileAndLoadTakesItBack) {
     // Nothing to load back: Load offers the file in use no more than any other.
     open_menu(s, {"File", "Load"});
     ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_EQ(s.screen().find(kRecovery), std::string::npos) << s.dump();
   }
   harness::remove_tree(dir);

@@ -123,7 +123,7 @@ TEST(Save, TheLaterAnswerWins) {
       EXPECT_TRUE(s.wait_for("File and Local Configuration Data Same")) << c.name;
     } else {
       EXPECT_TRUE(on_bar(s, "Command:")) << c.name;
-      s.settle();
+      ASSERT_TRUE(s.wait_idle());
       EXPECT_EQ(s.screen().find("FILE NAME FORM"), std::string::npos) << c.name;
     }
     EXPECT_EQ(std::filesystem::exists(s.cwd() + "/later.cfg"), c.saved) << c.name;
@@ -136,7 +136,7 @@ TEST(Save, CancelAtTheModelQuestionSavesNothing) {
   open_menu(s, {"File", "Save"});
   answer(s, kNoModel, false);
   EXPECT_TRUE(on_bar(s, "Command:"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("FILE NAME FORM"), std::string::npos);
 }
 
@@ -267,7 +267,7 @@ TEST(Save, AnotherExistingFileAsksFirst) {
   // The name offered next is still the one from before.
   open_menu(s, {"File", "Save"});
   ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("other.cfg"), std::string::npos);
   s.keys("other.cfg");
   ASSERT_TRUE(s.wait_for("other.cfg"));
@@ -300,7 +300,7 @@ TEST(Save, TheCurrentFileOrANewOneDoesNotAsk) {
   ASSERT_TRUE(s.wait_gone(" FILE NAME FORM "));
   ASSERT_TRUE(s.wait_for("./mine.cfg"));
   ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("already exists"), std::string::npos);
   EXPECT_EQ(crlf_lines(read_file(s.cwd() + "/mine.cfg")).size(), 513u);
 }
@@ -346,13 +346,13 @@ TEST(FileNameForm, CharactersBeyondAsciiAreRefusedWithAMessage) {
     const int bells = s.bell_count();
     s.send(c.burst);
     ASSERT_TRUE(s.wait_for(kNotAscii));
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_EQ(s.bell_count(), bells + 1);
     EXPECT_EQ(s.text(field_row, field_col, 20), c.before + std::string(20 - c.before.size(), ' '));
     if (c.esc) {
       s.press(Key::Esc);
       ASSERT_TRUE(s.wait_gone(kNotAscii));
-      s.settle();
+      ASSERT_TRUE(s.wait_idle());
       ASSERT_TRUE(s.wait_for(" FILE NAME FORM ")) << "Esc ends only the message";
     }
     s.keys(c.after);
@@ -422,7 +422,7 @@ TEST(Load, AFileWithAKnownModel) {
   EXPECT_TRUE(s.wait_for("known.cfg"));
   EXPECT_TRUE(s.wait_for("Local Configuration Contains Data"));
   EXPECT_TRUE(s.wait_for("47-1101A")) << "the identification shows under the data line";
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("Unknown Model"), std::string::npos);
   EXPECT_TRUE(on_bar(s, "Command:"));
 
@@ -490,7 +490,7 @@ TEST(Load, FailuresAreReported) {
     EXPECT_TRUE(s.wait_for(c.replaced ? kRadioStale : kRadioSame));
     EXPECT_TRUE(s.wait_for(c.data ? kHasData : kIsClear));
     if (c.replaced) {
-      s.settle();
+      ASSERT_TRUE(s.wait_idle());
       EXPECT_EQ(s.screen().find("47-1101A"), std::string::npos)
           << "the identification follows the image";
     }
@@ -562,7 +562,7 @@ TEST(Load, DamagedRecordsAreTold) {
   // writes them with good checksums.
   open_menu(s, {"File", "Save"});
   ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("File is current"), std::string::npos);
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same"));
@@ -605,6 +605,43 @@ TEST(FileNameForm, LayoutAndTheNameOfAFailedLoad) {
                                                           << s.dump();
   s.press(Key::Esc);
   ASSERT_TRUE(s.wait_gone(" FILE NAME FORM "));
+}
+
+// A name typed to the field's last place (60 characters) says so: the bell, when the setup
+// asks for it, and the prompt line; what is typed after it is refused. Taking a character
+// away gives the usual prompt back.
+TEST(FileNameForm, ANameThatFillsTheFieldSaysSo) {
+  constexpr const char* kFull = "The field is full: a file name of 60 characters at most fits.";
+  constexpr const char* kPrompt = "Please enter a valid filename with optional path.";
+  struct Case {
+    const char* name;
+    std::string setup;  // arv.cfg; empty: none (the bell rings)
+    bool bell;
+  } cases[] = {{"bell on", "", true}, {"bell off", ":00000001FF\r\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArvRun run(StartOptions{.setup = c.setup});
+    Session& s = run.session();
+    open_menu(s, {"File", "Load"});
+    ASSERT_TRUE(s.wait_for(" FILE NAME FORM "));
+    const int bells = s.bell_count();
+    s.keys(std::string(59, 'n'));
+    ASSERT_TRUE(s.wait_for(std::string(59, 'n')));
+    s.settle();
+    EXPECT_EQ(s.bell_count(), bells) << "59 characters fit without a word";
+    EXPECT_TRUE(s.wait_for_at(s.rows() - 1, 0, kPrompt));
+    s.keys("x");
+    EXPECT_TRUE(s.wait_for_at(s.rows() - 1, 0, kFull)) << s.dump();
+    s.keys(".cfg");  // no room: refused
+    s.settle();
+    EXPECT_EQ(s.bell_count(), c.bell ? bells + 1 + 4 : bells);
+    EXPECT_NE(s.screen().find(std::string(59, 'n') + "x"), std::string::npos);
+    EXPECT_EQ(s.screen().find("x.cfg"), std::string::npos);
+    s.press(Key::Backspace);
+    EXPECT_TRUE(s.wait_for_at(s.rows() - 1, 0, kPrompt)) << s.dump();
+    s.press(Key::Esc);
+    ASSERT_TRUE(s.wait_gone(" FILE NAME FORM "));
+  }
 }
 
 TEST(Load, LoadingADirectoryFailsCleanly) {

@@ -135,7 +135,7 @@ TEST(Setup, SetupFileWithOnlyTheEndRecord) {
   open_setup(s);
   const int bells = s.bell_count();
   s.keys("x");
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.bell_count(), bells) << "the bell is off from the start";
   const int bell = row_of(s, kBell);
   EXPECT_EQ(answer_at(s, bell), "N");
@@ -224,7 +224,7 @@ TEST(Setup, FailedSaveIsReportedAndTheSettingsStay) {
     EXPECT_EQ(answer_at(s, row_of(s, kBell)), "N") << c.name << ": the answer holds for the run";
     const int bells = s.bell_count();
     s.keys("x");
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_EQ(s.bell_count(), bells) << c.name << ": the bell is off";
     s.press(Key::Esc);
     ASSERT_TRUE(setup_done(s)) << c.name;
@@ -258,7 +258,7 @@ TEST(Setup, ColourAndBellApplyAtOnce) {
   open_setup(s);
   bells = s.bell_count();
   s.keys("x");
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.bell_count(), bells) << "the bell is off";
 }
 
@@ -348,7 +348,7 @@ TEST(Setup, ReopensThePort) {
   ASSERT_TRUE(s.wait_for("COM2:"));
   s.press(Key::F10);
   ASSERT_TRUE(setup_done(s));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("Unable to open comm port"), std::string::npos)
       << "COM2 (the simulated radio) opens";
 }
@@ -366,7 +366,7 @@ TEST(Setup, TheRadioKeepsWhatWasDownloadedAcrossAReopen) {
   open_setup(s);
   s.press(Key::F10);
   ASSERT_TRUE(setup_done(s));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("Unable to open comm port"), std::string::npos);
 
   open_menu(s, {"Radio", "Verify"});

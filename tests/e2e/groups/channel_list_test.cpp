@@ -144,7 +144,7 @@ TEST(ChannelList, NoRoomOpensNoGrid) {
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_gone("No more room for channels"));
   EXPECT_TRUE(s.wait_for(kGroupTitle));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kGridTitle), std::string::npos);
   s.press(Key::F10);
   ASSERT_TRUE(s.wait_gone(kGroupTitle));
@@ -195,6 +195,41 @@ TEST(ChannelList, CellsRemoveRepeatAndRefuseChannels) {
                          entries(2, {11, 12, 13, 14, 15, 16, 17, 18}) +
                          entries(3, {19, 20, 21, 22, 23, 7, 8, 9, 10}));
   EXPECT_EQ(pool_words(save_image(s, "lists.cfg")), pool_words(expected));
+}
+
+// Esc after a cell's message ends only the message: the grid stays with the cell emptied, and
+// what is typed next is taken when the grid is accepted.
+TEST(ChannelList, EscAfterACellMessageEndsOnlyTheMessage) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  const std::vector<std::uint8_t> loaded = demo_image();  // group 1 holds 1 2 3 4 5 6 24
+  load_image(s, loaded);
+  open_groups(s);
+  const Grid g = open_grid(s, 19);
+  s.press(Key::Enter, 7);
+  ASSERT_TRUE(cursor_in_cell(s, g, 7)) << s.dump();
+  for (const char* typed : {"400", "30"}) {
+    SCOPED_TRACE(typed);
+    s.keys(typed);
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.wait_for("Sorry, ")) << s.dump();
+    s.press(Key::Esc);
+    ASSERT_TRUE(s.wait_gone("Sorry, "));
+    s.settle();
+    EXPECT_NE(s.screen().find(kGridTitle), std::string::npos) << "the grid stays\n" << s.dump();
+    EXPECT_TRUE(cursor_in_cell(s, g, 7));
+    EXPECT_EQ(s.text(g.cell_row(7), g.cell_col(7), 3), "  0");
+  }
+  s.keys("12");
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(kGridTitle)) << s.dump();
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(kGroupTitle));
+  std::vector<std::uint8_t> expected = loaded;
+  set_pool(expected, entries(1, {1, 2, 3, 4, 5, 6, 24, 12}) +
+                         entries(2, {11, 12, 13, 14, 15, 16, 17, 18}) +
+                         entries(3, {19, 20, 21, 22, 23, 7, 8, 9, 10}));
+  EXPECT_EQ(pool_words(save_image(s, "esc.cfg")), pool_words(expected));
 }
 
 // Esc in the grid writes nothing. An accepted grid writes the pool at once and the flags say

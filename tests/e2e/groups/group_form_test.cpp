@@ -273,6 +273,107 @@ TEST(GroupForm, PriorityChannelsMustBeDefined) {
   EXPECT_EQ(big16(b, group_at(1) + 5), 0xFE00) << "no priority channel 2; its code kept";
 }
 
+// A value a check replaces stops PgDn and F10 alike: the form stays on the group, showing the
+// replaced value, and only what the user then accepts reaches the image.
+TEST(GroupForm, AReplacedValueStopsTheStepAndTheAccept) {
+  for (const Key leave : {Key::PgDn, Key::F10}) {
+    SCOPED_TRACE(harness::key_name(leave));
+    ArvRun run(StartOptions{});
+    Session& s = run.session();
+    const std::vector<std::uint8_t> loaded = demo_image();
+    load_image(s, loaded);
+    open_groups(s);
+    enter(s, kRatioRow, 31, 2, "1", leave);
+    ASSERT_TRUE(s.wait_for("Sorry, entered number is less than 2")) << s.dump();
+    s.press(Key::Esc);  // ends only the message
+    ASSERT_TRUE(s.wait_gone("Sorry, entered number is less than 2"));
+    EXPECT_TRUE(shows(s, kRatioRow, 31, " 8")) << "the default, shown";
+    EXPECT_TRUE(cursor_at(s, kRatioRow, 31)) << "the cursor stays on the field";
+    EXPECT_TRUE(shows(s, 0, 31, " 1")) << "still group 1";
+    s.keys("3");
+    s.press(Key::F10);
+    ASSERT_TRUE(s.wait_gone(kGroupTitle)) << s.dump();
+    std::vector<std::uint8_t> expected = loaded;
+    expected[group_at(1) + 0x0E] =
+        static_cast<std::uint8_t>((loaded[group_at(1) + 0x0E] & 0xF8) | (3 - 1));
+    EXPECT_EQ(save_image(s, "replaced.cfg"), expected);
+  }
+}
+
+// PgUp and PgDn step from a group number typed outside 1..16 as they step from any other, and
+// the range check then has its say: 20 back is 19, which shows the limit's message and group
+// 16; 20 on is past the last group, which is group 1. Group 16 is a copy of group 2 (an
+// erased one would bring its own messages).
+TEST(GroupForm, SteppingFromATypedGroupNumber) {
+  ArvRun run(StartOptions{});
+  Session& s = run.session();
+  std::vector<std::uint8_t> b = demo_image();
+  for (std::size_t i = 0; i < 32; ++i) b[group_at(16) + i] = b[group_at(2) + i];
+  load_image(s, b);
+  open_groups(s);
+  struct Step {
+    const char* typed;
+    Key key;
+    const char* message;  // "" when none
+    const char* number;   // the group shown then
+  } steps[] = {
+      {"20", Key::PgUp, "Sorry, entered number is greater than 16", "16"},
+      {"2", Key::PgDn, "", " 3"},
+      {"20", Key::PgDn, "", " 1"},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(std::string(st.typed) + " " + harness::key_name(st.key));
+    ASSERT_TRUE(go_to(s, kNumberRow, 31, 2));
+    s.keys(st.typed);
+    s.press(st.key);
+    if (*st.message) {
+      ASSERT_TRUE(s.wait_for(st.message)) << s.dump();
+      s.press(Key::Enter);
+      ASSERT_TRUE(s.wait_gone(st.message));
+    }
+    EXPECT_TRUE(shows(s, kNumberRow, 31, st.number)) << s.dump();
+  }
+  s.settle();
+  EXPECT_EQ(s.screen().find("Sorry"), std::string::npos) << s.dump();
+  EXPECT_TRUE(shows(s, 1, 31, "OP")) << "group 1's record is shown";
+}
+
+// Esc after a priority channel's message ends only the message: the form and the edits made
+// before it stay, and F10 then writes them.
+TEST(GroupForm, EscAfterAPriorityMessageEndsOnlyTheMessage) {
+  const char* messages[] = {"Sorry, entered channel is outside valid range <1..320>.",
+                            "Sorry, channel 25 has not yet been defined.  Press <F1> for help."};
+  const char* typed[] = {"321", "25"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(typed[i]);
+    ArvRun run(StartOptions{});
+    Session& s = run.session();
+    const std::vector<std::uint8_t> loaded = demo_image();
+    load_image(s, loaded);
+    open_groups(s);
+    s.press(Key::PgDn);  // an edit on group 2, kept in the table
+    ASSERT_TRUE(shows(s, 1, 31, "MT"));
+    enter(s, kRatioRow, 31, 2, "3", Key::Up);
+    ASSERT_TRUE(shows(s, kRatioRow, 31, " 3"));
+    enter(s, kPri1Row, 30, 3, typed[i]);
+    ASSERT_TRUE(s.wait_for(messages[i])) << s.dump();
+    s.press(Key::Esc);
+    ASSERT_TRUE(s.wait_gone(messages[i]));
+    s.settle();
+    EXPECT_NE(s.screen().find(kGroupTitle), std::string::npos) << "the form stays\n" << s.dump();
+    EXPECT_TRUE(cursor_at(s, kPri1Row, 30));
+    EXPECT_TRUE(shows(s, kPri1Row, 30, "  0"));
+    s.keys("12");
+    s.press(Key::F10);
+    ASSERT_TRUE(s.wait_gone(kGroupTitle));
+    std::vector<std::uint8_t> expected = loaded;
+    expected[group_at(2) + 0x0E] =
+        static_cast<std::uint8_t>((loaded[group_at(2) + 0x0E] & 0xF8) | (3 - 1));
+    expected[group_at(2) + 4] = 11;  // priority channel 1: channel 12
+    EXPECT_EQ(save_image(s, "priority.cfg"), expected);
+  }
+}
+
 // Stepping takes the shown group's edits into the table, not into the image: Esc after a step
 // drops the edits of both groups, F10 writes both.
 TEST(GroupForm, EditsOfGroupsSteppedThroughAreWrittenOnlyOnF10) {

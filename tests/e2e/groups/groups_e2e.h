@@ -95,7 +95,7 @@ inline bool go_to(harness::Session& s, int r, int c, int width) {
   };
   std::string path;
   for (int tabs = 0; tabs < 40; ++tabs) {
-    s.settle(std::chrono::milliseconds(50));
+    if (!s.wait_idle()) return false;
     if (inside(s)) return true;
     if (s.screen().find(" CHANNEL LIST - GROUP ") != std::string::npos) {
       s.press(harness::Key::Esc);

@@ -59,6 +59,7 @@ TEST(Install, TheInstalledProgramFindsItsFilesInAnyPrefix) {
                               log.string() + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << read_all(log);
   EXPECT_TRUE(fs::is_regular_file(prefix / "bin" / "arv"));
+  EXPECT_FALSE(fs::exists(prefix / "bin" / "arv-test")) << "the tests' build is not installed";
   for (const char* name : {"arv.hlp", "arv.chl", "arv.clr"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "arv" / name)) << name;
   }

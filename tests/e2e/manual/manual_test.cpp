@@ -128,7 +128,7 @@ TEST(Manual, FormLayout) {
   s.press(Key::Esc);
   ASSERT_TRUE(s.wait_gone("PROM VALUE"));
   leave(s, Key::Esc);
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_NE(s.text(0, 76, 4), "FORM") << "the FORM indicator goes with the form";
 }
 
@@ -217,7 +217,7 @@ TEST(Manual, EscAfterSeveralPokesChangesNothing) {
   s.press(Key::PgUp);
   ASSERT_TRUE(form.shows(2, 0xE2));
   leave(s, Key::Esc);
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_NE(s.screen().find("Local Configuration Data is Clear"), std::string::npos)
       << "Esc leaves the change flags as they were";
   EXPECT_EQ(save_image(s, "untouched.cfg", {kNoData, kNoModel}), bytes);
@@ -313,6 +313,32 @@ TEST(Manual, RangeChecks) {
   }
 }
 
+// A value the range check replaces stops PgDn and F10 alike: the form stays at its address
+// with the replaced value shown and the cursor on it, and the next F10 takes what it shows.
+TEST(Manual, AReplacedValueKeepsTheFormOnItsAddress) {
+  for (const Key key : {Key::PgDn, Key::F10}) {
+    SCOPED_TRACE(harness::key_name(key));
+    ArvRun run(StartOptions{.ident = kValidIdent});
+    Session& s = run.session();
+    std::vector<std::uint8_t> expected = defaults();
+    ManualForm form = open_manual(s);
+    s.keys("10").press(Key::Enter);
+    ASSERT_TRUE(form.shows(0x10, expected[0x10]));
+    s.press(Key::Tab).keys("1FF").press(key);
+    ASSERT_TRUE(s.wait_for("Sorry, entered number is greater than 255")) << s.dump();
+    s.press(Key::Esc);  // takes the message away, nothing else
+    ASSERT_TRUE(s.wait_gone("Sorry, entered number is greater than 255"));
+    EXPECT_TRUE(form.shows(0x10, 0)) << s.dump();
+    EXPECT_EQ(s.cursor().first, form.row(5)) << "the cursor stays on the value";
+    s.settle();
+    EXPECT_NE(s.screen().find(kTitle), std::string::npos) << "the form goes on";
+    s.keys("42");
+    leave(s, Key::F10);
+    expected[0x10] = 0x42;
+    EXPECT_EQ(save_image(s, "kept.cfg"), expected);
+  }
+}
+
 // F10 with another address typed leaves that field first: the form moves there and stays.
 TEST(Manual, AcceptWithAnotherAddressTypedMovesThere) {
   ArvRun run(StartOptions{});
@@ -322,7 +348,7 @@ TEST(Manual, AcceptWithAnotherAddressTypedMovesThere) {
   ASSERT_TRUE(form.shows(0, bytes[0]));
   s.keys("20").press(Key::F10);
   ASSERT_TRUE(form.shows(0x20, bytes[0x20]));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_NE(s.screen().find(kTitle), std::string::npos);
   leave(s, Key::F10);
 }

@@ -182,7 +182,7 @@ TEST(Options, GateLeftWithoutAValidModel) {
   s.press(Key::Esc);
   ASSERT_TRUE(form_closed(s, kRadioIdTitle));
   EXPECT_TRUE(on_bar(s, "Command:")) << "-1: back to the top bar";
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kOptionsTitle), std::string::npos);
   EXPECT_TRUE(s.wait_for("Local Configuration Data is Clear"));
 }

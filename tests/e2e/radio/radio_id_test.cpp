@@ -221,33 +221,122 @@ TEST(RadioId, ValidModelAllowsOnlyTheControlHeadType) {
 }
 
 // Where the reference can be chosen, it must be 12.5 or 5.0 kHz; 5.0 moves the constants that
-// follow from it.
+// follow from it. Left with Enter or F10, a refused reference shows 12.5 and keeps the cursor:
+// F10 does not accept it.
 TEST(RadioId, ReferenceIsTwelveAndAHalfOrFive) {
+  for (const Key leave : {Key::Enter, Key::F10}) {
+    SCOPED_TRACE(harness::key_name(leave));
+    ArvRun run(StartOptions{});
+    Session& s = run.session();
+    open_radio_id(s);
+    s.keys("6101 ");
+    s.press(Key::Enter, 2);
+    ASSERT_TRUE(cursor_at(s, kReferenceRow, kInputCol + 1));
+    EXPECT_EQ(field(s, kReferenceRow, kInputCol + 1, 5), " 12.5");
+    s.keys("6.2");
+    s.press(leave);
+    ASSERT_TRUE(s.wait_for(kBadReference)) << s.dump();
+    EXPECT_EQ(field(s, kReferenceRow, kInputCol + 1, 5), " 12.5");
+    s.keys("x");  // any key takes the message away; it is not typed
+    ASSERT_TRUE(s.wait_gone(kBadReference));
+    EXPECT_TRUE(cursor_at(s, kReferenceRow, kInputCol + 1));
+    EXPECT_EQ(field(s, kReferenceRow, kInputCol + 1, 5), " 12.5");
+    EXPECT_NE(s.screen().find(kRadioIdTitle), std::string::npos) << "the form goes on";
+    s.keys("5.0");
+    s.press(Key::Enter);
+    EXPECT_TRUE(cursor_at(s, kSerialRow, kInputCol));
+    s.press(Key::F10);
+    ASSERT_TRUE(form_closed(s, kRadioIdTitle));
+    const auto b = save_image(s, "five.cfg");
+    EXPECT_EQ(text_at(b, 0x1880, 8), "47-6101 ");
+    EXPECT_EQ(big16(b, 0x1890), 50);
+    EXPECT_EQ(big16(b, 0x1892), 2560) << "the divider follows the accepted reference";
+    EXPECT_EQ(static_cast<std::int32_t>(big32(b, 0x18D9)), 14000);
+  }
+}
+
+// Text fields take what the radio stores, printable ASCII: both bytes of an e-acute typed in
+// UTF-8 are refused with the bell. Such a byte in a loaded file shows as a space, and F10
+// writes the space.
+TEST(RadioId, TextFieldsTakeOnlyPrintableAscii) {
   ArvRun run(StartOptions{});
   Session& s = run.session();
+  std::vector<std::uint8_t> b = image_of(read_file(shipped("demo.hex")));
+  ASSERT_EQ(text_at(b, 0x18B0, 16), "LAKESIDE UTILITY");
+  b[0x18B0 + 2] = 0xE9;
+  write_file(s.cwd() + "/accent.cfg", records_of(b));
+  open_menu(s, {"File", "Load"});
+  enter_file_name(s, "Load from disk using filename:", "accent.cfg");
+  ASSERT_TRUE(s.wait_for("File and Local Configuration Data Same")) << s.dump();
   open_radio_id(s);
-  s.keys("6101 ");
-  s.press(Key::Enter, 2);
-  ASSERT_TRUE(cursor_at(s, kReferenceRow, kInputCol + 1));
-  EXPECT_EQ(field(s, kReferenceRow, kInputCol + 1, 5), " 12.5");
-  s.keys("6.2");
-  s.press(Key::Enter);
-  ASSERT_TRUE(s.wait_for(kBadReference)) << s.dump();
-  EXPECT_EQ(field(s, kReferenceRow, kInputCol + 1, 5), " 12.5");
-  s.keys("x");  // any key takes the message away; it is not typed
-  ASSERT_TRUE(s.wait_gone(kBadReference));
-  EXPECT_TRUE(cursor_at(s, kReferenceRow, kInputCol + 1));
-  EXPECT_EQ(field(s, kReferenceRow, kInputCol + 1, 5), " 12.5");
-  s.keys("5.0");
-  s.press(Key::Enter);
-  EXPECT_TRUE(cursor_at(s, kSerialRow, kInputCol));
+  EXPECT_EQ(field(s, kSerialRow + 1, kInputCol, 16), "LA ESIDE UTILITY") << s.dump();
+  s.press(Key::Down);  // side and reference are display-only under a valid model
+  ASSERT_TRUE(cursor_at(s, kSerialRow, kInputCol));
+  const int bells = s.bell_count();
+  s.keys("sn\xC3\xA9-1");
+  ASSERT_TRUE(s.wait_for_at(screen_row(kSerialRow), screen_col(kInputCol), "SN-1            "))
+      << s.dump();
+  EXPECT_TRUE(s.wait_until([&](Session& x) { return x.bell_count() >= bells + 2; }, "two bells"));
   s.press(Key::F10);
   ASSERT_TRUE(form_closed(s, kRadioIdTitle));
-  const auto b = save_image(s, "five.cfg");
-  EXPECT_EQ(text_at(b, 0x1880, 8), "47-6101 ");
-  EXPECT_EQ(big16(b, 0x1890), 50);
-  EXPECT_EQ(big16(b, 0x1892), 2560) << "the divider follows the accepted reference";
-  EXPECT_EQ(static_cast<std::int32_t>(big32(b, 0x18D9)), 14000);
+  const auto saved = save_image(s, "ascii.cfg");
+  EXPECT_EQ(text_at(saved, 0x18A0, 16), "SN-1            ");
+  EXPECT_EQ(text_at(saved, 0x18B0, 16), "LA ESIDE UTILITY");
+}
+
+// A new radio, its identification block erased, is read in with "Assuming Valid.": that is no
+// factory model to protect, and a model of the table is taken as on a cleared image, typed or
+// chosen from the field's list (F2: every model with its band and reference). The side and
+// reference come from the model's row; F10 applies it.
+TEST(RadioId, ANewRadioIsGivenAModelNumber) {
+  for (const bool from_list : {false, true}) {
+    SCOPED_TRACE(from_list ? "chosen from the list" : "typed");
+    struct Dir {
+      std::string path = harness::make_temp_dir();
+      ~Dir() { harness::remove_tree(path); }
+    } dir;
+    harness::copy_data_files(dir.path);
+    Session s = Session::start(
+        {.cwd = dir.path,
+         .env = {{"ARV_COM1", "sim:blank"}, {"XDG_DATA_HOME", dir.path + "/data-home"}}});
+    s.dismiss_title();
+    open_menu(s, {"Radio", "Upload"});
+    ASSERT_TRUE(s.wait_for("from radio.  Assuming Valid.")) << s.dump();
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.wait_for("Upload complete.  Backup of the radio saved as")) << s.dump();
+    s.press(Key::Enter);
+    ASSERT_TRUE(on_bar(s, "Command:"));
+    open_radio_id(s);
+    EXPECT_EQ(field(s, kModelRow, kInputCol, 8), "47-     ") << "the erased model reads blank";
+    if (from_list) {
+      s.press(Key::F2);
+      ASSERT_TRUE(s.wait_for("47-1101A    30-36 MHz   2.5 kHz")) << s.dump();
+      // Table order: 84 models before 47-5101A, then 5102A, 5103A, 5101B, 5102B.
+      s.press(Key::PgDn, 5);  // 18 entries a page: entry 90
+      s.press(Key::Up, 2);
+      ASSERT_TRUE(s.wait_for("47-5102B  450-470 MHz  12.5 kHz")) << s.dump();
+      s.press(Key::Enter);
+      ASSERT_TRUE(s.wait_for_at(screen_row(kModelRow), screen_col(kInputCol), "47-5102B"))
+          << s.dump();
+    } else {
+      s.keys("5102B");
+    }
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.wait_for_at(screen_row(kInjectionRow), screen_col(kInputCol), "Low Side "))
+        << s.dump();
+    EXPECT_TRUE(s.wait_for_at(screen_row(kReferenceRow), screen_col(kInputCol + 1), " 12.5"));
+    s.settle();
+    EXPECT_EQ(s.screen().find(kHeadOnly), std::string::npos) << s.dump();
+    s.press(Key::F10);
+    ASSERT_TRUE(form_closed(s, kRadioIdTitle));
+    EXPECT_TRUE(s.wait_for("47-5102B")) << "the status panel shows the model";
+    const auto b = save_image(s, "new.cfg");
+    EXPECT_EQ(text_at(b, 0x1880, 8), "47-5102B");
+    EXPECT_EQ(static_cast<std::int32_t>(big32(b, 0x1888)), -700000) << "low-side injection";
+    EXPECT_EQ(big16(b, 0x1890), 125) << "12.5 kHz";
+    EXPECT_EQ(big16(b, 0x189C), 0x0470) << "the band's upper limit";
+    EXPECT_EQ(big16(b, 0x189E), 0x0450) << "the band's lower limit";
+  }
 }
 
 // Esc leaves the image and the change flags as they were, even after a model number was

@@ -175,7 +175,7 @@ TEST(RadioTestMenu, BeepPlaysEveryToneAndReleasesThem) {
   ASSERT_TRUE(s.wait_gone(kBeepWait, 60s));
   EXPECT_TRUE(on_bar(s, "Radio Test:"));
   EXPECT_TRUE(line_released(s));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos);
   EXPECT_EQ(arv->records(), 1 + 7 * 4);
   EXPECT_EQ(arv->state_line("tone 2"), "tone 2: FF");
@@ -192,7 +192,7 @@ TEST(RadioTestMenu, ALinkFailureEndsTheBeepSequenceQuietly) {
   ASSERT_TRUE(s.wait_gone(kBeepWait));
   EXPECT_TRUE(on_bar(s, "Radio Test:"));
   EXPECT_TRUE(line_released(s));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos);
   EXPECT_EQ(arv->records(), 4);
   EXPECT_EQ(arv->state_line("connection"), "connection: closed");
@@ -236,12 +236,16 @@ TEST(RadioTestMenu, LampCancelledStillEndsOnTheFinalCode) {
 }
 
 // Cancelled, the display test still blanks the display; with a model whose control head shows
-// no names it writes three positions.
+// no names it writes three positions. Its box says how to stop it, on the row above its
+// bottom border (where a transfer's box says how to stop the transfer).
 TEST(RadioTestMenu, DisplayCancelledIsBlankedAtTheEnd) {
   auto arv = started({.ident = kIdent});
   Session& s = arv->s();
   radio_test(s, "Display");
   ASSERT_TRUE(waiting_with(s, kDisplayWait));
+  EXPECT_TRUE(
+      s.wait_for_at(13, e2e::kInsideCol + (e2e::kInsideCols - 21) / 2, "Press any key to stop"))
+      << s.dump();
   interrupt(s, false);
   ASSERT_TRUE(s.wait_gone(kDisplayWait));
   EXPECT_TRUE(on_bar(s, "Radio Test:"));
@@ -313,6 +317,8 @@ TEST(KeyTest, ShowsAKeyAndItsReleaseThenWaitsAndEndsOnAPcKey) {
   ASSERT_TRUE(s.wait_for_at(2, 35, " KEY TEST ")) << s.dump();
   ASSERT_TRUE(key_line(s, 0, "1A - ADD/ENT  1F - RELEASE  "));
   ASSERT_TRUE(key_line(s, 1, "Waiting ..."));
+  // How it ends, centred on the last row inside the window.
+  EXPECT_TRUE(s.wait_for_at(21, 1 + (78 - 21) / 2, "Press any key to stop")) << s.dump();
   // The bottom border on row 22 is the same line as the top one.
   EXPECT_NE(s.cell(2, 20).text, " ");
   EXPECT_EQ(s.cell(22, 20).text, s.cell(2, 20).text) << s.dump();
@@ -321,7 +327,7 @@ TEST(KeyTest, ShowsAKeyAndItsReleaseThenWaitsAndEndsOnAPcKey) {
   ASSERT_TRUE(s.wait_gone(" KEY TEST "));
   EXPECT_TRUE(on_bar(s, "Radio Test:"));
   EXPECT_TRUE(line_released(s));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos) << "no message";
   EXPECT_EQ(arv->state_line("key requests"), "key requests: 1");
 }
@@ -348,7 +354,7 @@ TEST(KeyTest, ALinkFailureIsToldAfterThePcKey) {
   Session& s = arv->s();
   radio_test(s, "Key");
   ASSERT_TRUE(key_line(s, 0, "1A - ADD/ENT  "));
-  s.settle(500ms);
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_TRUE(key_line(s, 0, "1A - ADD/ENT  ")) << "the release never shows";
   EXPECT_TRUE(s.wait_for(" KEY TEST ")) << "the window waits for the PC key";
   EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos);

@@ -39,7 +39,8 @@ void attention(Session& s, const std::string& line1, const std::string& line2) {
 
 class RxTxRun {
  public:
-  explicit RxTxRun(const std::string& sim = "blank") : run_(Model{}, {}, with_radio(sim)) {}
+  explicit RxTxRun(const std::string& sim = "blank", const Model& model = {})
+      : run_(model, {}, with_radio(sim)) {}
   ChannelsRun& run() { return run_; }
   Session& s() { return run_.s(); }
 
@@ -64,7 +65,7 @@ class RxTxRun {
     for (std::size_t i = 0; i < 16 && (hex >> std::hex >> byte); ++i) {
       image[image::channel_address(1) + i] = static_cast<std::uint8_t>(byte);
     }
-    return channel_of(image, 1, model_band(Model{}));
+    return channel_of(image, 1, model_band(run_.model()));
   }
 
   // Radio / Test / RX-TX from the top bar (or from the Radio Test bar, `again`), until the form
@@ -78,7 +79,7 @@ class RxTxRun {
     }
     ASSERT_TRUE(s().wait_for(kForm)) << s().dump();
     ASSERT_TRUE(s().wait_for("<F10> Normal Exit   <Esc> Abort Changes ")) << s().dump();
-    s().settle();
+    ASSERT_TRUE(s().wait_idle());
   }
   // An item of the RX/TX Mode bar, and the line released after it (MENU in the corner).
   void item(const char* name) {
@@ -137,7 +138,7 @@ TEST(RxTxMenu, TheTestChannelDrivesRxAndTxAndTheRadioIsLeftReceiving) {
   ASSERT_TRUE(r.wait_state("test mode: receive"));
   ASSERT_TRUE(on_bar(s, "Radio Test:")) << s.dump();
   ASSERT_TRUE(r.wait_state("connection: closed"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kAttention), std::string::npos) << s.dump();
   // T0 and T2, T0 and T3, T0 and T2: none refused.
   EXPECT_NE(r.state().find("records: 6 (0 refused)"), std::string::npos) << r.state();
@@ -153,6 +154,61 @@ TEST(RxTxMenu, TheTestChannelDrivesRxAndTxAndTheRadioIsLeftReceiving) {
   r.item("TX");
   ASSERT_TRUE(r.wait_state("test mode: transmit"));
   EXPECT_EQ(r.test_channel().rx.frequency, 1514125) << "the edit left with Esc is dropped";
+}
+
+// While the radio transmits, the bar's line says so with the frequency; RX ends that. The
+// channel is kept for the run, and after Clear and a model of another band TX refuses it and
+// sends nothing: 47-5102B's 460.0125 / 465.0000 MHz (divide values 31201 and 37200 at 12.5
+// kHz) read under 47-3101A (2.5 kHz, 21.4 MHz low side, 136-160 MHz) are 99.4025 / 93.0000.
+TEST(RxTxMenu, TxSaysSoAndNeverLeavesTheBand) {
+  const Model uhf{.number = "47-5102B"};
+  RxTxRun r("blank", uhf);
+  Session& s = r.s();
+  r.open();
+  r.run().enter(kRxFreq, "460.0125");
+  ASSERT_TRUE(r.run().wait_field(kRxFreq, " 460.0125"));
+  r.run().enter(kTxFreq, "465");
+  ASSERT_TRUE(r.run().wait_field(kTxFreq, " 465.0000"));
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_gone(kForm)) << s.dump();
+  r.item("TX");
+  ASSERT_TRUE(r.wait_state("test mode: transmit"));
+  EXPECT_TRUE(s.wait_for_at(0, 47, "TRANSMITTING on 465.0000 MHz")) << s.dump();
+  EXPECT_TRUE(on_bar(s, "RX/TX Mode:"));
+  r.item("RX");
+  ASSERT_TRUE(r.wait_state("test mode: receive"));
+  EXPECT_TRUE(s.wait_gone("TRANSMITTING")) << s.dump();
+  s.press(Key::Esc);
+  ASSERT_TRUE(on_bar(s, "Radio Test:")) << s.dump();
+  ASSERT_TRUE(r.wait_state("connection: closed"));
+  const std::string records = r.state_line("records");
+
+  // Clear, then the test under a model of another band.
+  s.press(Key::Esc);
+  s.press(Key::Esc);
+  ASSERT_TRUE(on_bar(s, "Command:")) << s.dump();
+  open_menu(s, {"Edit", "Clear"});
+  attention(s, "PROM Clear Complete.", "");
+  s.press(Key::Esc);
+  ASSERT_TRUE(on_bar(s, "Command:")) << s.dump();
+  open_menu(s, {"Radio", "Test", "RX-TX"});
+  attention(s, "Model Number is not Valid.",
+            "Please enter a valid model number before continuing.");
+  ASSERT_TRUE(s.wait_for(" RADIO IDENTIFICATION FORM ")) << s.dump();
+  s.keys("3101A");
+  s.press(Key::F10);
+  ASSERT_TRUE(s.wait_for(kForm)) << s.dump();
+  EXPECT_TRUE(r.run().wait_field(kRxFreq, "  99.4025")) << s.dump();
+  EXPECT_TRUE(r.run().wait_field(kTxFreq, "  93.0000"));
+  s.press(Key::Esc);  // the kept channel, as it is
+  ASSERT_TRUE(s.wait_gone(kForm)) << s.dump();
+  r.item("TX");
+  attention(s, "Cannot do TX Test.", "93.0000 MHz is outside the band, 136-160 MHz.");
+  EXPECT_TRUE(on_bar(s, "RX/TX Mode:")) << s.dump();
+  s.settle();
+  EXPECT_EQ(s.screen().find("TRANSMITTING"), std::string::npos) << s.dump();
+  EXPECT_EQ(r.state_line("records"), records) << "TX sent nothing";
+  EXPECT_EQ(r.state_line("test mode"), "test mode: receive");
 }
 
 // Esc on the form before any channel was accepted: nothing to test on, and nothing sent.
@@ -194,6 +250,8 @@ TEST(RxTxMenu, AFailingLineIsToldByTheItem) {
   r.open();
   r.run().enter(kRxFreq, "151.4125");
   ASSERT_TRUE(r.run().wait_field(kRxFreq, " 151.4125"));
+  r.run().enter(kTxFreq, "155.625");
+  ASSERT_TRUE(r.run().wait_field(kTxFreq, " 155.6250"));
   s.press(Key::F10);
   ASSERT_TRUE(s.wait_gone(kForm)) << s.dump();
   r.item("TX");

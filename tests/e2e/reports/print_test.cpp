@@ -97,7 +97,7 @@ TEST(Print, AKeyPressPausesThePrintout) {
       EXPECT_EQ(read_file(s.cwd() + "/printer.out"), printout(lines));
     } else {
       EXPECT_TRUE(on_bar(s, "Disposition:"));
-      s.settle();
+      ASSERT_TRUE(s.wait_idle());
       EXPECT_EQ(s.screen().find(kComplete), std::string::npos);
       // Stopped after the three blank lines at the top of the first page: a cancelled printout
       // is not handed on, not even its blank lines and form feed.
@@ -122,7 +122,7 @@ TEST(Print, OffLinePrinterPrintsNothing) {
   s.press(Key::Enter);
   EXPECT_TRUE(s.wait_gone("Printer is NOT On-Line."));
   EXPECT_TRUE(on_bar(s, "Disposition:"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kComplete), std::string::npos);
 }
 
@@ -138,7 +138,7 @@ TEST(Print, PrinterErrorBoxGoesOnWithOkAndStopsWithCancel) {
   answer(s, "Printer IO Error", true);   // the three blank lines at the top
   answer(s, "Printer IO Error", false);  // the same lines, sent again after OK
   EXPECT_TRUE(on_bar(s, "Disposition:"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kComplete), std::string::npos);
   EXPECT_EQ(s.screen().find("Printer IO Error"), std::string::npos);
 }
@@ -387,7 +387,7 @@ TEST(Print, AQueueThatDoesNotAnswerIsEndedAtTheBound) {
   EXPECT_TRUE(on_bar(s, "Disposition:"));
   EXPECT_TRUE(s.wait_until([](Session& x) { return x.text(0, 76, 4) != "PRNT"; },
                            "the PRNT indicator gone"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kComplete), std::string::npos);
 }
 
@@ -414,7 +414,7 @@ TEST(Print, EscWhileTheQueueWaitsAsksWhetherToStop) {
                            "the PRNT indicator gone"));
   EXPECT_FALSE(lp.running()) << "lp was ended";
   EXPECT_TRUE(on_bar(s, "Disposition:"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kComplete), std::string::npos);
   EXPECT_EQ(s.screen().find("The print queue did not answer."), std::string::npos);
 }

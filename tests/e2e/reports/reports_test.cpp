@@ -89,7 +89,7 @@ TEST(Reports, EachReportBrowsedToItsEndAndSavedToAFile) {
     EXPECT_EQ(last.substr(0, std::string(c.last_shown).size()), c.last_shown);
     s.keys("q");
     s.press(Key::Down);  // already at the end
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_TRUE(shows_from(s, lines, last_top));
     EXPECT_EQ(s.text(0, 76, 4), "VIEW");
     s.press(Key::Home);
@@ -185,7 +185,7 @@ TEST(Reports, ControlBytesOfAFileShowAsSpacesOnScreenInFilesAndOnPaper) {
     ASSERT_TRUE(s.wait_for_at(0, 76, "VIEW")) << s.dump();
     for (const Key k : {Key::PgDn, Key::End, Key::Home}) {
       s.press(k);
-      s.settle();
+      ASSERT_TRUE(s.wait_idle());
       for (int r = kFirstRow; r < kFirstRow + kRows; ++r) {
         EXPECT_EQ(s.text(r, 0, 1), "\u2502") << "left border, row " << r << "\n" << s.dump();
         EXPECT_EQ(s.text(r, 79, 1), "\u2502") << "right border, row " << r << "\n" << s.dump();
@@ -238,7 +238,7 @@ TEST(Reports, ModelGateBeforeTheChannelGroupAndOptionReports) {
     ASSERT_TRUE(s.wait_for(" RADIO IDENTIFICATION FORM ")) << s.dump();
     s.press(Key::Esc);
     EXPECT_TRUE(on_bar(s, "Printouts:")) << s.dump();
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_EQ(s.screen().find(kReportWindow), std::string::npos);
   }
   // The dump needs no model number.

@@ -293,7 +293,7 @@ TEST(PrintQueue, ASpoolerThatRefusesSaysWhy) {
     EXPECT_TRUE(s.wait_for("lp: Error - The printer or class does not exist.")) << s.dump();
     s.press(Key::Enter);
     EXPECT_TRUE(on_bar(s, "Disposition:"));
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_EQ(s.screen().find("Printing complete."), std::string::npos);
   }
   harness::remove_tree(dir);

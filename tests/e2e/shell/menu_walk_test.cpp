@@ -199,7 +199,7 @@ TEST(MenuWalk, EscGoesBackOneBarAndNeverLeavesTheTop) {
   s.dismiss_title();
   ASSERT_TRUE(s.wait_for_at(0, 0, "Command:"));
   s.press(Key::Esc);
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_TRUE(s.running());
   EXPECT_EQ(ascii(s, 0, 0, 10), "Command:  ");
 

@@ -61,7 +61,7 @@ TEST(Quit, AsksTheRightQuestionCancelStaysOkLeaves) {
     EXPECT_TRUE(s.wait_for_at(12, 34, "Cancel"));  // the choice is drawn after the question
     EXPECT_TRUE(s.wait_for_at(0, 76, "LOOK"));
     s.press(Key::Esc);  // does nothing here
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     ASSERT_TRUE(s.wait_for(c.question));
     s.press(Key::Enter);  // Cancel
     ASSERT_TRUE(s.wait_gone(c.question));

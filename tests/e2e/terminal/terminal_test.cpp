@@ -171,6 +171,36 @@ TEST(TerminalSize, AskedToGrowOrTold) {
   }
 }
 
+// A window made one row too short and given its row back (80 x 24 and back to 25, the common
+// accident): the notice while it is short, then the whole screen as it was, every row of it,
+// none keeping the notice's tail.
+TEST(TerminalSize, ShortenedByARowAndBackRedrawsTheWholeScreen) {
+  // Terminals that clear with their own background and terminals cleared by writing blanks
+  // (screen and tmux have no background colour erase).
+  for (const char* term : {"xterm", "linux", "screen", "tmux-256color"}) {
+    SCOPED_TRACE(term);
+    constexpr int cols = 80;
+    auto s = Session::start({.term = term, .cols = cols, .data_files = true});
+    s.dismiss_title();
+    ASSERT_TRUE(s.wait_for_at(0, 0, "Command:"));
+    s.settle();
+    std::vector<std::string> before;
+    for (int r = 0; r < 25; ++r) before.push_back(s.row(r));
+    s.resize(24, cols);
+    ASSERT_TRUE(s.wait_for("arv needs at least 80")) << s.dump();
+    s.resize(25, cols);
+    ASSERT_TRUE(s.wait_gone("arv needs at least 80")) << s.dump();
+    ASSERT_TRUE(s.wait_until(
+        [&](Session& x) {
+          for (int r = 0; r < 25; ++r)
+            if (x.row(r) != before[static_cast<std::size_t>(r)]) return false;
+          return true;
+        },
+        "the screen as it was"))
+        << s.dump();
+  }
+}
+
 // The start script checks the terminal the same way before it installs or builds anything.
 TEST(TerminalSize, StartScriptChecksFirst) {
   const std::string scripts = std::string(ARV_TEST_SOURCE_DIR) + "/scripts/";

@@ -275,7 +275,7 @@ TEST(Download, AsksAboutAnEmptyImageAndAnInvalidModelInThatOrder) {
   s.open("Radio", "Download");
   answer(s, kNoDataDownload, false);
   EXPECT_TRUE(on_bar(s, "Command:"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kBadModel), std::string::npos);
   EXPECT_TRUE(panel_shows(s, kRadioUnknown));
   // OK, then Cancel on the model.
@@ -360,7 +360,7 @@ TEST(DownloadVerify, AsksOnlyAboutAnEmptyImage) {
   s.open("Radio", "Download/Verify");
   answer(s, kNoDataDownload, true);
   EXPECT_TRUE(on_bar(s, "Command:"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kBadModel), std::string::npos);
   EXPECT_TRUE(panel_shows(s, kRadioSame));
 }
@@ -404,7 +404,7 @@ TEST(Verify, DifferencesAskToContinueAndTheAnswersDecideTheSummary) {
   s.open("Verify");
   answer(s, question, false);
   EXPECT_TRUE(on_bar(s, "Radio:"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos);
   EXPECT_TRUE(panel_shows(s, kRadioStale));
 
@@ -469,13 +469,13 @@ TEST(Upload, AsksBeforeOverwritingEditsAndWarnsOfAnUnknownModel) {
   EXPECT_TRUE(on_bar(s, "Command:"));
   EXPECT_TRUE(panel_shows(s, kRadioSame));
   EXPECT_TRUE(panel_shows(s, kHasData));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("47-3101A"), std::string::npos) << "the old model is gone";
 
   // The model is taken as valid: a Download now asks nothing.
   s.open("Radio", "Download");
   EXPECT_TRUE(on_bar(s, "Command:"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(kBadModel), std::string::npos);
   EXPECT_TRUE(panel_shows(s, kRadioSame));
 }
@@ -538,7 +538,7 @@ TEST(Upload, BringsWhatTheSimulatedRadioHolds) {
     if (!c.model.empty()) {
       EXPECT_TRUE(panel_shows(s, c.model));
     }
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos);
 
     s.open("File", "Save");
@@ -581,7 +581,7 @@ TEST(Upload, BringsBackWhatWasDownloaded) {
   EXPECT_TRUE(panel_shows(s, kRadioSame));
   EXPECT_TRUE(panel_shows(s, kHasData));
   EXPECT_TRUE(panel_shows(s, "47-3101A"));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(" P L E A S E   A D V I S E "), std::string::npos);
   EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos);
 
@@ -705,12 +705,12 @@ TEST(TypeAhead, KeysTypedWhileConnectingNeitherCloseTheMessageNorRunAgain) {
   ASSERT_TRUE(waiting_with(s, "Connecting to the radio on COM1 (simulated radio)..."));
   s.send("\r\r\r");
   ASSERT_TRUE(box_shows(s, " A T T E N T I O N ! ", kNoRadio, "RC1_init(0105)"));
-  s.settle(500ms);
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_TRUE(box_shows(s, " A T T E N T I O N ! ", kNoRadio, "RC1_init(0105)"))
       << "the message is still up";
   attention(s, kNoRadio, "RC1_init(0105)", kNoAnswer);
   EXPECT_TRUE(on_bar(s, "Radio:"));
-  s.settle(500ms);
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("Connecting to the radio"), std::string::npos) << s.dump();
   EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos) << s.dump();
 }
@@ -726,13 +726,13 @@ TEST(TypeAhead, KeysTypedAheadAnswerNoQuestionAndRunNoCommand) {
   s.send(harness::key_bytes(s.term(), Key::Right) + harness::key_bytes(s.term(), Key::Right) +
          "\r" + harness::key_bytes(s.term(), Key::Right) + "\r");
   ASSERT_TRUE(box_shows(s, " P L E A S E   A D V I S E ", kNoDataDownload, ""));
-  s.settle(500ms);
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_TRUE(box_shows(s, " P L E A S E   A D V I S E ", kNoDataDownload, ""))
       << "the question is still up";
   // Cancel, and behind it an Enter that the top bar would take for Help.
   s.send("\r\r");
   EXPECT_TRUE(on_bar(s, "Command:"));
-  s.settle(500ms);
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(" HELP SCREEN "), std::string::npos) << s.dump();
   EXPECT_TRUE(panel_shows(s, kRadioUnknown)) << "nothing was sent";
 }
