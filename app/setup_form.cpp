@@ -69,7 +69,8 @@ std::string port_device_text(int port_index, std::size_t width) {
   const port::PortTarget target = port::resolve_com(port_index + 1);
   if (target.simulated()) return "(simulated radio)";
   if (target.device.empty()) return "(no device)";
-  std::string path = target.device;
+  // A network port by its server: the scheme would take half the room.
+  std::string path = target.networked() ? target.options : target.device;
   constexpr std::size_t kBrackets = 2;
   constexpr std::string_view kCut = "...";
   if (path.size() + kBrackets > width && width >= kBrackets + kCut.size() + 2) {

@@ -41,6 +41,10 @@ std::string port_line(const port::PortTarget& t) {
     return format("  %-5s simulated radio (%s)\n", name, setting);
   }
   if (t.device.empty()) return format("  %-5s no device%s\n", name, "");
+  if (t.networked()) {
+    return format("  %-5s %-13s", name, t.device) + " (a serial port server, from " + t.variable +
+           ")\n";
+  }
   const std::string why = t.from_environment ? "from " + t.variable : default_role(t.com);
   return format("  %-5s %-13s", name, t.device) + " (" + why + ")\n";
 }
@@ -85,6 +89,8 @@ std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& dat
       "  XDG_STATE_HOME        unsaved edits kept at SIGHUP or SIGTERM go to\n"
       "                        $XDG_STATE_HOME/arv (else ~/.local/state/arv) when the\n"
       "                        current directory cannot take arv-recover.hex\n"
+      "  ARV_COMn=rfc2217://HOST:PORT  a serial port on a network server (a serial device\n"
+      "                        server, ser2net) that speaks RFC 2217\n"
       "  ARV_COMn=sim[:OPTS]   the built-in simulated radio instead of a device; OPTS,\n"
       "                        separated by commas: paced, keys=C1+C2, key-gap=MS, cts-never,\n"
       "                        cts-stuck, cts-drop=N, bad-checksum=N, short-reply, long-reply,\n"

@@ -8,7 +8,8 @@
 //                                            against the defaults file arv.clr)
 //   arv export channels IMAGE [-o CSV]        the channels as a table (cli/channel_csv.h)
 //   arv import channels IMAGE CSV -o OUT      a table's channels into a configuration
-//   arv ports                                COM1 to COM8, their devices, whether they open
+//   arv ports [--json]                       COM1 to COM8 and what each stands for, every
+//                                            serial device present; whether each opens
 //
 // Transfers take --quiet (no progress, no table), --json (one object per port on standard
 // output instead of the table) and --trace FILE (as ARV_TRACE=FILE: every byte and line
@@ -24,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "port/serial_devices.h"
+
 namespace cli {
 
 constexpr int kExitPassed = 0;
@@ -38,6 +41,7 @@ struct Environment {
   // The setup's port, 0 = COM1, for commands without -p.
   std::function<int()> default_port;
   std::function<std::time_t()> wall_clock;  // for the backups' names
+  port::DeviceRoots roots;                  // where `ports` looks for serial devices
   std::FILE* out = stdout;
   std::FILE* err = stderr;
   bool err_is_terminal = false;

@@ -15,6 +15,7 @@
 #include "cli/fleet.h"
 #include "cli/line_dialog.h"
 #include "cli/port_list.h"
+#include "cli/ports.h"
 #include "groups/group_codec.h"
 #include "groups/list_codec.h"
 #include "image/address_map.h"
@@ -33,8 +34,6 @@
 namespace cli {
 namespace {
 
-constexpr int kListedComs = 8;
-
 constexpr const char* kUsage =
     "Usage: arv upload   -p PORTS -o FILE [--quiet] [--json] [--trace FILE]\n"
     "       arv download -p PORTS FILE [--verify] [--quiet] [--json] [--trace FILE]\n"
@@ -44,10 +43,11 @@ constexpr const char* kUsage =
     "       arv export   channels IMAGE [-o FILE.csv] [--all] [--format chirp]\n"
     "       arv import   channels IMAGE FILE.csv -o OUT.hex [--dry-run] [--first N]\n"
     "                    [--skip-unfit]\n"
-    "       arv ports\n"
-    "PORTS: COMn, a device path or sim[:options], several separated by commas; without -p,\n"
-    "the port of the setup (arv.cfg). Exit status: 0 passed, 1 a radio failed or differed\n"
-    "(diff: the files differ; import: the table has errors), 2 a wrong command line or file.\n"
+    "       arv ports [--json]\n"
+    "PORTS: COMn, a device path, rfc2217://HOST:PORT or sim[:options], several separated by\n"
+    "commas; without -p, the port of the setup (arv.cfg). Exit status: 0 passed, 1 a radio\n"
+    "failed or differed (diff: the files differ; import: the table has errors), 2 a wrong\n"
+    "command line or file.\n"
     "Channel tables: Channel, Name, Receive MHz, Receive Tone, Transmit MHz, Transmit Tone,\n"
     "Burst Tone, Transpond Tone, Burst Hz, Burst Seconds, Power, Scrambler, Aux Signaling,\n"
     "Groups (shown only); tones 107.2, D023N, D754I. import also reads CHIRP's CSV.\n";
@@ -525,23 +525,8 @@ int report(const Context& c) {
 
 int ports(const Context& c) {
   if (!c.args.files.empty() || !c.args.ports.empty()) return c.usage("ports takes no arguments");
-  const port::Opener opener = c.ports.opener();
-  for (int com = 1; com <= kListedComs; ++com) {
-    const port::PortTarget t = port::resolve_com(com, c.env.getenv);
-    std::string device = t.text().empty() ? "(no device)" : t.text();
-    if (t.from_environment) device += " (" + t.variable + ")";
-    std::string state;
-    std::unique_ptr<port::SerialPort> p = opener(t, port::real_clock());
-    std::string reason;
-    if (p && p->open(comm::kBaud, reason)) {
-      state = "can be opened";
-      p->close();
-    } else {
-      state = "cannot be opened: " + (reason.empty() ? std::string("no port") : reason);
-    }
-    std::fprintf(c.env.out, "COM%-2d  %-32s %s\n", com, device.c_str(), state.c_str());
-  }
-  std::fflush(c.env.out);
+  list_ports({.getenv = c.env.getenv, .roots = c.env.roots, .json = c.args.json, .out = c.env.out},
+             c.ports);
   return kExitPassed;
 }
 

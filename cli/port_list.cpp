@@ -13,6 +13,12 @@ bool port_spec(const std::string& item, int position, const port::EnvLookup& get
     wanted.tag = item;
   } else if (wanted.target.simulated()) {
     wanted.tag = "sim" + std::to_string(position);
+  } else if (wanted.target.networked()) {
+    // "bench3-4001": the server's host and port, with nothing a file name would trip on.
+    for (const char c : wanted.target.options) {
+      if (c == '[' || c == ']') continue;
+      wanted.tag += c == ':' ? '-' : c;
+    }
   } else {
     wanted.tag = item.substr(item.find_last_of('/') + 1);
     if (wanted.tag.empty()) wanted.tag = "port" + std::to_string(position);

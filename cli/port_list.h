@@ -1,6 +1,7 @@
 // The ports a command-line transfer runs on, as given after -p and parsed by port/com_ports.h:
-// COMn (the device ARV_COMn or the default one names), a device path, or the simulated
-// radio, "sim" with its options after a colon. Several ports are separated by commas:
+// COMn (the device ARV_COMn or the default one names), a device path, a serial port server
+// on the network (rfc2217://HOST:PORT), or the simulated radio, "sim" with its options after
+// a colon. Several ports are separated by commas:
 //
 //   -p COM1,COM2,/dev/ttyUSB3
 //   -p sim:paced,sim:paced,cts-never     two simulated radios, the second one failing
@@ -15,7 +16,7 @@ namespace cli {
 
 struct PortSpec {
   std::string label;  // as given, for the table: "COM1", "/dev/ttyUSB3", "sim:paced"
-  std::string tag;    // for file names made per port: "COM1", "ttyUSB3", "sim2"
+  std::string tag;    // for file names made per port: "COM1", "ttyUSB3", "sim2", "bench3-4001"
   port::PortTarget target;
   std::uint16_t port_number = 0;  // 0 = COM1; 0 for a path or the simulated radio
 };

@@ -29,7 +29,7 @@ int RC1_connection(Link* link, const std::uint8_t* identification, base::Dialog&
   }
   int code = 0;
   if (status != kOk) {
-    dialog.failure(kNoRadioMessage, trace_line("RC1_init", status), plain_words(status));
+    dialog.failure(kNoRadioMessage, trace_line("RC1_init", status), failure_words(link, status));
   } else if (work) {
     code = work(link);
   }

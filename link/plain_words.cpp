@@ -26,6 +26,14 @@ constexpr Meaning kMeanings[] = {
 
 }  // namespace
 
+std::string failure_words(const Link* link, Status status) {
+  if (link && link->port) {
+    std::string trouble = link->port->trouble();
+    if (!trouble.empty()) return trouble + ": check the server and the network.";
+  }
+  return std::string(plain_words(status));
+}
+
 std::string_view plain_words(Status status) {
   for (const Meaning& m : kMeanings) {
     if (m.status == status) return m.words;

@@ -211,7 +211,8 @@ int key_command(Workspace& ws, base::Dialog& dialog, KeyWindow& window, int wind
     Status status = kOk;
     RC1_wfd_key_test(l, dialog, window, window_rows, status);
     if (status != kOk) {
-      dialog.failure(kKeyTestProblem, trace_line("RC1_wfd_key_test", status), plain_words(status));
+      dialog.failure(kKeyTestProblem, trace_line("RC1_wfd_key_test", status),
+                     failure_words(l, status));
     }
     return base::menu_code::kStay;
   });

@@ -47,7 +47,7 @@ int rxtx_mode_command(Workspace& ws, const image::Prom* rxtx_prom, TestMode mode
     }
     if (status != kOk) {
       dialog.attention(kUnableToSet, mode == TestMode::Receive ? kRxModeFailed : kTxModeFailed,
-                       plain_words(status));
+                       failure_words(l, status));
     }
     if (set) *set = status == kOk;
     return base::menu_code::kStay;

@@ -24,7 +24,7 @@ using image::FlagEvent;
 // the failures told as the screen tells them.
 class Talk {
  public:
-  explicit Talk(base::Dialog& dialog) : dialog_(dialog) {}
+  Talk(base::Dialog& dialog, const Link* link) : dialog_(dialog), link_(link) {}
 
   // What the transfer asks between its frames: whether the user wants it stopped. Once asked
   // for, the stop holds.
@@ -41,11 +41,13 @@ class Talk {
   // A failure with what its status means in plain words, or that the user stopped it.
   void failure(std::string_view message, const std::string& line, Status status = kOk) {
     const bool by_user = stopped_ && status == kLinkStopped;
-    dialog_.failure(message, line, by_user ? std::string_view(kStoppedWords) : plain_words(status));
+    dialog_.failure(message, line,
+                    by_user ? std::string(kStoppedWords) : failure_words(link_, status));
   }
 
  private:
   base::Dialog& dialog_;
+  const Link* link_;
   bool stopped_ = false;  // the user stopped the transfer
 };
 
@@ -75,7 +77,7 @@ int download_command(Workspace& ws, const TransferSetup&, base::Dialog& dialog) 
     go = dialog.advise("Model Number is not valid!  Download anyway?");
   if (!go) return base::menu_code::kToTop;
 
-  Talk talk(dialog);
+  Talk talk(dialog, ws.link.get());
   return RC1_connection(ws.link.get(), ws.identification(), dialog, [&](Link* link) {
     Status status = kOk;
     {
@@ -102,7 +104,7 @@ int dl_verify_command(Workspace& ws, const TransferSetup&, base::Dialog& dialog)
     return base::menu_code::kToTop;
   }
 
-  Talk talk(dialog);
+  Talk talk(dialog, ws.link.get());
   return RC1_connection(ws.link.get(), ws.identification(), dialog, [&](Link* link) {
     Status status = kOk;
     std::uint16_t at = 0;
@@ -138,7 +140,7 @@ int verify_command(Workspace& ws, const TransferSetup& setup, base::Dialog& dial
     return base::menu_code::kToTop;
   }
 
-  Talk talk(dialog);
+  Talk talk(dialog, ws.link.get());
   return RC1_connection(ws.link.get(), ws.identification(), dialog, [&](Link* link) {
     const image::Prom* configuration = ws.configuration.get();
     Status status = kOk;
@@ -196,7 +198,7 @@ int upload_command(Workspace& ws, const TransferSetup& setup, base::Dialog& dial
     return base::menu_code::kToTop;
   }
 
-  Talk talk(dialog);
+  Talk talk(dialog, ws.link.get());
   return RC1_connection(ws.link.get(), ws.identification(), dialog, [&](Link* link) {
     image::Prom* configuration = ws.configuration.get();
     Status status = kOk;

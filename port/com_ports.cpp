@@ -21,6 +21,18 @@ bool com_item(std::string_view item, int& number) {
   return r.ec == std::errc() && r.ptr == last;
 }
 
+constexpr std::string_view kNetworkPrefix = "rfc2217://";
+
+bool network_item(std::string_view item) {
+  return item.starts_with(kNetworkPrefix);
+}
+
+void set_network(PortTarget& t, std::string_view item) {
+  t.scheme = kNetworkScheme;
+  t.device = std::string(item);
+  t.options = std::string(item.substr(kNetworkPrefix.size()));
+}
+
 bool starts_target(std::string_view item) {
   int n = 0;
   return com_item(item, n) || item.find('/') != std::string_view::npos || simulated_item(item);
@@ -67,6 +79,8 @@ PortTarget resolve_com(int com, const EnvLookup& getenv_fn) {
   const std::string_view v(value);
   if (simulated_item(v)) {
     set_simulated(t, v);
+  } else if (network_item(v)) {
+    set_network(t, v);
   } else {
     t.device = std::string(v);
   }
@@ -97,11 +111,53 @@ bool parse_target(std::string_view item, const EnvLookup& getenv_fn, PortTarget&
     set_simulated(target, item);
     return true;
   }
+  if (network_item(item)) {
+    std::string host, service;
+    if (!split_host_port(item.substr(kNetworkPrefix.size()), host, service, error)) {
+      error = "not a network port: " + std::string(item) + " (rfc2217://HOST:PORT)";
+      return false;
+    }
+    set_network(target, item);
+    return true;
+  }
   if (item.find('/') == std::string_view::npos) {
-    error = "not a port: " + std::string(item) + " (COMn, a device path, or sim[:options])";
+    error = "not a port: " + std::string(item) +
+            " (COMn, a device path, rfc2217://HOST:PORT or sim[:options])";
     return false;
   }
   target.device = std::string(item);
+  return true;
+}
+
+bool split_host_port(std::string_view text, std::string& host, std::string& service,
+                     std::string& error) {
+  const auto bad = [&] {
+    error = "not a network port: " + std::string(text) + " (HOST:PORT, the port a number)";
+    return false;
+  };
+  std::string_view h;
+  std::string_view p;
+  if (text.starts_with('[')) {
+    const std::size_t close = text.find(']');
+    if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':')
+      return bad();
+    h = text.substr(1, close - 1);
+    p = text.substr(close + 2);
+  } else {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos) return bad();
+    h = text.substr(0, colon);
+    p = text.substr(colon + 1);
+    if (h.find(':') != std::string_view::npos) return bad();  // an IPv6 address needs brackets
+  }
+  unsigned number = 0;
+  const auto r = std::from_chars(p.data(), p.data() + p.size(), number);
+  if (h.empty() || h.find_first_of("/ ,[]") != std::string_view::npos || p.empty() ||
+      r.ec != std::errc() || r.ptr != p.data() + p.size() || number < 1 || number > 65535) {
+    return bad();
+  }
+  host = std::string(h);
+  service = std::string(p);
   return true;
 }
 

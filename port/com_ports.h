@@ -14,8 +14,9 @@
 // A command line names its ports directly: COMn, a device path (anything with a '/'), or
 // "sim" with its options. Several are separated by commas; the simulated radio's options are
 // themselves separated by commas, so an item that is none of those forms continues the
-// options of the "sim" before it (split_targets). A scheme of the form "name://" is the place
-// for a port reached over the network.
+// options of the "sim" before it (split_targets). A serial port behind a network server that
+// speaks RFC 2217 is named "rfc2217://HOST:PORT" (HOST a name, an IPv4 address or an IPv6 one
+// in brackets), in ARV_COMn or on the command line.
 #pragma once
 
 #include <functional>
@@ -25,18 +26,22 @@
 
 namespace port {
 
-constexpr const char* kDeviceScheme = "device";  // a serial device, by path
-constexpr const char* kSimScheme = "sim";        // the built-in simulated radio
+constexpr const char* kDeviceScheme = "device";    // a serial device, by path
+constexpr const char* kSimScheme = "sim";          // the built-in simulated radio
+constexpr const char* kNetworkScheme = "rfc2217";  // a serial port server on the network
 
 struct PortTarget {
   int com = 0;  // 1 for COM1; 0 for a target named directly
   std::string scheme = kDeviceScheme;
-  std::string device;             // device path; empty for another scheme or no device
-  std::string options;            // what followed "sim:"
+  // The device path, or the whole "rfc2217://HOST:PORT"; empty for the simulated radio or
+  // no device.
+  std::string device;
+  std::string options;            // what followed "sim:"; for a network port, "HOST:PORT"
   bool from_environment = false;  // named by ARV_COMn or on the command line
   std::string variable;           // "ARV_COM1", or "-p" for the command line
   bool simulated() const { return scheme == kSimScheme; }
-  // As given: "sim:paced", "/dev/ttyUSB0".
+  bool networked() const { return scheme == kNetworkScheme; }
+  // As given: "sim:paced", "/dev/ttyUSB0", "rfc2217://bench3:4001".
   std::string text() const;
 };
 
@@ -48,9 +53,15 @@ PortTarget resolve_com(int com);  // reads the process environment
 
 // The target a command-line item names (see above); `com_number` is set to n - 1 for COMn, 0
 // otherwise. False with `error` set: "no such port: COM0 (COM1 to COM99)" for a COM number out
-// of range, "not a port: X (COMn, a device path, or sim[:options])" for anything else.
+// of range, "not a network port: ..." for an rfc2217:// target without HOST:PORT, "not a
+// port: X (COMn, a device path, rfc2217://HOST:PORT or sim[:options])" for anything else.
 bool parse_target(std::string_view item, const EnvLookup& getenv_fn, PortTarget& target,
                   int& com_number, std::string& error);
+
+// "bench3:4001" split into host and port; "[fe80::1]:4001" gives the address without its
+// brackets. False with `error` set for anything else (the port must be a number 1-65535).
+bool split_host_port(std::string_view text, std::string& host, std::string& service,
+                     std::string& error);
 
 // A command line's list of ports split into its items (see above); empty items are dropped.
 std::vector<std::string> split_targets(std::string_view text);

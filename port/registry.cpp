@@ -32,7 +32,9 @@ std::unique_ptr<SerialPort> open_device(const PortTarget& target, Clock& clock) 
         target.variable,
         "COM" + std::to_string(target.com) + " has no device; set " + target.variable + " to one");
   }
-  return std::make_unique<TermiosPort>(target.device, real_sys(), clock);
+  auto device = std::make_unique<TermiosPort>(target.device, real_sys(), clock);
+  device->use_lock_files(LockPlaces{});
+  return device;
 }
 
 Opener traced(Opener inner, std::shared_ptr<TraceSink> sink) {

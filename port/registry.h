@@ -35,8 +35,8 @@ class PortRegistry {
   std::map<std::string, OpenerMaker> makers_;
 };
 
-// The serial devices' opener: the termios device of the target. A target without a device
-// gives a port that fails to open, saying why.
+// The serial devices' opener: the termios device of the target, with lock files in
+// /run/lock. A target without a device gives a port that fails to open, saying why.
 std::unique_ptr<SerialPort> open_device(const PortTarget& target, Clock& clock);
 
 // `inner`, with every port it opens writing its traffic to `sink`; without a sink, `inner`.

@@ -52,6 +52,10 @@ class SerialPort {
   // Received bytes already waiting when the wait begins do not end it: a wait for CTS or
   // for the transmitter would otherwise wake at once, again and again.
   virtual void wait_event(Clock::time_point deadline) = 0;
+
+  // What has gone wrong with the port since it opened that the link's status cannot say (a
+  // network server that closed the connection), in words; empty when nothing has.
+  virtual std::string trouble() const { return {}; }
 };
 
 }  // namespace port

@@ -41,6 +41,7 @@ TermiosPort::~TermiosPort() {
 bool TermiosPort::fail(std::string& reason, std::string text) {
   if (fd_ >= 0) sys_.close(fd_);
   fd_ = -1;
+  lock_.release();
   reason = std::move(text);
   return false;
 }
@@ -76,8 +77,11 @@ bool TermiosPort::open(unsigned baud, std::string& reason) {
     reason = path_ + ": line speed " + std::to_string(baud) + " not supported";
     return false;
   }
+  // A lock file of another program's means the port is theirs: not even opened.
+  if (!lock_.take(path_, reason)) return false;
   const int fd = sys_.open(path_, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
+    lock_.release();
     reason = explain_open_error(fd);
     return false;
   }
@@ -145,8 +149,9 @@ void TermiosPort::close() {
   if (fd_ < 0) return;
   sys_.modem_clear(fd_, TIOCM_DTR | TIOCM_RTS);
   sys_.flush(fd_, TCIOFLUSH);
-  sys_.close(fd_);  // also releases the lock
+  sys_.close(fd_);  // also releases the flock
   fd_ = -1;
+  lock_.release();
   tx_.clear();
   rx_.clear();
   in_flight_ = false;

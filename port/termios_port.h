@@ -10,8 +10,9 @@
 // because a driver may report its queue empty as soon as bytes reach a UART's FIFO or a USB
 // adapter's own buffer.
 //
-// The device is opened exclusively (TIOCEXCL and a flock), and one without modem lines (a
-// pseudo-terminal, a plain file) is refused.
+// The device is opened exclusively (TIOCEXCL and a flock, and a UUCP lock file where one is
+// asked for, port/uucp_lock.h), and one without modem lines (a pseudo-terminal, a plain file)
+// is refused.
 #pragma once
 
 #include <deque>
@@ -20,6 +21,7 @@
 
 #include "port/serial_port.h"
 #include "port/sys.h"
+#include "port/uucp_lock.h"
 
 namespace port {
 
@@ -65,6 +67,8 @@ class TermiosPort final : public SerialPort {
   bool has_line_status() const { return lsr_ok_; }
   bool has_error_counts() const { return icount_ok_; }
   bool lost() const { return lost_; }
+  // Takes a lock file in `places` before every open (none unless asked for).
+  void use_lock_files(LockPlaces places) { lock_ = UucpLock(std::move(places)); }
 
  private:
   bool fail(std::string& reason, std::string text);
@@ -105,6 +109,7 @@ class TermiosPort final : public SerialPort {
   std::optional<Clock::time_point> drained_at_;
 
   std::deque<std::uint8_t> rx_;
+  UucpLock lock_;
 };
 
 }  // namespace port

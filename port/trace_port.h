@@ -65,6 +65,7 @@ class TracePort final : public SerialPort {
   void purge(Direction d) override { inner_->purge(d); }
   bool take_line_error() override;
   void wait_event(Clock::time_point deadline) override { inner_->wait_event(deadline); }
+  std::string trouble() const override { return inner_->trouble(); }
 
  private:
   void event(const std::string& text) { sink_->line(clock_.now(), text); }

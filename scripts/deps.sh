@@ -3,7 +3,8 @@
 # With --fuzz also clang and its libFuzzer runtime, for the fuzz preset.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libvterm-dev nlohmann-json3-dev ncurses-term binutils srecord groff-base cups cups-client)
+          libvterm-dev nlohmann-json3-dev ncurses-term binutils srecord groff-base cups cups-client
+          python3-serial)
 if [ "${1:-}" = --fuzz ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

@@ -1,5 +1,6 @@
 #include "sim/sim_port.h"
 
+#include "port/rfc2217_port.h"
 #include "port/unavailable_port.h"
 
 namespace sim {
@@ -128,6 +129,7 @@ void register_simulated_radio(port::PortRegistry& registry) {
 port::PortRegistry program_ports() {
   port::PortRegistry registry;
   registry.add(port::kDeviceScheme, [] { return port::Opener(port::open_device); });
+  port::register_network_ports(registry);
   register_simulated_radio(registry);
   return registry;
 }

@@ -73,7 +73,8 @@ class SimulatedRadios {
 // SimulatedRadios of its own.
 void register_simulated_radio(port::PortRegistry& registry);
 
-// The ports a program opens: serial devices and the simulated radio.
+// The ports a program opens: serial devices, serial port servers on the network and the
+// simulated radio.
 port::PortRegistry program_ports();
 
 // A port opener that attaches `radio` to whatever port a link opens: the cable to one

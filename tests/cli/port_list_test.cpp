@@ -19,6 +19,8 @@ TEST(PortList, ItemsSplitAtCommasExceptInsideTheSimulatedRadiosOptions) {
       {"sim:paced,sim:paced,silent-after=3", {"sim:paced", "sim:paced,silent-after=3"}},
       {",COM1,,COM3,", {"COM1", "COM3"}},
       {"COM1,paced", {"COM1", "paced"}},  // not the options of a sim: an item of its own
+      {"rfc2217://a:4001,rfc2217://b:4001", {"rfc2217://a:4001", "rfc2217://b:4001"}},
+      {"sim:paced,rfc2217://[::1]:4001", {"sim:paced", "rfc2217://[::1]:4001"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -48,6 +50,10 @@ TEST(PortList, EachItemNamesItsTarget) {
       {"COM3", true, "/dev/ttyACM0", false, "", "COM3", 2},
       {"/dev/ttyUSB3", true, "/dev/ttyUSB3", false, "", "ttyUSB3", 0},
       {"sim:cts-never", true, "", true, "cts-never", "sim4", 0},
+      // A file name per server: its host and port.
+      {"rfc2217://bench3:4001", true, "rfc2217://bench3:4001", false, "bench3:4001", "bench3-4001",
+       0},
+      {"rfc2217://[::1]:4001", true, "rfc2217://[::1]:4001", false, "[::1]:4001", "--1-4001", 0},
       {"COM0", false, "", false, "", "", 0},
       {"ttyUSB0", false, "", false, "", "", 0},
   };

@@ -25,7 +25,9 @@ EnvLookup environment(const std::map<std::string, std::string>& env) {
 }
 
 TEST(ParseTarget, EachKindOfItem) {
-  const EnvLookup env = environment({{"ARV_COM2", "sim:paced"}, {"ARV_COM3", "/dev/ttyACM0"}});
+  const EnvLookup env = environment({{"ARV_COM2", "sim:paced"},
+                                     {"ARV_COM3", "/dev/ttyACM0"},
+                                     {"ARV_COM4", "rfc2217://bench3:4001"}});
   struct Case {
     const char* item;
     std::string scheme, device, options, variable;
@@ -39,6 +41,11 @@ TEST(ParseTarget, EachKindOfItem) {
       {"sim", kSimScheme, "", "", "-p", 0, 0},
       {"sim:", kSimScheme, "", "", "-p", 0, 0},
       {"sim:blank,records=varied", kSimScheme, "", "blank,records=varied", "-p", 0, 0},
+      {"COM4", kNetworkScheme, "rfc2217://bench3:4001", "bench3:4001", "ARV_COM4", 4, 3},
+      {"rfc2217://10.0.0.7:4001", kNetworkScheme, "rfc2217://10.0.0.7:4001", "10.0.0.7:4001", "-p",
+       0, 0},
+      {"rfc2217://[fe80::1]:2217", kNetworkScheme, "rfc2217://[fe80::1]:2217", "[fe80::1]:2217",
+       "-p", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -53,6 +60,7 @@ TEST(ParseTarget, EachKindOfItem) {
     EXPECT_EQ(t.com, c.com);
     EXPECT_EQ(com_number, c.com_number);
     EXPECT_EQ(t.simulated(), c.scheme == kSimScheme);
+    EXPECT_EQ(t.networked(), c.scheme == kNetworkScheme);
   }
 }
 
@@ -63,9 +71,19 @@ TEST(ParseTarget, RefusesWhatIsNoPort) {
   } cases[] = {
       {"COM0", "no such port: COM0 (COM1 to COM99)"},
       {"COM100", "no such port: COM100 (COM1 to COM99)"},
-      {"ttyUSB0", "not a port: ttyUSB0 (COMn, a device path, or sim[:options])"},
-      {"simulator", "not a port: simulator (COMn, a device path, or sim[:options])"},
-      {"COM", "not a port: COM (COMn, a device path, or sim[:options])"},
+      {"ttyUSB0",
+       "not a port: ttyUSB0 (COMn, a device path, rfc2217://HOST:PORT or sim[:options])"},
+      {"simulator",
+       "not a port: simulator (COMn, a device path, rfc2217://HOST:PORT or sim[:options])"},
+      {"COM", "not a port: COM (COMn, a device path, rfc2217://HOST:PORT or sim[:options])"},
+      {"rfc2217://bench3", "not a network port: rfc2217://bench3 (rfc2217://HOST:PORT)"},
+      {"rfc2217://bench3:", "not a network port: rfc2217://bench3: (rfc2217://HOST:PORT)"},
+      {"rfc2217://:4001", "not a network port: rfc2217://:4001 (rfc2217://HOST:PORT)"},
+      {"rfc2217://bench3:70000",
+       "not a network port: rfc2217://bench3:70000 (rfc2217://HOST:PORT)"},
+      {"rfc2217://bench3:40x1", "not a network port: rfc2217://bench3:40x1 (rfc2217://HOST:PORT)"},
+      {"rfc2217://fe80::1:4001",
+       "not a network port: rfc2217://fe80::1:4001 (rfc2217://HOST:PORT)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -82,6 +100,29 @@ TEST(PortTarget, TextIsWhatWasGiven) {
   EXPECT_EQ(resolve_com(1, env).text(), "sim:paced,keys=none");
   EXPECT_EQ(resolve_com(2, env).text(), "/dev/ttyS1");
   EXPECT_EQ(resolve_com(5, env).text(), "");
+}
+
+TEST(SplitHostPort, NamesAddressesAndBracketedIpv6) {
+  struct Case {
+    const char* text;
+    const char* host;
+    const char* service;
+  } cases[] = {
+      {"bench3:4001", "bench3", "4001"},
+      {"192.168.7.20:2217", "192.168.7.20", "2217"},
+      {"[::1]:4001", "::1", "4001"},
+      {"bench3.shop.example:1", "bench3.shop.example", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string host, service, error;
+    ASSERT_TRUE(split_host_port(c.text, host, service, error)) << error;
+    EXPECT_EQ(host, c.host);
+    EXPECT_EQ(service, c.service);
+  }
+  std::string host, service, error;
+  EXPECT_FALSE(split_host_port("[::1]4001", host, service, error));
+  EXPECT_EQ(error, "not a network port: [::1]4001 (HOST:PORT, the port a number)");
 }
 
 // A port that only says which opener made it.

@@ -378,7 +378,10 @@ TEST(CliPorts, ListsEachComPortItsDeviceAndWhetherItOpens) {
             {{"ARV_COM1", "sim"}, {"ARV_COM2", "/nonexistent/ttyQ"}, {"ARV_COM3", "sim:bogus"}});
   ASSERT_EQ(r.status, 0) << explain(r);
   const std::vector<std::string> lines = lines_of(r.out);
-  ASSERT_EQ(lines.size(), 8u) << r.out;
+  ASSERT_GE(lines.size(), 10u) << r.out;
+  // COM1 to COM8, then the serial devices this machine has (they vary from one to another).
+  EXPECT_EQ(lines[8], "") << r.out;
+  EXPECT_EQ(lines[9].substr(0, 15), "Serial devices:") << r.out;
   const std::regex line1(R"(COM1 +sim \(ARV_COM1\) +can be opened)");
   EXPECT_TRUE(std::regex_match(lines[0], line1)) << lines[0];
   EXPECT_NE(lines[1].find("/nonexistent/ttyQ (ARV_COM2)"), std::string::npos) << lines[1];

@@ -286,8 +286,10 @@ TEST(Setup, DeviceNoteFollowsThePortAndLongPathsAreShortened) {
   constexpr const char* kLong = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
   constexpr int kNoteCol = kInputCol + 7;
   constexpr int kNoteWidth = 78 - 59;  // to the window's right border
-  ArvRun run(
-      StartOptions{.dismiss = false, .env = {{"ARV_COM1", kLong}, {"ARV_COM3", "/dev/ttyTEST7"}}});
+  ArvRun run(StartOptions{.dismiss = false,
+                          .env = {{"ARV_COM1", kLong},
+                                  {"ARV_COM2", "rfc2217://bench3.shop.example:4001"},
+                                  {"ARV_COM3", "/dev/ttyTEST7"}}});
   Session& s = run.session();
   ASSERT_TRUE(s.wait_for("Unable to open comm port 1."));
   s.keys(" ");
@@ -307,6 +309,7 @@ TEST(Setup, DeviceNoteFollowsThePortAndLongPathsAreShortened) {
       {2, "COM3:", "(/dev/ttyTEST7)    "},
       {1, "COM4:", "(simulated radio)  "},
       {1, "COM1:", "(/dev/se...0-port0)"},  // the list wraps round
+      {1, "COM2:", "(bench3....le:4001)"},  // a network port by its server
   };
   s.press(Key::Enter);  // to the port
   for (const Step& step : steps) {

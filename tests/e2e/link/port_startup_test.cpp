@@ -47,6 +47,9 @@ TEST(PortAtStartup, TheBoxNamesTheDeviceAndWhyItFailed) {
        ":020000001234B8\r\n"},
       {"sim:misread=7FFF/1",
        "simulated radio: misread address 7FFF is outside its memory (8000-9FFF)"},
+      // A serial port server that nothing answers for: port 1 of the loopback.
+      {"rfc2217://127.0.0.1:1", "127.0.0.1:1: Connection refused"},
+      {"rfc2217://bench3", "not a network port: rfc2217://bench3 (rfc2217://HOST:PORT)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
