@@ -8,6 +8,7 @@
 #include "channels/ctcss.h"
 #include "cli/field_diff.h"
 #include "cli/file_checks.h"
+#include "cli/tables.h"
 #include "csv/channel_sheet.h"
 #include "image/address_map.h"
 #include "image/model_table.h"
@@ -20,18 +21,6 @@ namespace {
 
 // A table of 320 channels is some 30 KB; a CHIRP file of a thousand memories about 100 KB.
 constexpr std::size_t kMaxTableBytes = std::size_t{4} << 20;
-
-struct Tables {
-  image::ModelTablePtr models;
-  channels::CtcssTablePtr ctcss;
-  bool make() {
-    Status st = kOk;
-    models = image::MTAB_init(st);
-    ctcss = channels::CT_init(st);
-    return models && ctcss;
-  }
-  csv::Tables view() const { return {models.get(), ctcss.get()}; }
-};
 
 void err(const Environment& env, const std::string& line) {
   std::fprintf(env.err, "%s\n", line.c_str());

@@ -22,6 +22,7 @@
 #include "cli/line_dialog.h"
 #include "cli/port_list.h"
 #include "cli/ports.h"
+#include "cli/tables.h"
 #include "groups/group_codec.h"
 #include "groups/list_codec.h"
 #include "image/address_map.h"
@@ -177,18 +178,6 @@ int refuse_others(const Context& c, const Takes& t) {
         "--all, --format, --dry-run, --first and --skip-unfit are for export and import");
   return kExitPassed;
 }
-
-// The tables every command reads, made on the thread that uses them.
-struct Tables {
-  image::ModelTablePtr models;
-  channels::CtcssTablePtr ctcss;
-  bool make() {
-    Status st = kOk;
-    models = image::MTAB_init(st);
-    ctcss = channels::CT_init(st);
-    return models && ctcss;
-  }
-};
 
 // A configuration file into a workspace as File, Load reads it, and what Load would tell of
 // it: why it cannot be read, its damaged records, and (with `warn`) a model number the table
