@@ -23,6 +23,7 @@
 #include "app/test_hooks.h"
 #include "app/usage.h"
 #include "cli/cli.h"
+#include "image/record_file.h"
 #include "image/settings.h"
 #include "image/ui/file_commands.h"
 #include "kit/data_files.h"
@@ -65,17 +66,30 @@ cli::Environment subcommand_environment() {
   };
   env.wall_clock = [] { return std::time(nullptr); };
   env.err_is_terminal = isatty(STDERR_FILENO) == 1;
+  env.catch_signals = true;
   return env;
 }
 
 // The port opener of the screen: the program's ports, each traced to the file --trace or
-// ARV_TRACE names. A trace that cannot be written is told once the screen is up.
-comm::PortOpener screen_port_opener(const std::string& trace, std::string& trace_error) {
+// ARV_TRACE names (`sink`). A trace that cannot be opened is told once the screen is up; one
+// that stops being written, when the screen has ended.
+comm::PortOpener screen_port_opener(const std::string& trace, std::string& trace_error,
+                                    std::shared_ptr<port::TraceSink>& sink) {
   const char* from_env = std::getenv("ARV_TRACE");
   const std::string path = !trace.empty() ? trace : (from_env ? from_env : "");
-  std::shared_ptr<port::TraceSink> sink;
   if (!path.empty()) sink = port::TraceSink::open(path, trace_error);
-  return sim::program_ports().opener(std::move(sink));
+  return sim::program_ports().opener(sink);
+}
+
+// After the screen: a trace that stopped being written on the way says where and why.
+void tell_trace_failure(const std::shared_ptr<port::TraceSink>& sink) {
+  if (!sink || !sink->failed()) return;
+  image::FileReport report;
+  report.writing = true;
+  report.error = sink->error();
+  std::fprintf(stderr, "arv: the serial trace stopped being written: %s: %s\n",
+               sink->path().c_str(),
+               image::file_failure_reason(image::kIhWriteFailed, report).c_str());
 }
 
 }  // namespace
@@ -157,9 +171,10 @@ int main(int argc, char** argv) {
   //     reason. Its ports, now and after Setup, are serial devices, or the simulated radio for a
   //     COM number set to "sim". With --trace or ARV_TRACE, every port's traffic is traced to that
   //     file.
+  std::shared_ptr<port::TraceSink> trace_sink;
   {
     std::string trace_error;
-    comm::PortOpener opener = screen_port_opener(run.command_line.trace, trace_error);
+    comm::PortOpener opener = screen_port_opener(run.command_line.trace, trace_error, trace_sink);
     if (!trace_error.empty())
       screen::UI_attention("Unable to write the serial trace.", trace_error);
     const comm::PortOutcome port = comm::LINK_startup(
@@ -185,5 +200,6 @@ int main(int argc, char** argv) {
   app::release(run);        // RX/TX image, configuration image, CTCSS and model tables
   app::setup_end(run.ws);   // the settings object (the settings are not written back here)
   screen::UI_end_screen();  // report window, form windows, boxes, main window; the terminal
+  tell_trace_failure(trace_sink);
   return 0;
 }

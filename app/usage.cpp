@@ -92,9 +92,17 @@ std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& dat
       "  ARV_COMn=rfc2217://HOST:PORT  a serial port on a network server (a serial device\n"
       "                        server, ser2net) that speaks RFC 2217\n"
       "  ARV_COMn=sim[:OPTS]   the built-in simulated radio instead of a device; OPTS,\n"
-      "                        separated by commas: paced, keys=C1+C2, key-gap=MS, cts-never,\n"
+      "                        separated by commas: blank, image=FILE, keep, records=MODE,\n"
+      "                        paced, keys=C1+C2, key-gap=MS, state=FILE, cts-never,\n"
       "                        cts-stuck, cts-drop=N, bad-checksum=N, short-reply, long-reply,\n"
-      "                        line-error=N, silent-after=N, misread=ADDR/K, garbage\n"
+      "                        line-error=N, silent-after=N, misread=ADDR/K, garbage, babble,\n"
+      "                        endless-r1\n"
+      "\n"
+      "The ports after -p: COMn, a device path or sim[:OPTS], separated by commas.\n"
+      "After a sim, every item of the form NAME or NAME=VALUE (NAME in lower case) is\n"
+      "one of its options; any other item (COMn, a path, sim) begins the next port:\n"
+      "-p sim:blank,image=/tmp/a.hex,COM2 is two ports. With --keep-identity, each radio\n"
+      "keeps its own serial number, customer and date texts.\n"
       "\n"
       "Files (read and written in the current directory; the shipped help, choice-list and\n"
       "defaults files serve when it lacks them):\n";
@@ -120,8 +128,8 @@ std::string usage_text(const port::EnvLookup& getenv_fn, const DataFilePath& dat
   std::snprintf(terminal, sizeof terminal,
                 "\nThe terminal must have at least %d columns and %d rows.\n"
                 "Exit status: 0 after Quit, 1 when start-up fails.\n"
-                "Without the screen: 0 passed, 1 a radio failed or differed, 2 a wrong command\n"
-                "line.\n\n",
+                "Without the screen: 0 passed, 1 a radio failed, differed or was stopped, 2 a\n"
+                "wrong command line, a file that cannot be used, or output not written.\n\n",
                 kit::kScreenCols, kit::kScreenRows);
   out += terminal;
   return out + version_text(getenv_fn);

@@ -5,11 +5,11 @@ namespace {
 
 // The option `word` stands for, taking its value from the next word when it needs one.
 FoundOption match(const std::vector<std::string_view>& words, std::size_t& i,
-                  std::span<const OptionSpec> specs) {
+                  std::span<const OptionSpec> known) {
   const std::string_view word = words[i];
   FoundOption found{.word = std::string(word)};
-  const auto next_value = [&](const OptionSpec& spec) {
-    found.id = spec.id;
+  const auto next_value = [&](const OptionSpec& option) {
+    found.id = option.id;
     if (i + 1 < words.size()) {
       found.value = std::string(words[++i]);
     } else {
@@ -20,16 +20,16 @@ FoundOption match(const std::vector<std::string_view>& words, std::size_t& i,
     const std::string_view body = word.substr(2);
     const std::size_t equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
-    for (const OptionSpec& spec : specs) {
-      if (spec.name.empty() || spec.name != name) continue;
+    for (const OptionSpec& option : known) {
+      if (option.name.empty() || option.name != name) continue;
       if (equals == std::string_view::npos) {
-        if (spec.takes_value) {
-          next_value(spec);
+        if (option.takes_value) {
+          next_value(option);
         } else {
-          found.id = spec.id;
+          found.id = option.id;
         }
-      } else if (spec.takes_value) {
-        found.id = spec.id;
+      } else if (option.takes_value) {
+        found.id = option.id;
         found.value = std::string(body.substr(equals + 1));
       }
       break;
@@ -37,16 +37,16 @@ FoundOption match(const std::vector<std::string_view>& words, std::size_t& i,
     return found;
   }
   if (word.size() < 2) return found;
-  for (const OptionSpec& spec : specs) {
-    if (spec.letter == 0 || spec.letter != word[1]) continue;
+  for (const OptionSpec& option : known) {
+    if (option.letter == 0 || option.letter != word[1]) continue;
     if (word.size() == 2) {
-      if (spec.takes_value) {
-        next_value(spec);
+      if (option.takes_value) {
+        next_value(option);
       } else {
-        found.id = spec.id;
+        found.id = option.id;
       }
-    } else if (spec.takes_value) {
-      found.id = spec.id;
+    } else if (option.takes_value) {
+      found.id = option.id;
       found.value = std::string(word.substr(2));
     }
     break;
@@ -57,7 +57,7 @@ FoundOption match(const std::vector<std::string_view>& words, std::size_t& i,
 }  // namespace
 
 ParsedArgs parse_options(const std::vector<std::string_view>& words,
-                         std::span<const OptionSpec> specs, Scan scan) {
+                         std::span<const OptionSpec> known, Scan scan) {
   ParsedArgs parsed;
   bool only_operands = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -73,7 +73,7 @@ ParsedArgs parse_options(const std::vector<std::string_view>& words,
       parsed.operands.emplace_back(word);
       continue;
     }
-    parsed.options.push_back(match(words, i, specs));
+    parsed.options.push_back(match(words, i, known));
   }
   return parsed;
 }

@@ -28,7 +28,7 @@ struct OptionSpec {
 };
 
 struct FoundOption {
-  int id = -1;                 // the spec's id; -1 for an option no spec names
+  int id = -1;                 // the id of the option found; -1 for one that no OptionSpec names
   std::string word;            // the word as given ("--port=COM1", "-q")
   std::string value;           // for an option that takes one
   bool missing_value = false;  // it takes a value and none followed
@@ -42,6 +42,6 @@ struct ParsedArgs {
 enum class Scan { UpToFirstOperand, Anywhere };
 
 ParsedArgs parse_options(const std::vector<std::string_view>& words,
-                         std::span<const OptionSpec> specs, Scan scan);
+                         std::span<const OptionSpec> known, Scan scan);
 
 }  // namespace base

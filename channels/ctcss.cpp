@@ -1,5 +1,6 @@
 #include "channels/ctcss.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -93,6 +94,13 @@ bool dcs_from_value(std::int16_t value, DcsCode& code) {
 std::int16_t dcs_to_value(const DcsCode& code) {
   const int magnitude = code.digits[0] * 100 + code.digits[1] * 10 + code.digits[2];
   return static_cast<std::int16_t>(code.inverted ? -magnitude : magnitude);
+}
+
+std::string dcs_text(std::int16_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%03d %cD", std::abs(static_cast<int>(value)),
+                value >= 0 ? '+' : '-');
+  return text;
 }
 
 }  // namespace channels

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/status.h"
@@ -49,5 +50,9 @@ struct DcsCode {
 // all octal, or that has more than three digits, gives false and leaves `code` alone.
 bool dcs_from_value(std::int16_t value, DcsCode& code);
 std::int16_t dcs_to_value(const DcsCode& code);
+
+// A DCS code as every printed text writes it: its three digits, then its polarity and a D
+// ("023 +D", inverted "023 -D").
+std::string dcs_text(std::int16_t value);
 
 }  // namespace channels

@@ -11,6 +11,8 @@ enum Option {
   kOutput,
   kTrace,
   kVerify,
+  kKeepIdentity,
+  kAcceptDamaged,
   kQuiet,
   kJson,
   kHelp,
@@ -26,6 +28,8 @@ constexpr base::OptionSpec kOptions[] = {
     {.id = kOutput, .letter = 'o', .name = "output", .takes_value = true},
     {.id = kTrace, .name = "trace", .takes_value = true},
     {.id = kVerify, .name = "verify"},
+    {.id = kKeepIdentity, .name = "keep-identity"},
+    {.id = kAcceptDamaged, .name = "accept-damaged"},
     {.id = kQuiet, .letter = 'q', .name = "quiet"},
     {.id = kJson, .name = "json"},
     {.id = kHelp, .letter = 'h', .name = "help"},
@@ -57,9 +61,15 @@ bool parse_args(const std::vector<std::string_view>& args, Args& out, std::strin
       return false;
     }
     switch (o.id) {
-      case kPort:
-        for (std::string& item : port::split_targets(o.value)) out.ports.push_back(std::move(item));
+      case kPort: {
+        std::vector<std::string> items = port::split_targets(o.value);
+        if (items.empty()) {
+          error = "option " + o.word + " names no port";
+          return false;
+        }
+        for (std::string& item : items) out.ports.push_back(std::move(item));
         break;
+      }
       case kOutput:
         out.output = o.value;
         break;
@@ -68,6 +78,12 @@ bool parse_args(const std::vector<std::string_view>& args, Args& out, std::strin
         break;
       case kVerify:
         out.verify = true;
+        break;
+      case kKeepIdentity:
+        out.keep_identity = true;
+        break;
+      case kAcceptDamaged:
+        out.accept_damaged = true;
         break;
       case kQuiet:
         out.quiet = true;

@@ -14,6 +14,8 @@ struct Args {
   std::string output;              // -o
   std::string trace;               // --trace
   bool verify = false;             // --verify
+  bool keep_identity = false;      // --keep-identity
+  bool accept_damaged = false;     // --accept-damaged
   bool quiet = false;
   bool json = false;
   bool help = false;
@@ -25,7 +27,8 @@ struct Args {
   bool skip_unfit = false;  // --skip-unfit
 };
 
-// False with `error` set for an unknown option or one without its value.
+// False with `error` set for an unknown option, one without its value, or a -p that names no
+// port.
 bool parse_args(const std::vector<std::string_view>& args, Args& out, std::string& error);
 
 }  // namespace cli

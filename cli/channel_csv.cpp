@@ -7,6 +7,8 @@
 #include "base/files.h"
 #include "channels/ctcss.h"
 #include "cli/field_diff.h"
+#include "cli/file_checks.h"
+#include "cli/tables.h"
 #include "csv/channel_sheet.h"
 #include "image/address_map.h"
 #include "image/model_table.h"
@@ -20,18 +22,6 @@ namespace {
 // A table of 320 channels is some 30 KB; a CHIRP file of a thousand memories about 100 KB.
 constexpr std::size_t kMaxTableBytes = std::size_t{4} << 20;
 
-struct Tables {
-  image::ModelTablePtr models;
-  channels::CtcssTablePtr ctcss;
-  bool make() {
-    Status st = kOk;
-    models = image::MTAB_init(st);
-    ctcss = channels::CT_init(st);
-    return models && ctcss;
-  }
-  csv::Tables view() const { return {models.get(), ctcss.get()}; }
-};
-
 void err(const Environment& env, const std::string& line) {
   std::fprintf(env.err, "%s\n", line.c_str());
 }
@@ -44,8 +34,9 @@ image::PromPtr fresh_image() {
   return std::move(ws.configuration);
 }
 
-// A configuration file read as File, Load reads it; the message Load shows when it cannot.
-image::PromPtr load(const Environment& env, const std::string& name) {
+// A configuration file read as File, Load reads it; the message Load shows when it cannot. A
+// file with damaged records is refused as the other commands refuse it, unless accepted.
+image::PromPtr load(const Environment& env, const std::string& name, bool accept_damaged) {
   image::PromPtr p = fresh_image();
   if (!p) return nullptr;
   Status status = kOk;
@@ -57,8 +48,15 @@ image::PromPtr load(const Environment& env, const std::string& name) {
                   static_cast<unsigned>(status));
     const std::string reason = image::file_failure_reason(status, report);
     err(env, std::string(line) + "  " + name + (reason.empty() ? "" : ": " + reason));
-    return nullptr;
+    // What a file cut short did hold is used only when accepted.
+    if (report.records == 0) return nullptr;
+    if (!accept_damaged) {
+      err(env, name + ": not used; --accept-damaged uses what it holds all the same");
+      return nullptr;
+    }
+    return p;
   }
+  if (report.damaged > 0 && !tell_damaged(env, name, report, accept_damaged)) return nullptr;
   return p;
 }
 
@@ -92,7 +90,7 @@ int export_channels(const Args& a, const Environment& env, const UsageError& usa
   Tables tables;
   if (!tables.make()) return kExitFailed;
   const std::string& image_name = a.files[1];
-  const image::PromPtr image = load(env, image_name);
+  const image::PromPtr image = load(env, image_name, a.accept_damaged);
   if (!image) return kExitUsage;
   const csv::Exported out = csv::export_channels(*image, options, tables.view());
   if (!out.model_known) {
@@ -136,7 +134,7 @@ int import_channels(const Args& a, const Environment& env, const UsageError& usa
   }
   Tables tables;
   if (!tables.make()) return kExitFailed;
-  const image::PromPtr original = load(env, options.image_name);
+  const image::PromPtr original = load(env, options.image_name, a.accept_damaged);
   if (!original) return kExitUsage;
   std::string text;
   int error = 0;

@@ -18,14 +18,14 @@ namespace {
 // Collects the lines and remembers which image ranges a field difference explained.
 class Lines {
  public:
-  std::vector<std::string> out;
+  std::vector<FieldDifference> out;
   bool explained = false;  // a field of the current record differed
 
   template <typename T>
   void field(const std::string& what, const T& a, const T& b,
              const std::function<std::string(const T&)>& show) {
     if (a == b) return;
-    out.push_back(what + ": " + show(a) + " -> " + show(b));
+    out.push_back({what, show(a), show(b)});
     explained = true;
   }
   // Texts as shown (a control byte as a space), without the blanks that fill their field.
@@ -58,9 +58,11 @@ class Lines {
       const std::uint8_t x = a->bytes[at];
       const std::uint8_t y = b->bytes[at];
       if (x == y) continue;
-      char line[40];
-      std::snprintf(line, sizeof line, "byte %04X: %02X -> %02X", static_cast<unsigned>(at), x, y);
-      out.emplace_back(line);
+      char field[16], old_value[4], new_value[4];
+      std::snprintf(field, sizeof field, "byte %04X", static_cast<unsigned>(at));
+      std::snprintf(old_value, sizeof old_value, "%02X", x);
+      std::snprintf(new_value, sizeof new_value, "%02X", y);
+      out.push_back({field, old_value, new_value});
     }
   }
 
@@ -82,7 +84,7 @@ std::string frequency(const channels::ChannelFields::Side& s) {
 
 std::string signaling(const channels::ChannelFields::Side& s) {
   if (s.signaling_text == "CTCSS") return "CTCSS " + Lines::fixed(s.ctcss_frequency, 1);
-  if (s.signaling_text == "DCS") return "DCS " + std::to_string(s.dcs_code);
+  if (s.signaling_text == "DCS") return "DCS " + channels::dcs_text(s.dcs_code);
   return s.signaling_text;
 }
 
@@ -213,8 +215,8 @@ void ident_fields(Lines& l, const Decoded& a, const Decoded& b) {
 
 }  // namespace
 
-std::vector<std::string> field_differences(image::Prom* a, image::Prom* b,
-                                           image::ModelTable* models, channels::CtcssTable* ctcss) {
+std::vector<FieldDifference> differences(image::Prom* a, image::Prom* b, image::ModelTable* models,
+                                         channels::CtcssTable* ctcss) {
   Lines l;
   Decoded da;
   Decoded db;
@@ -253,6 +255,13 @@ std::vector<std::string> field_differences(image::Prom* a, image::Prom* b,
   l.bytes(a, b, image::kSpareBase, image::kSpareSize);
   l.bytes(a, b, image::kTailBase, image::kTailSize);
   return l.out;
+}
+
+std::vector<std::string> field_differences(image::Prom* a, image::Prom* b,
+                                           image::ModelTable* models, channels::CtcssTable* ctcss) {
+  std::vector<std::string> lines;
+  for (const FieldDifference& d : differences(a, b, models, ctcss)) lines.push_back(d.text());
+  return lines;
 }
 
 }  // namespace cli

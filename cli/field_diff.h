@@ -21,7 +21,20 @@
 
 namespace cli {
 
+// One field (or byte) in which the images differ, its value in each as shown.
+struct FieldDifference {
+  std::string field;  // "channel 12 receive frequency", "byte 1F00"
+  std::string a;      // "151.4000", "12"
+  std::string b;
+  // "channel 12 receive frequency: 151.4000 -> 151.4125"
+  std::string text() const { return field + ": " + a + " -> " + b; }
+  bool operator==(const FieldDifference&) const = default;
+};
+
 // A and B must be configuration images (0x2000 bytes).
+std::vector<FieldDifference> differences(image::Prom* a, image::Prom* b, image::ModelTable* models,
+                                         channels::CtcssTable* ctcss);
+// The same, each as its text().
 std::vector<std::string> field_differences(image::Prom* a, image::Prom* b,
                                            image::ModelTable* models, channels::CtcssTable* ctcss);
 

@@ -13,6 +13,12 @@
 // The main thread draws the progress while the ports work: on a terminal one line per port,
 // redrawn in place four times a second (bar, bytes, time left); otherwise a plain line per
 // port at every quarter and at its end.
+//
+// An ending signal (Ctrl-C, SIGTERM, SIGHUP) stops the run cleanly: the main thread sees it
+// through the signal pipe of base/signals.h (the handler itself does nothing but write to it)
+// and asks every port's dialog to stop; each transfer then ends at its next frame as a stopped
+// one, and its connection ends as every connection does (RTS and DTR dropped). A second signal
+// ends the program at once.
 #pragma once
 
 #include <cstdio>
@@ -20,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/field_diff.h"
 #include "cli/line_dialog.h"
 #include "cli/port_list.h"
 #include "image/prom.h"
@@ -28,7 +35,7 @@
 
 namespace cli {
 
-enum class Outcome { Passed, Failed, Differed };
+enum class Outcome { Passed, Failed, Differed, Stopped };
 
 struct PortResult {
   Outcome outcome = Outcome::Failed;
@@ -36,13 +43,15 @@ struct PortResult {
   std::string second;   // its second line (a trace line, a file name), may be empty
   std::string words;    // what a failure means in plain words, may be empty
   std::string device;   // what the port stands for
-  std::string model;    // of the radio, or of the file written to it
+  // What the radio holds as far as the run knows (read from it, or written to it); empty
+  // when it does not know (the port never opened, the radio never answered).
+  std::string model;
   std::string serial;
   double seconds = 0;
-  image::PromPtr image;            // what the radio held (upload and verify)
-  std::vector<std::string> lines;  // the differences found (verify)
-  std::vector<std::string> notes;  // further messages (a warning, the backup)
-  std::string backup;              // the backup an upload wrote
+  image::PromPtr image;                      // what the radio held (upload and verify)
+  std::vector<FieldDifference> differences;  // the radio's against the file (verify)
+  std::vector<std::string> notes;            // further messages (a warning, the backup)
+  std::string backup;                        // the backup an upload wrote
 };
 
 // What a command told the person at the keyboard on one port, as the command line reports
@@ -69,10 +78,25 @@ struct FleetRun {
   std::string trace_path;  // empty: no trace; one file per port (per_port_path)
   Display display = Display::None;
   std::FILE* progress_out = stderr;
+  // Watch for the ending signals (base/signals.h, installed by the caller) and stop the
+  // ports when one comes.
+  bool stop_on_signal = false;
 };
 
-// Runs the job on every port and returns one result per port, in the order given. A port
-// that cannot be opened or whose radio does not answer fails on its own; the others go on.
-std::vector<PortResult> run_fleet(const FleetRun& run, std::string& trace_error);
+struct FleetOutcome {
+  std::vector<PortResult> results;  // one per port, in the order given
+  // A trace that could not be opened (nothing ran) or stopped being written (the ports went
+  // on): the file and why; empty when the trace was whole.
+  std::string trace_error;
+  bool trace_opened = true;  // false: a trace file could not be opened, and no port ran
+  int signal = 0;            // the ending signal that stopped the run; 0 none
+};
+
+// Runs the job on every port. A port that cannot be opened or whose radio does not answer
+// fails on its own; the others go on.
+FleetOutcome run_fleet(const FleetRun& run);
+
+// How a signal is named to the user: "Ctrl-C (SIGINT)", "SIGTERM".
+std::string signal_name(int signal);
 
 }  // namespace cli

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "port/com_ports.h"
 
@@ -24,6 +25,12 @@ struct PortSpec {
 // The port item `position` (from 1) names; false with `error` set as port::parse_target sets it.
 bool port_spec(const std::string& item, int position, const port::EnvLookup& getenv_fn,
                PortSpec& wanted, std::string& error);
+
+// The ports of one run, each once: false with `error` set when two items name the same port
+// (the same COMn, or the same device however it is written: COM1 and /dev/ttyS0, a link in
+// /dev/serial/by-id/ and the device it points to). Each "sim" item is a simulated radio of its
+// own. The ports' tags are made distinct, so that no two ports share a file.
+bool distinct_ports(std::vector<PortSpec>& ports, std::string& error);
 
 // "out.hex" for one port; "out-COM1.hex", "out-sim2.hex" ... for each of several (before
 // the extension, or at the end when there is none).

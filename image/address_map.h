@@ -26,6 +26,9 @@ constexpr std::uint16_t kIdentBase = 0x1880;     // identification and option pa
 constexpr std::uint16_t kIdentSize = 101;        // 0x1880-0x18E4
 constexpr std::uint16_t kModelSize = 8;          // the model number: the block's first 8 bytes
 constexpr std::uint16_t kIdentConnectSize = 32;  // what the connection record carries
+// The block's free texts: serial number, customer, date and time, 16 bytes each in that order.
+constexpr std::uint16_t kIdentTextsBase = kIdentBase + 0x20;  // 0x18A0
+constexpr std::uint16_t kIdentTextsSize = 3 * 16;
 
 constexpr std::uint16_t kSpareBase = 0x18E5;  // 0x18E5-0x1EBB: kept as loaded, never edited
 constexpr std::uint16_t kSpareSize = 0x1EBC - 0x18E5;

@@ -234,10 +234,13 @@ KeyBinding Form::bind(std::initializer_list<std::pair<int, KeyRoutine>> keys) {
 KeyBinding Form::bind_steps(FieldId field, std::initializer_list<std::pair<int, Step>> keys,
                             std::function<void()> stepped) {
   std::vector<std::uint64_t> tokens;
-  for (const auto& [key, step] : keys)
-    tokens.push_back(bindings_->add(key, [field, step, stepped](Form& form) {
+  // Plain copies, not structured bindings: clang 14 cannot capture those in a lambda.
+  for (const auto& entry : keys) {
+    const Step step = entry.second;
+    tokens.push_back(bindings_->add(entry.first, [field, step, stepped](Form& form) {
       return form.step_record(field, step, stepped);
     }));
+  }
   return KeyBinding(bindings_, std::move(tokens));
 }
 

@@ -33,9 +33,17 @@ void set_network(PortTarget& t, std::string_view item) {
   t.options = std::string(item.substr(kNetworkPrefix.size()));
 }
 
-bool starts_target(std::string_view item) {
-  int n = 0;
-  return com_item(item, n) || item.find('/') != std::string_view::npos || simulated_item(item);
+// "name" or "name=value" with a name of lower-case letters, digits and '-': the form of every
+// option of the simulated radio. Nothing else is one: COMn, a device path, "sim" and "sim:..."
+// each begin a port of their own.
+bool option_item(std::string_view item) {
+  const std::string_view name = item.substr(0, item.find('='));
+  if (name.empty() || name == kSimScheme) return false;
+  for (const char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    if (!ok) return false;
+  }
+  return true;
 }
 
 void set_simulated(PortTarget& t, std::string_view item) {
@@ -170,7 +178,7 @@ std::vector<std::string> split_targets(std::string_view text) {
         text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
     from = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
     if (item.empty()) continue;
-    const bool continues = !items.empty() && !starts_target(item) && simulated_item(items.back());
+    const bool continues = !items.empty() && option_item(item) && simulated_item(items.back());
     if (continues) {
       items.back() += (items.back() == kSimScheme ? ":" : ",") + std::string(item);
     } else {

@@ -12,11 +12,13 @@
 // radio instead of a device; options may follow after a colon ("sim:paced,cts-never").
 //
 // A command line names its ports directly: COMn, a device path (anything with a '/'), or
-// "sim" with its options. Several are separated by commas; the simulated radio's options are
-// themselves separated by commas, so an item that is none of those forms continues the
-// options of the "sim" before it (split_targets). A serial port behind a network server that
-// speaks RFC 2217 is named "rfc2217://HOST:PORT" (HOST a name, an IPv4 address or an IPv6 one
-// in brackets), in ARV_COMn or on the command line.
+// "sim" with its options. Several are separated by commas, and so are the simulated radio's
+// options; the rule that tells them apart (split_targets): after a "sim" item, every item of
+// the form NAME or NAME=VALUE, NAME in lower-case letters, digits and '-' (paced,
+// image=/tmp/x/good.hex, state=/run/radio.txt), is one more option of that simulated radio;
+// any other item begins the next port. A serial port behind a network server that speaks
+// RFC 2217 is named "rfc2217://HOST:PORT" (HOST a name, an IPv4 address or an IPv6 one in
+// brackets), in ARV_COMn or on the command line.
 #pragma once
 
 #include <functional>
@@ -63,7 +65,8 @@ bool parse_target(std::string_view item, const EnvLookup& getenv_fn, PortTarget&
 bool split_host_port(std::string_view text, std::string& host, std::string& service,
                      std::string& error);
 
-// A command line's list of ports split into its items (see above); empty items are dropped.
+// A command line's list of ports split into its items by the rule above; empty items are
+// dropped.
 std::vector<std::string> split_targets(std::string_view text);
 
 }  // namespace port

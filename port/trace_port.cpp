@@ -5,13 +5,15 @@
 
 namespace port {
 
-std::shared_ptr<TraceSink> TraceSink::open(const std::string& path, std::string& error) {
+std::shared_ptr<TraceSink> TraceSink::open(const std::string& path, std::string& error,
+                                           int* error_number) {
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (!f) {
+    if (error_number) *error_number = errno;
     error = path + ": " + std::strerror(errno);
     return nullptr;
   }
-  return std::shared_ptr<TraceSink>(new TraceSink(f));
+  return std::shared_ptr<TraceSink>(new TraceSink(f, path));
 }
 
 TraceSink::~TraceSink() {
@@ -19,11 +21,17 @@ TraceSink::~TraceSink() {
 }
 
 void TraceSink::line(Clock::time_point t, const std::string& text) {
+  if (error_ != 0) return;
   const auto us = std::chrono::duration_cast<std::chrono::microseconds>(t - start_).count();
   const long long whole = us / 1000;
   const long long part = us % 1000;
-  std::fprintf(file_, "%lld.%03lld %s\n", whole, part < 0 ? -part : part, text.c_str());
-  std::fflush(file_);
+  errno = 0;
+  const bool written =
+      std::fprintf(file_, "%lld.%03lld %s\n", whole, part < 0 ? -part : part, text.c_str()) >= 0 &&
+      std::fflush(file_) == 0;
+  if (written) return;
+  error_ = errno != 0 ? errno : EIO;
+  if (tell_) tell_(error_);
 }
 
 std::string trace_byte_text(const char* direction, std::uint8_t byte) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,10 +24,16 @@
 namespace port {
 
 // Where the lines go: one file, shared by the ports a run opens one after the other.
+//
+// A line that cannot be written (a full disk, a device that takes nothing) ends the trace: the
+// sink remembers why, tells whoever asked to be told (once, on the thread that wrote), and
+// writes nothing more, so that the trace never goes on with a gap in it.
 class TraceSink {
  public:
-  // Opens (truncates) `path`; `error` says why when it cannot.
-  static std::shared_ptr<TraceSink> open(const std::string& path, std::string& error);
+  // Opens (truncates) `path`; `error` says why when it cannot (and `error_number`, when
+  // given, receives the errno).
+  static std::shared_ptr<TraceSink> open(const std::string& path, std::string& error,
+                                         int* error_number = nullptr);
   ~TraceSink();
   TraceSink(const TraceSink&) = delete;
   TraceSink& operator=(const TraceSink&) = delete;
@@ -37,10 +44,20 @@ class TraceSink {
   // is complete up to the moment a program or a machine stops.
   void line(Clock::time_point t, const std::string& text);
 
+  // Called with the errno of the first line that could not be written; set before any port
+  // writes.
+  void on_failure(std::function<void(int error)> tell) { tell_ = std::move(tell); }
+  bool failed() const { return error_ != 0; }
+  int error() const { return error_; }  // errno of the first failed line; 0 while none
+  const std::string& path() const { return path_; }
+
  private:
-  explicit TraceSink(std::FILE* file) : file_(file) {}
+  TraceSink(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
   std::FILE* file_;
+  std::string path_;
   Clock::time_point start_{};
+  int error_ = 0;
+  std::function<void(int)> tell_;
 };
 
 class TracePort final : public SerialPort {

@@ -48,8 +48,7 @@ void add_signaling(std::string& out, const channels::ChannelFields::Side& side) 
     out += base::fixed_column(side.ctcss_frequency, 1, 7);
     out += 'T';
   } else {
-    add(out, "%5.3d", std::abs(side.dcs_code));
-    add(out, " %cD", side.dcs_code >= 0 ? '+' : '-');
+    out += "  " + channels::dcs_text(side.dcs_code);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "image/prom.h"
 #include "image/record_file.h"
 #include "sim/radio.h"
 
@@ -47,6 +48,22 @@ bool load_memory(const std::string& path, std::vector<std::uint8_t>& memory, std
   image::IH_close(f, closed);
   memory = std::move(bytes);
   return true;
+}
+
+bool save_memory(const std::string& path, std::span<const std::uint8_t> memory,
+                 std::string& reason) {
+  Status status = kOk;
+  image::PromPtr p = image::PROM_creat(Radio::kMemorySize, 0xFF, status);
+  if (!p || memory.size() != Radio::kMemorySize) status = kNotValid;
+  // Written whole, the image's extent is all of it: the file covers erased bytes too.
+  if (status == kOk) {
+    image::PROM_write(p.get(), memory.data(), 0, Radio::kMemorySize, status);
+  }
+  image::FileReport report;
+  if (status == kOk) image::PR1_stf(p.get(), path.c_str(), status, &report);
+  if (status == kOk) return true;
+  reason = image::file_failure_reason(status, report);
+  return false;
 }
 
 }  // namespace sim

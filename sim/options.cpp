@@ -1,7 +1,11 @@
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "base/data_files.h"
+#include "image/record_file.h"
+#include "image/safe_file.h"
 #include "sim/radio.h"
 
 namespace sim {
@@ -24,6 +28,7 @@ bool parse_options(std::string_view text, Options& options, std::string& error,
   bool no_keys = false;
   enum class Memory { Demo, Blank, File } memory = Memory::Demo;
   std::string image_file;
+  bool keep = false;
   while (!text.empty()) {
     const std::size_t comma = text.find(',');
     const std::string_view item = text.substr(0, comma);
@@ -93,6 +98,8 @@ bool parse_options(std::string_view text, Options& options, std::string& error,
       if (value.empty()) return bad();
       memory = Memory::File;
       image_file = std::string(value);
+    } else if (name == "keep" && !has_value) {
+      keep = true;
     } else if (name == "records" && has_value) {
       if (value == "full") {
         o.replies = ReplyRecords::Full;
@@ -142,8 +149,27 @@ bool parse_options(std::string_view text, Options& options, std::string& error,
   } else if (o.keys.empty()) {
     o.keys = demo_keys(key_gap);
   }
-  if (memory == Memory::Blank) {
-    o.memory.clear();
+  if (keep) {
+    if (memory != Memory::File) {
+      error = "simulated radio: keep needs image=FILE, the file its memory is saved in";
+      return false;
+    }
+    // Checked now, so that a radio whose memory could not be kept never starts.
+    int open_error = 0;
+    if (!image::SafeWriter::open(image_file, open_error)) {
+      image::FileReport report;
+      report.writing = true;
+      report.error = open_error;
+      error = "simulated radio: cannot keep its memory in \"" + image_file +
+              "\": " + image::file_failure_reason(image::kIhCannotOpen, report);
+      return false;
+    }
+    o.keep_file = image_file;
+  }
+  std::error_code missing;
+  if (memory == Memory::Blank ||
+      (keep && !std::filesystem::exists(std::filesystem::symlink_status(image_file, missing)))) {
+    o.memory.clear();  // a radio whose file is still to be made starts erased
   } else {
     const std::string path = memory == Memory::File ? image_file
                              : find                 ? find(kDemoImageName)

@@ -302,6 +302,21 @@ std::vector<KeyPress> demo_keys(Clock::duration gap) {
 void Radio::end_connection() {
   connected_ = false;
   run_.reset();  // an unfinished write run is never written
+  if (written_) keep_memory();
+  written_ = false;
+}
+
+void Radio::keep_memory() {
+  if (options_.keep_file.empty()) return;
+  std::string reason;
+  if (save_memory(options_.keep_file, memory_, reason)) return;
+  // Nobody else can be told: the radio is on the far side of a cable. One line on standard
+  // error, whole.
+  const std::string line =
+      "arv: simulated radio: its memory was not saved in " + options_.keep_file + ": " + reason;
+  flockfile(stderr);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  funlockfile(stderr);
 }
 
 void Radio::act_on(const Frame& f, Clock::time_point at) {
@@ -320,6 +335,7 @@ void Radio::act_on(const Frame& f, Clock::time_point at) {
         for (std::size_t i = 0; i < run_->bytes.size(); ++i) {
           poke(static_cast<std::uint16_t>(run_->start + i), run_->bytes[i]);
         }
+        written_ = written_ || !run_->bytes.empty();
       }
       run_.reset();
       break;

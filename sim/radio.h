@@ -121,7 +121,10 @@ struct Options {
   ReplyRecords replies = ReplyRecords::Full;
   std::vector<std::uint8_t> memory;  // the memory at power-on from 0x8000; empty: erased (0xFF)
   std::string state_file;            // rewritten with state_text() after every record; empty: none
-  bool keep_frames = true;           // frames() holds every frame received; off: none is kept
+  // Where the memory is saved (as a configuration file, replaced whole) when a connection
+  // that wrote to it ends; empty: nowhere.
+  std::string keep_file;
+  bool keep_frames = true;  // frames() holds every frame received; off: none is kept
 };
 
 // The keys a radio reports after T7 when no script is given: ONE, TWO, ADD/ENT and PTT, each
@@ -138,11 +141,19 @@ inline constexpr const char* kDemoImageName = "demo.hex";
 // not mention stay 0xFF. False, with the reason, when the file cannot be read, a record has a
 // wrong checksum or lies outside the memory, or the file ends before its end record.
 bool load_memory(const std::string& path, std::vector<std::uint8_t>& memory, std::string& reason);
+// Saves the memory as a configuration file of all 8192 bytes, as File, Save writes one: built
+// beside the old file and put in its place only once whole. False, with the reason, when it
+// cannot be written.
+bool save_memory(const std::string& path, std::span<const std::uint8_t> memory,
+                 std::string& reason);
 
 // Options as written after "sim:" in a port setting, separated by commas. The memory:
 //   (neither)            the demonstration configuration, demo.hex found by `find`
 //   blank                erased (0xFF), as a new radio
 //   image=FILE           the configuration file FILE (a path without commas)
+//   keep                 (with image=FILE) the memory is saved back to FILE whenever a
+//                        connection that wrote to it ends; a FILE that does not exist yet
+//                        starts the radio erased and is made then
 // How a TA is answered:
 //   records=full         R1 records of 32 bytes (the default)
 //   records=varied       R1 records of varying sizes, varying ending records
@@ -255,6 +266,7 @@ class Radio {
   std::string refusal(const Frame& f) const;
   void act_on(const Frame& f, Clock::time_point at);
   void end_connection();
+  void keep_memory();
   void write_state_file() const;
   std::vector<std::size_t> reply_sizes(std::size_t n);
   void reply_to_read(const Frame& request, Clock::time_point at);
@@ -293,6 +305,7 @@ class Radio {
   };
   bool connected_ = false;
   std::optional<WriteRun> run_;
+  bool written_ = false;         // a write run of this connection reached the memory
   std::size_t reply_cycle_ = 0;  // where the varied record sizes and endings have got to
 
   bool dtr_ = false;

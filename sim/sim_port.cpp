@@ -20,6 +20,11 @@ std::shared_ptr<Radio> make_radio(const port::PortTarget& target, port::Clock& c
 
 }  // namespace
 
+bool check_simulated(const port::PortTarget& target, std::string& error) {
+  Options options;
+  return parse_options(target.options, options, error);
+}
+
 std::unique_ptr<port::SerialPort> open_simulated(const port::PortTarget& target,
                                                  port::Clock& clock) {
   std::string error;

@@ -48,6 +48,11 @@ class SimPort final : public port::SerialPort {
   unsigned baud_ = 0;
 };
 
+// Whether a "sim" target's options make a radio: false, with the error its port would fail to
+// open with (the option it does not know, the file it cannot load), when they do not. For a
+// command line that refuses such a port before it starts.
+bool check_simulated(const port::PortTarget& target, std::string& error);
+
 // The simulated radio a "sim" target asks for, with the options that followed "sim:"; options
 // it does not know give a port that fails to open, saying which.
 std::unique_ptr<port::SerialPort> open_simulated(const port::PortTarget& target,

@@ -13,6 +13,7 @@ TEST(Args, OptionsInAnyOrderAndEachOfTheirForms) {
     std::vector<std::string> ports, files;
     std::string output, trace;
     bool verify, quiet, json;
+    bool keep_identity = false, accept_damaged = false;
   };
   const Case cases[] = {
       {"short options",
@@ -60,6 +61,17 @@ TEST(Args, OptionsInAnyOrderAndEachOfTheirForms) {
        false,
        false,
        false},
+      {"a fleet's identities and a damaged file",
+       {"download", "--keep-identity", "f.hex", "--accept-damaged", "-p", "sim"},
+       {"sim"},
+       {"f.hex"},
+       "",
+       "",
+       false,
+       false,
+       false,
+       true,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,6 +86,8 @@ TEST(Args, OptionsInAnyOrderAndEachOfTheirForms) {
     EXPECT_EQ(a.verify, c.verify);
     EXPECT_EQ(a.quiet, c.quiet);
     EXPECT_EQ(a.json, c.json);
+    EXPECT_EQ(a.keep_identity, c.keep_identity);
+    EXPECT_EQ(a.accept_damaged, c.accept_damaged);
   }
 }
 
@@ -87,6 +101,10 @@ TEST(Args, MistakesAreNamed) {
       {{"upload", "-o"}, "option -o needs a value"},
       {{"upload", "--trace"}, "option --trace needs a value"},
       {{}, "no command"},
+      // A -p that names nothing is a mistake, not a wish for the setup's port.
+      {{"download", "-p", "", "f.hex"}, "option -p names no port"},
+      {{"download", "-p", ",", "f.hex"}, "option -p names no port"},
+      {{"download", "--port=,,", "f.hex"}, "option --port=,, names no port"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

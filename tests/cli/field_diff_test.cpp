@@ -38,6 +38,17 @@ TEST(FieldDiff, EachKindOfFieldIsNamedWithBothValues) {
        {},
        rx_frequency(7, 1520000),
        {"channel 7 receive frequency: not programmed -> 152.0000"}},
+      // A DCS code as the channel report prints it: three digits, the polarity, a D.
+      {"a channel's DCS code",
+       channel_edit(4,
+                    [](channels::ChannelFields& c) {
+                      c.rx.programmed = true;
+                      c.rx.frequency = 1514000;
+                      c.rx.signaling_text = "DCS";
+                      c.rx.dcs_code = 23;
+                    }),
+       channel_edit(4, [](channels::ChannelFields& c) { c.rx.dcs_code = -754; }),
+       {"channel 4 receive signaling: DCS 023 +D -> DCS 754 -D"}},
       {"a group's channel list",
        group_list(3, {1, 2, 5}),
        group_list(3, {1, 2, 6}),

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -85,6 +86,27 @@ TEST(TracePort, BytesShowTheirCharacterOrName) {
   EXPECT_EQ(port::trace_byte_text("rx", '\n'), "rx 0A LF");
   EXPECT_EQ(port::trace_byte_text("rx", ' '), "rx 20 SP");
   EXPECT_EQ(port::trace_byte_text("rx", 0xFF), "rx FF");
+}
+
+// A trace that cannot be written is no quiet gap: the first line that fails is told, once,
+// with its errno, and nothing after it is written.
+TEST(TracePort, AFailedWriteIsToldOnceAndEndsTheTrace) {
+  std::string error;
+  std::shared_ptr<port::TraceSink> sink = port::TraceSink::open("/dev/full", error);
+  ASSERT_TRUE(sink) << error;
+  std::vector<int> told;
+  sink->on_failure([&told](int e) { told.push_back(e); });
+  EXPECT_FALSE(sink->failed());
+  port::VirtualClock clock;
+  for (int i = 0; i < 3; ++i) sink->line(clock.now(), "DTR on");
+  EXPECT_TRUE(sink->failed());
+  EXPECT_EQ(sink->error(), ENOSPC);
+  EXPECT_EQ(told, std::vector<int>{ENOSPC});
+
+  int open_error = 0;
+  EXPECT_FALSE(port::TraceSink::open("/nonexistent/t.txt", error, &open_error));
+  EXPECT_EQ(open_error, ENOENT);
+  EXPECT_NE(error.find("/nonexistent/t.txt"), std::string::npos) << error;
 }
 
 }  // namespace

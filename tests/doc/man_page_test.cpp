@@ -68,40 +68,24 @@ TEST(ManPage, DescribesWhatTheUsageLists) {
   const std::string usage = app::usage_text([](const char*) -> const char* { return nullptr; },
                                             [](const std::string& name) { return name; });
   // What both tell: the switches, the settings, the default devices, the files, the size.
-  std::vector<std::string> both = {"-m",
-                                   "--help",
-                                   "--version",
-                                   "ARV_COMn",
-                                   "ARV_PRINTER",
-                                   "/dev/usb/lp0",
-                                   "file:NAME",
-                                   "/dev/ttyS0",
-                                   "/dev/ttyS1",
-                                   "/dev/ttyUSB0",
-                                   "/dev/ttyUSB1",
-                                   "arv.cfg",
-                                   "arv.hlp",
-                                   "arv.chl",
-                                   "arv.clr",
-                                   "80 columns and 25 rows",
-                                   "/dev/serial/by-id/",
-                                   "ARV_TRACE",
-                                   "XDG_DATA_HOME",
-                                   "XDG_STATE_HOME",
-                                   "arv-recover.hex",
-                                   "upload",
-                                   "download",
-                                   "verify",
-                                   "diff",
-                                   "export",
-                                   "import",
-                                   "ports"};
+  std::vector<std::string> both = {
+      "-m", "--help", "--version", "ARV_COMn", "ARV_PRINTER", "/dev/usb/lp0", "file:NAME",
+      "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyUSB1", "arv.cfg", "arv.hlp", "arv.chl",
+      "arv.clr", "80 columns and 25 rows", "/dev/serial/by-id/", "ARV_TRACE", "XDG_DATA_HOME",
+      "XDG_STATE_HOME", "arv-recover.hex", "upload", "download", "verify", "diff", "export",
+      "import", "ports", "--keep-identity",
+      // The rule that tells a simulated radio's options from the
+      // next port of a -p list.
+      "NAME=VALUE", "begins the next port"};
   const std::vector<std::string> options = sim_options(usage);
   EXPECT_GE(options.size(), 10u) << "the usage lists the simulated radio's options";
   both.insert(both.end(), options.begin(), options.end());
   for (const std::string& w : both) {
     EXPECT_NE(usage.find(w), std::string::npos) << "arv --help does not mention " << w;
-    EXPECT_NE(page.find(w), std::string::npos) << "the manual page does not mention " << w;
+    // The page writes placeholders in italics, which plain text shows in lower case.
+    std::string in_page = w;
+    if (w == "NAME=VALUE") in_page = "name=value";
+    EXPECT_NE(page.find(in_page), std::string::npos) << "the manual page does not mention " << w;
   }
   // What only the page has room for.
   for (const char* w : {"SYNOPSIS", "OPTIONS", "ENVIRONMENT", "FILES", "EXIT STATUS", "dialout",

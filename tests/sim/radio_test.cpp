@@ -476,6 +476,68 @@ TEST(SimStrict, TheConnectionEndsWithDtr) {
   EXPECT_EQ(b.radio->frames().back().refused, "");
 }
 
+// With `keep`, what a connection wrote is in the radio's file once the connection ends, whole
+// (as a configuration file of all its memory), so that the next run's radio starts from it; a
+// connection that wrote nothing leaves the file alone.
+TEST(SimKeep, TheMemoryGoesBackToItsFileWhenAConnectionThatWroteEnds) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("arv-keep-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "radio.hex").string();
+  std::filesystem::remove(path);
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse_options("image=" + path + ",keep", o, error)) << error;
+  EXPECT_TRUE(o.memory.empty()) << "a file still to be made: an erased radio";
+  EXPECT_EQ(o.keep_file, path);
+  {
+    Bench b(o);
+    b.connect();
+    b.frame(record("TA", 0x8000, {0x20}));  // a read: nothing to keep
+    b.port.set_dtr(false);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    b.connect();
+    b.frame(record("T1", 0x8020, std::vector<std::uint8_t>(32, 0x33)));
+    EXPECT_FALSE(std::filesystem::exists(path)) << "not before the connection ends";
+    b.frame(record("T9", 0, {}));
+    b.port.set_dtr(false);
+  }
+  std::vector<std::uint8_t> kept;
+  std::string reason;
+  ASSERT_TRUE(load_memory(path, kept, reason)) << reason;
+  std::vector<std::uint8_t> want(Radio::kMemorySize, 0xFF);
+  std::fill_n(want.begin() + 0x20, 32, 0x33);
+  EXPECT_EQ(kept, want);
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    EXPECT_EQ(e.path().filename(), "radio.hex") << "no new file left beside it";
+  }
+
+  // The next radio of that file starts from what the last one kept.
+  Options again;
+  ASSERT_TRUE(parse_options("image=" + path + ",keep", again, error)) << error;
+  EXPECT_EQ(again.memory, want);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SimKeep, WithoutAFileToKeepItInTheRadioDoesNotStart) {
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"keep", "simulated radio: keep needs image=FILE, the file its memory is saved in"},
+      {"blank,keep", "simulated radio: keep needs image=FILE, the file its memory is saved in"},
+      {"image=/nonexistent/r.hex,keep",
+       "simulated radio: cannot keep its memory in \"/nonexistent/r.hex\": No such folder"},
+      {"keep=1", "simulated radio: unknown option \"keep=1\""},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    EXPECT_FALSE(parse_options(c.text, o, error)) << c.text;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 // Characters that reach the radio while RTS is down (no flow control, so nothing holds them)
 // are not a frame it acts on.
 TEST(SimStrict, AFrameWithoutRtsIsIgnored) {

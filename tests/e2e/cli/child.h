@@ -32,6 +32,7 @@ struct Child {
   std::map<std::string, std::string> env;  // set (or replaced) in the child's environment
   std::vector<std::string> unset = {"ARV_TRACE", "ARV_COM1", "ARV_COM2", "ARV_COM3", "ARV_COM4"};
   std::chrono::milliseconds deadline{120'000};
+  std::string stdout_file;  // standard output goes to this file instead (/dev/full); empty: read
 };
 
 inline Run run_child(const std::string& program, const Child& c) {
@@ -58,7 +59,11 @@ inline Run run_child(const std::string& program, const Child& c) {
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return r;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  if (c.stdout_file.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, c.stdout_file.c_str(), O_WRONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (!c.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, c.cwd.c_str());

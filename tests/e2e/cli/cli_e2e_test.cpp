@@ -3,6 +3,8 @@
 // read from the serial trace the program writes, byte by byte, not from its own account.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +27,7 @@
 #include "tests/cli/edits.h"
 #include "tests/dialog/recording_dialog.h"
 #include "tests/e2e/cli/child.h"
+#include "tests/e2e/cli/folder.h"
 #include "tests/e2e/record_text.h"
 #include "tests/harness/session.h"
 
@@ -34,114 +37,7 @@ namespace fs = std::filesystem;
 using e2e::image_of;
 using e2e::records_of;
 using namespace std::chrono_literals;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// A configuration unlike the erased radio everywhere, with a model number the table knows.
-std::vector<std::uint8_t> distinct_image() {
-  std::vector<std::uint8_t> bytes(0x2000);
-  for (std::size_t a = 0; a < bytes.size(); ++a) bytes[a] = static_cast<std::uint8_t>(a * 5 + 1);
-  const std::string model = "47-3101A";
-  for (std::size_t i = 0; i < 8; ++i) bytes[0x1880 + i] = static_cast<std::uint8_t>(model[i]);
-  return bytes;
-}
-
-// A folder of the test's own with the shipped data files; HOME and XDG_DATA_HOME inside it.
-class Folder {
- public:
-  Folder() : dir_(harness::make_temp_dir()) { harness::copy_data_files(dir_); }
-  ~Folder() { harness::remove_tree(dir_); }
-  const std::string& dir() const { return dir_; }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  std::string backups() const { return dir_ + "/data-home/arv/backups"; }
-
-  e2e::Run arv(std::vector<std::string> args, std::map<std::string, std::string> env = {}) const {
-    e2e::Child c;
-    c.args = std::move(args);
-    c.cwd = dir_;
-    c.env = std::move(env);
-    c.env.emplace("HOME", dir_);
-    c.env.emplace("XDG_DATA_HOME", dir_ + "/data-home");
-    return e2e::run_child(harness::arv_binary(), c);
-  }
-
- private:
-  std::string dir_;
-};
-
-std::string explain(const e2e::Run& r) {
-  return "exit " + std::to_string(r.status) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
-// The table's row for a port: its columns split at runs of blanks.
-std::vector<std::string> row_of(const std::string& out, const std::string& port) {
-  for (const std::string& line : lines_of(out)) {
-    if (line.rfind(port + " ", 0) != 0) continue;
-    std::vector<std::string> cols;
-    std::istringstream in(line);
-    for (std::string w; in >> w;) cols.push_back(w);
-    return cols;
-  }
-  return {};
-}
-
-bool has_line(const std::string& text, const std::string& line) {
-  for (const std::string& l : lines_of(text)) {
-    if (l == line) return true;
-  }
-  return false;
-}
-
-// The frames the program sent, rebuilt from a trace's "tx" lines.
-std::vector<std::string> sent_frames(const std::string& trace) {
-  std::vector<std::string> frames;
-  std::string current;
-  const std::regex tx(R"(\d+\.\d{3} tx ([0-9A-F]{2})\b.*)");
-  for (const std::string& line : lines_of(trace)) {
-    std::smatch m;
-    if (!std::regex_match(line, m, tx)) continue;
-    current += static_cast<char>(std::stoi(m[1], nullptr, 16));
-    if (current.ends_with("\r\n")) {
-      frames.push_back(current);
-      current.clear();
-    }
-  }
-  return frames;
-}
-
-unsigned hex_at(const std::string& s, std::size_t i) {
-  return static_cast<unsigned>(std::stoul(s.substr(i, 2), nullptr, 16));
-}
-
-// The radio memory the T1 records of the frames wrote, image addresses 0 to 0x1FFF.
-std::vector<std::uint8_t> written_by(const std::vector<std::string>& frames) {
-  std::vector<std::uint8_t> memory(0x2000, 0xEE);
-  for (const std::string& f : frames) {
-    if (f.rfind("T1", 0) != 0) continue;
-    const unsigned length = hex_at(f, 2) - 3;
-    const unsigned address = (hex_at(f, 4) << 8 | hex_at(f, 6)) - 0x8000;
-    for (unsigned i = 0; i < length; ++i) memory[address + i] = hex_at(f, 8 + 2 * i);
-  }
-  return memory;
-}
-
-std::vector<std::uint8_t> demo_bytes() {
-  return image_of(read_file(std::string(ARV_TEST_SOURCE_DIR) + "/data/demo.hex"));
-}
+using namespace cli_e2e;
 
 // The simulated radio holds the demonstration configuration, or is erased.
 TEST(CliUpload, WritesTheFileAndABackupOfTheSameBytes) {
@@ -296,23 +192,25 @@ TEST(CliFleet, ThreeRadiosOneFailingTheOthersFinish) {
   EXPECT_TRUE(failed.empty()) << "CTS never rose: not a character left";
 }
 
-TEST(CliFleet, JsonGivesOneObjectPerPort) {
+TEST(CliFleet, JsonGivesOneArrayOfThePorts) {
   Folder f;
   const e2e::Run r =
       f.arv({"upload", "-p", "sim,sim:silent-after=2,sim", "--json", "--quiet", "-o", "r.hex"});
   EXPECT_EQ(r.status, 1) << explain(r);
-  const std::vector<std::string> lines = lines_of(r.out);
-  ASSERT_EQ(lines.size(), 3u) << r.out;
-  const std::regex object(R"re(\{"port":"([^"]*)",.*"result":"(\w+)",.*\})re");
+  const nlohmann::json doc = nlohmann::json::parse(r.out);  // one document, or it throws
+  ASSERT_TRUE(doc.is_array()) << r.out;
+  ASSERT_EQ(doc.size(), 3u) << r.out;
   const std::vector<std::pair<std::string, std::string>> want = {
       {"sim", "passed"}, {"sim:silent-after=2", "failed"}, {"sim", "passed"}};
   for (std::size_t i = 0; i < 3; ++i) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[i], m, object)) << lines[i];
-    EXPECT_EQ(m[1], want[i].first);
-    EXPECT_EQ(m[2], want[i].second);
+    EXPECT_EQ(doc[i]["port"], want[i].first);
+    EXPECT_EQ(doc[i]["result"], want[i].second);
   }
-  EXPECT_NE(lines[1].find("\"detail\":\"PR1_upload(0105)\""), std::string::npos) << lines[1];
+  EXPECT_EQ(doc[0]["model"], "47-5102B");
+  EXPECT_EQ(doc[0]["file"], "r-sim1.hex");
+  EXPECT_EQ(doc[1]["detail"], "PR1_upload(0105)");
+  EXPECT_TRUE(doc[1]["model"].is_null()) << "a radio that never answered has no model";
+  EXPECT_TRUE(doc[1]["serial"].is_null());
   EXPECT_TRUE(fs::exists(f.path("r-sim1.hex")));
   EXPECT_FALSE(fs::exists(f.path("r-sim2.hex")));
   EXPECT_TRUE(fs::exists(f.path("r-sim3.hex")));
@@ -352,7 +250,9 @@ TEST(CliDiff, NamesTheFieldThatDiffersForEachKind) {
     write_file(f.path("b.hex"), records_of(b->bytes));
     const e2e::Run r = f.arv({"diff", "a.hex", "b.hex"});
     EXPECT_EQ(r.status, 1) << explain(r);
-    EXPECT_EQ(lines_of(r.out), c.lines) << explain(r);
+    std::vector<std::string> lines = {"a.hex -> b.hex"};  // which side is which
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(lines_of(r.out), lines) << explain(r);
     const e2e::Run same = f.arv({"diff", "a.hex", "a.hex"});
     EXPECT_EQ(same.status, 0) << explain(same);
     EXPECT_EQ(same.out, "");
@@ -364,7 +264,7 @@ TEST(CliDiff, AFileThatDoesNotLoadSaysSoAsLoadDoes) {
   write_file(f.path("a.hex"), records_of(distinct_image()));
   const e2e::Run r = f.arv({"diff", "a.hex", "missing.hex"});
   EXPECT_EQ(r.status, 2) << explain(r);
-  EXPECT_TRUE(has_line(r.err, "Unable to load file (IH-0205)  missing.hex")) << r.err;
+  EXPECT_TRUE(has_line(r.err, "Unable to load file (IH-0205)  missing.hex: No such file")) << r.err;
   // One file: against the defaults file.
   write_file(f.path("defaults-too.hex"), read_file(f.path("arv.clr")));
   const e2e::Run one = f.arv({"diff", "defaults-too.hex"});
@@ -406,7 +306,17 @@ TEST(CliUsage, AWrongCommandLineExitsWithTwoAndSaysHow) {
       {{"diff"}, "one or two files, please"},
       {{"report"}, "a report (channel, group, option or dump) and a file"},
       {{"report", "totals", "x.hex"}, "no report called \"totals\""},
-      {{"report", "dump", "-p", "sim", "x.hex"}, "report reads a file only"},
+      {{"report", "dump", "-p", "sim", "x.hex"}, "-p is for upload, download and verify"},
+      {{"report", "dump", "--json", "x.hex"}, "--json is for upload, download, verify, diff"},
+      {{"diff", "--keep-identity", "a.hex"}, "--keep-identity is for download and verify"},
+      {{"upload", "--accept-damaged", "-p", "sim", "-o", "x.hex"},
+       "--accept-damaged is for download, verify, diff, report, export and import"},
+      {{"verify", "--verify", "-p", "sim", "x.hex"}, "--verify is for download"},
+      {{"ports", "-q"}, "--quiet is for upload, download, verify and diff"},
+      {{"export", "channels", "x.hex", "--json"},
+       "--json is for upload, download, verify, diff and ports"},
+      {{"download", "--dry-run", "-p", "sim", "x.hex"},
+       "--all, --format, --dry-run, --first and --skip-unfit are for export and import"},
   };
   Folder f;
   for (const Case& c : cases) {
@@ -414,8 +324,15 @@ TEST(CliUsage, AWrongCommandLineExitsWithTwoAndSaysHow) {
     const e2e::Run r = f.arv(c.args);
     EXPECT_EQ(r.status, 2) << explain(r);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Usage: arv upload"), std::string::npos) << r.err;
+    // The command's own usage, and where the rest is told.
+    EXPECT_NE(r.err.find("Usage: arv " + c.args[0]), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(arv " + c.args[0] + " --help tells more)"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
+  }
+  const e2e::Run help = f.arv({"download", "--help"});
+  EXPECT_EQ(help.status, 0) << explain(help);
+  for (const char* command : {"upload", "download", "verify", "diff", "report", "ports"}) {
+    EXPECT_NE(help.out.find(std::string("arv ") + command), std::string::npos) << help.out;
   }
 }
 
@@ -507,7 +424,8 @@ TEST(CliReport, PrintsEachReportOfAFileAsTheBuildersMakeIt) {
       << assumed.err;
   const e2e::Run missing = f.arv({"report", "group", "missing.hex"});
   EXPECT_EQ(missing.status, 2) << explain(missing);
-  EXPECT_TRUE(has_line(missing.err, "Unable to load file (IH-0205)  missing.hex")) << missing.err;
+  EXPECT_TRUE(has_line(missing.err, "Unable to load file (IH-0205)  missing.hex: No such file"))
+      << missing.err;
 }
 
 TEST(CliPorts, WithoutDashPTheSetupsPortServes) {
@@ -588,6 +506,21 @@ TEST(ScreenTrace, TheScreensTransfersAreTraced) {
     EXPECT_NE(trace.find(" DTR on\n"), std::string::npos);
     EXPECT_NE(trace.find(" CTS off\n"), std::string::npos);
   }
+}
+
+// A trace that stops being written does not go unnoticed on the screen either: once the screen
+// has ended, the program says which file and why.
+TEST(ScreenTrace, ATraceThatStopsBeingWrittenIsToldAtTheEnd) {
+  Folder f;
+  harness::Options o{.args = {"--trace", "/dev/full"}, .cols = 120, .cwd = f.dir(), .timeout = 30s};
+  o.env = {{"ARV_COM1", "sim:blank"}, {"XDG_DATA_HOME", f.dir() + "/data-home"}};
+  harness::Session s = harness::Session::start(o);
+  s.dismiss_title();
+  ASSERT_TRUE(s.wait_for_at(0, 0, "Command:"));
+  s.press(harness::Key::Home).press(harness::Key::Right, 6).press(harness::Key::Enter);  // Quit
+  EXPECT_EQ(s.wait_exit(), 0);
+  EXPECT_TRUE(s.wait_for(
+      "arv: the serial trace stopped being written: /dev/full: No room left on the device"));
 }
 
 // No byte of a configuration reaches standard output or standard error as a control byte:

@@ -109,9 +109,10 @@ TEST(CsvImport, WritesTheChangedConfigurationAndListsWhatADryRunWouldChange) {
   // What the dry run listed is what arv diff finds between the two files.
   const e2e::Run diff = f.arv({"diff", "demo.hex", "out.hex"});
   EXPECT_EQ(diff.out,
+            "demo.hex -> out.hex\n"
             "channel 3 name: \"OPS 3\" -> \"NEW 3\"\n"
             "channel 7 receive frequency: 461.0375 -> 461.0500\n");
-  EXPECT_EQ(dry.out, diff.out);
+  EXPECT_EQ("demo.hex -> out.hex\n" + dry.out, diff.out);
 }
 
 TEST(CsvImport, ATableWithErrorsWritesNothingAndExitsWithOne) {
@@ -137,6 +138,7 @@ TEST(CsvImport, ATableWithErrorsWritesNothingAndExitsWithOne) {
             "plan.csv: 2 rows, 1 channel changed, 1 skipped; out.hex written");
   const e2e::Run diff = f.arv({"diff", "demo.hex", "out.hex"});
   EXPECT_EQ(diff.out,
+            "demo.hex -> out.hex\n"
             "channel 101 name: \"\" -> \"RPT\"\n"
             "channel 101 receive frequency: not programmed -> 453.2500\n"
             "channel 101 transmit frequency: not programmed -> 458.2500\n"

@@ -2,16 +2,21 @@
 // test's own in a temporary folder, a raw queue whose device is a TCP socket the test listens
 // on; the bytes the queue delivers are the printout's.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,7 +37,80 @@ std::string why_no_scheduler() {
       return std::string(p) + " is not installed (packages cups, cups-client)";
   }
   if (::geteuid() != 0) return "the scheduler runs as root (it changes to the lp user itself)";
+  if (::getpwnam("lp") == nullptr || ::getgrnam("lp") == nullptr)
+    return "there is no lp user or group for the scheduler's jobs to run as";
   return {};
+}
+
+// The backend that delivers a job to a socket queue; the scheduler runs it as lp.
+constexpr const char* kSocketBackend = "/usr/lib/cups/backend/socket";
+
+// The folders from the root down to `path`, `path` itself last.
+std::vector<std::string> folders_to(const std::filesystem::path& path) {
+  std::vector<std::string> out;
+  std::filesystem::path p;
+  for (const auto& part : path) {
+    p /= part;
+    out.push_back(p.string());
+  }
+  return out;
+}
+
+// Whether the lp user can reach `folder` (the scheduler's spool lies below it) and start the
+// socket backend, or why not. Where a folder on either path is closed to other users (a system
+// root of mode 0700, say), the scheduler takes jobs but none of them ever leaves.
+std::string why_lp_cannot_deliver(const std::string& folder) {
+  const passwd* lp = ::getpwnam("lp");
+  if (lp == nullptr) return "there is no lp user";
+  const uid_t uid = lp->pw_uid;
+  const gid_t gid = lp->pw_gid;
+  std::vector<std::string> folders = folders_to(folder);
+  for (auto& f : folders_to(std::filesystem::path(kSocketBackend).parent_path()))
+    folders.push_back(std::move(f));
+  // The child reports the step that failed and its errno: -1 becoming lp, then an index into
+  // `folders`, then folders.size() starting the backend. Nothing at all when the backend starts.
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::string("pipe: ") + std::strerror(errno);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const auto fail = [&](int step) {
+      const int report[2] = {step, errno};
+      (void)!::write(fds[1], report, sizeof report);
+      ::_exit(1);
+    };
+    ::close(fds[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) fail(-1);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+      if (::access(folders[i].c_str(), X_OK) != 0) fail(static_cast<int>(i));
+    }
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(kSocketBackend, kSocketBackend, static_cast<char*>(nullptr));
+    fail(static_cast<int>(folders.size()));
+  }
+  ::close(fds[1]);
+  if (pid < 0) {
+    ::close(fds[0]);
+    return std::string("fork: ") + std::strerror(errno);
+  }
+  int report[2] = {};
+  ssize_t n = 0;
+  do {
+    n = ::read(fds[0], report, sizeof report);
+  } while (n < 0 && errno == EINTR);
+  ::close(fds[0]);
+  // Whether the backend starts is all there is to learn: it is stopped at once.
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (n != static_cast<ssize_t>(sizeof report)) return {};
+  const std::string why = std::strerror(report[1]);
+  if (report[0] < 0) return "cannot become the lp user: " + why;
+  if (static_cast<std::size_t>(report[0]) < folders.size())
+    return "the lp user cannot enter " + folders[static_cast<std::size_t>(report[0])] + ": " + why;
+  return std::string("the lp user cannot run ") + kSocketBackend + ": " + why;
 }
 
 // Runs a program to its end; its exit status.
@@ -159,6 +237,10 @@ TEST(PrintQueue, TheDumpReachesARealSchedulersQueueInThePcCharacterSet) {
   if (const std::string why = why_no_scheduler(); !why.empty()) GTEST_SKIP() << why;
   const std::string dir = harness::make_temp_dir();
   ::chmod(dir.c_str(), 0711);  // the scheduler's jobs run as lp and read the spool below it
+  if (const std::string why = why_lp_cannot_deliver(dir); !why.empty()) {
+    harness::remove_tree(dir);
+    GTEST_SKIP() << "the scheduler's jobs cannot be delivered here: " << why;
+  }
   {
     Scheduler cups(dir + "/cups");
     ASSERT_TRUE(cups.ready()) << "the scheduler did not start";
