@@ -610,12 +610,13 @@ int upload(Context& c) {
       r.backup.clear();
       return;
     }
-    // The backup's own box says what its note says; the warning comes before it.
+    // A backup that failed has a box of its own that says what its note says; the warning
+    // comes before it.
     backup_notes.swap(r.notes);
     notes_into(dialog, r);
     std::vector<std::string> notes;
     for (const std::string& note : r.notes) {
-      if (note.starts_with(comm::kBackupSaved) || note.starts_with(comm::kBackupFailed)) continue;
+      if (note.starts_with(comm::kBackupFailed)) continue;
       notes.push_back(note);
     }
     notes.insert(notes.end(), backup_notes.begin(), backup_notes.end());

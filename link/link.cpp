@@ -180,12 +180,6 @@ void LINK_end(Link* link) {
   LINK_wait_ticks(link, kEndTicks);
 }
 
-Clock::duration LINK_line_time(const Link* link, int chars) {
-  const long long baud = link && link->baud > 0 ? link->baud : kBaud;
-  return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(
-      static_cast<long long>(std::max(chars, 0)) * 10 * 1'000'000'000LL / baud));
-}
-
 void LINK_wait_ticks(Link* link, int n) {
   if (!link || n <= 0) return;
   Clock& clock = clock_of(link);

@@ -123,8 +123,6 @@ void LINK_wait_ticks(Link* link, int n);
 // loops that must also watch the keyboard, such as the key test.
 void LINK_wait_event(Link* link, port::Clock::duration limit);
 
-// The time `chars` characters take on the line at the link's rate (10 bits each).
-port::Clock::duration LINK_line_time(const Link* link, int chars);
 // The building blocks of frames, for the command layer and tests.
 int LINK_getc(Link* link, Status& status);
 unsigned LINK_get_hex(Link* link, int n, Status& status);
