@@ -513,14 +513,7 @@ int download_or_verify(Context& c, bool verify) {
     r.outcome = Outcome::Differed;
     r.message = "Local configuration is NOT same as Radio.";
     // What the radio holds is known from what it sent.
-    radio::IdentStorePtr store;
-    radio::IdentRecordPtr record;
-    radio::IdentFieldsPtr fields;
-    base::SilentDialog quiet;
-    if (radio::RD_creat(r.image.get(), store, record, fields, quiet)) {
-      r.model = table_text(record->model);
-      r.serial = table_text(record->serial);
-    }
+    identity_texts(r.image.get(), r.model, r.serial);
     // With its identity kept, the differences are counted against the image it was
     // compared with: the file with the radio's own texts.
     r.differences =

@@ -18,6 +18,16 @@ std::string table_text(const char* text) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
+void identity_texts(image::Prom* configuration, std::string& model, std::string& serial) {
+  radio::IdentStorePtr store;
+  radio::IdentRecordPtr record;
+  radio::IdentFieldsPtr fields;
+  base::SilentDialog quiet;
+  if (!radio::RD_creat(configuration, store, record, fields, quiet)) return;
+  model = table_text(record->model);
+  serial = table_text(record->serial);
+}
+
 bool read_radio_identity(comm::Workspace& ws, base::Dialog& dialog, RadioIdentity& radio) {
   Status status = kOk;
   radio.image = image::PROM_creat(image::kImageSize, image::kImageFill, status);
@@ -40,14 +50,7 @@ bool read_radio_identity(comm::Workspace& ws, base::Dialog& dialog, RadioIdentit
     return 0;
   });
   if (!read) return false;
-  radio::IdentStorePtr store;
-  radio::IdentRecordPtr record;
-  radio::IdentFieldsPtr fields;
-  base::SilentDialog quiet;
-  if (radio::RD_creat(radio.image.get(), store, record, fields, quiet)) {
-    radio.model = table_text(record->model);
-    radio.serial = table_text(record->serial);
-  }
+  identity_texts(radio.image.get(), radio.model, radio.serial);
   return true;
 }
 

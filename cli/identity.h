@@ -35,4 +35,8 @@ void keep_identity_texts(image::Prom* configuration, const RadioIdentity& radio)
 // gone.
 std::string table_text(const char* text);
 
+// The model number and serial number texts of `configuration`'s identification block, as a
+// table shows them; both left as they were when the block cannot be decoded.
+void identity_texts(image::Prom* configuration, std::string& model, std::string& serial);
+
 }  // namespace cli
