@@ -8,6 +8,7 @@
 #include "image/address_map.h"
 #include "image/model_table.h"
 #include "port/termios_port.h"
+#include "tests/link/device_link.h"
 #include "tests/link/rig.h"
 #include "tests/port/fake_sys.h"
 
@@ -322,13 +323,8 @@ TEST(Transfer, EmptyRecordsWithoutEndEndTheRead) {
   porttest::FakeSys sys(clock);
   sys.cts_follows_rts = true;
   Status st = 0xFFFF;
-  comm::LinkPtr link = comm::LINK_create(st);
-  link->clock = &clock;
-  link->opener = [&sys](const port::PortTarget&, Clock& cl) {
-    return std::make_unique<port::TermiosPort>("/dev/ttyS0", sys, cl);
-  };
-  comm::LINK_open(link.get(), 0, comm::kBaud, st);
-  ASSERT_EQ(st, kOk);
+  comm::LinkPtr link = linktest::device_link(clock, sys);
+  ASSERT_TRUE(link);
   comm::LINK_begin(link.get());
   const std::string empty = linktest::frame_text("R1", 0x8000, {});
   for (int i = 0; i < 100; ++i) sys.rx.insert(sys.rx.end(), empty.begin(), empty.end());

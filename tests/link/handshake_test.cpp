@@ -5,6 +5,7 @@
 #include "link/commands.h"
 #include "link/link.h"
 #include "port/termios_port.h"
+#include "tests/link/device_link.h"
 #include "tests/link/rig.h"
 #include "tests/port/fake_sys.h"
 
@@ -100,13 +101,8 @@ TEST(LinkStatus, CtsDroppingMidFrameOnASerialDevice) {
   port::VirtualClock clock(linktest::start_time());
   porttest::FakeSys sys(clock);
   Status st = 0xFFFF;
-  comm::LinkPtr link = comm::LINK_create(st);
-  link->clock = &clock;
-  link->opener = [&sys](const port::PortTarget&, Clock& c) {
-    return std::make_unique<port::TermiosPort>("/dev/ttyS0", sys, c);
-  };
-  comm::LINK_open(link.get(), 0, comm::kBaud, st);
-  ASSERT_EQ(st, kOk);
+  comm::LinkPtr link = linktest::device_link(clock, sys);
+  ASSERT_TRUE(link);
   comm::LINK_begin(link.get());
   const int purges = sys.count("flush tx");
   const Clock::time_point t0 = clock.now();
@@ -182,13 +178,8 @@ TEST(LinkTiming, AFrameTakesItsCharactersAndTheRadiosAnswers) {
     sys.cts_delays = answers;
     sys.cts_delay = answers.front();
     Status st = 0xFFFF;
-    comm::LinkPtr link = comm::LINK_create(st);
-    link->clock = &clock;
-    link->opener = [&sys](const port::PortTarget&, Clock& cl) {
-      return std::make_unique<port::TermiosPort>("/dev/ttyS0", sys, cl);
-    };
-    comm::LINK_open(link.get(), 0, comm::kBaud, st);
-    ASSERT_EQ(st, kOk);
+    comm::LinkPtr link = linktest::device_link(clock, sys);
+    ASSERT_TRUE(link);
     comm::LINK_begin(link.get());
     std::vector<std::uint8_t> data(32);
     for (int i = 0; i < 32; ++i) data[std::size_t(i)] = static_cast<std::uint8_t>(i * 9);
@@ -335,13 +326,8 @@ TEST(LinkBegin, StartsTheReceiveErrorsAfresh) {
     porttest::FakeSys sys(clock);
     if (!c.counters) sys.fail["error_counts"] = -ENOTTY;
     Status st = 0xFFFF;
-    comm::LinkPtr link = comm::LINK_create(st);
-    link->clock = &clock;
-    link->opener = [&sys](const port::PortTarget&, Clock& cl) {
-      return std::make_unique<port::TermiosPort>("/dev/ttyS0", sys, cl);
-    };
-    comm::LINK_open(link.get(), 0, comm::kBaud, st);
-    ASSERT_EQ(st, kOk);
+    comm::LinkPtr link = linktest::device_link(clock, sys);
+    ASSERT_TRUE(link);
     c.before(sys, link.get());
     comm::LINK_begin(link.get());
 
