@@ -569,9 +569,11 @@ Session Session::start(Options options) {
   // serial devices of the machine it runs on.
   env["ARV_COM1"] = "sim";
   // A state folder of the session's own (where recovery files go when the program's folder
-  // cannot take them), so that none of the user's is told of and none is left there.
+  // cannot take them), so that none of the user's is told of and none is left there; and a
+  // data folder inside it, so that the backups of an Upload land there, not among the user's.
   impl->state_home = make_temp_dir();
   env["XDG_STATE_HOME"] = impl->state_home;
+  env["XDG_DATA_HOME"] = impl->state_home + "/data";
   if (options.waits_marked) env["ARV_TEST_IDLE"] = "1";
   for (const auto& [k, v] : options.env) env[k] = v;
   std::vector<std::string> env_s;
