@@ -278,7 +278,7 @@ TEST(ChannelForm, PagingFromATypedChannelNumber) {
     run.enter(kTxFreq, st.edit);
     ASSERT_TRUE(run.wait_field(kTxFreq, std::string(" ") + st.edit + ".0000"));
   }
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("Sorry"), std::string::npos) << s.dump();
   s.press(Key::F10);
   ASSERT_TRUE(s.wait_gone(" CHANNEL DATA FORM "));
@@ -469,7 +469,7 @@ TEST(ChannelForm, ARefusedToneOrCodeKeepsTheChannelsSignaling) {
     s.keys(c.typed);
     s.press(Key::F10);
     run.expect_message(c.message);
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_NE(s.screen().find(c.title), std::string::npos) << "the sub-form stays\n" << s.dump();
     EXPECT_TRUE(s.wait_for_at(kSubRow, c.col, c.refused)) << s.dump();
     EXPECT_EQ(s.cursor().first, kSubRow) << "the cursor stays on the field";

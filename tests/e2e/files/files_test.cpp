@@ -627,13 +627,13 @@ TEST(FileNameForm, ANameThatFillsTheFieldSaysSo) {
     const int bells = s.bell_count();
     s.keys(std::string(59, 'n'));
     ASSERT_TRUE(s.wait_for(std::string(59, 'n')));
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_EQ(s.bell_count(), bells) << "59 characters fit without a word";
     EXPECT_TRUE(s.wait_for_at(s.rows() - 1, 0, kPrompt));
     s.keys("x");
     EXPECT_TRUE(s.wait_for_at(s.rows() - 1, 0, kFull)) << s.dump();
     s.keys(".cfg");  // no room: refused
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_EQ(s.bell_count(), c.bell ? bells + 1 + 4 : bells);
     EXPECT_NE(s.screen().find(std::string(59, 'n') + "x"), std::string::npos);
     EXPECT_EQ(s.screen().find("x.cfg"), std::string::npos);

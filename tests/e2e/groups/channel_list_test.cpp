@@ -215,7 +215,7 @@ TEST(ChannelList, EscAfterACellMessageEndsOnlyTheMessage) {
     ASSERT_TRUE(s.wait_for("Sorry, ")) << s.dump();
     s.press(Key::Esc);
     ASSERT_TRUE(s.wait_gone("Sorry, "));
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_NE(s.screen().find(kGridTitle), std::string::npos) << "the grid stays\n" << s.dump();
     EXPECT_TRUE(cursor_in_cell(s, g, 7));
     EXPECT_EQ(s.text(g.cell_row(7), g.cell_col(7), 3), "  0");

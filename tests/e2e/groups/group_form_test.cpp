@@ -333,7 +333,7 @@ TEST(GroupForm, SteppingFromATypedGroupNumber) {
     }
     EXPECT_TRUE(shows(s, kNumberRow, 31, st.number)) << s.dump();
   }
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("Sorry"), std::string::npos) << s.dump();
   EXPECT_TRUE(shows(s, 1, 31, "OP")) << "group 1's record is shown";
 }
@@ -359,7 +359,7 @@ TEST(GroupForm, EscAfterAPriorityMessageEndsOnlyTheMessage) {
     ASSERT_TRUE(s.wait_for(messages[i])) << s.dump();
     s.press(Key::Esc);
     ASSERT_TRUE(s.wait_gone(messages[i]));
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_NE(s.screen().find(kGroupTitle), std::string::npos) << "the form stays\n" << s.dump();
     EXPECT_TRUE(cursor_at(s, kPri1Row, 30));
     EXPECT_TRUE(shows(s, kPri1Row, 30, "  0"));

@@ -330,7 +330,7 @@ TEST(Manual, AReplacedValueKeepsTheFormOnItsAddress) {
     ASSERT_TRUE(s.wait_gone("Sorry, entered number is greater than 255"));
     EXPECT_TRUE(form.shows(0x10, 0)) << s.dump();
     EXPECT_EQ(s.cursor().first, form.row(5)) << "the cursor stays on the value";
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_NE(s.screen().find(kTitle), std::string::npos) << "the form goes on";
     s.keys("42");
     leave(s, Key::F10);

@@ -325,7 +325,7 @@ TEST(RadioId, ANewRadioIsGivenAModelNumber) {
     ASSERT_TRUE(s.wait_for_at(screen_row(kInjectionRow), screen_col(kInputCol), "Low Side "))
         << s.dump();
     EXPECT_TRUE(s.wait_for_at(screen_row(kReferenceRow), screen_col(kInputCol + 1), " 12.5"));
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_EQ(s.screen().find(kHeadOnly), std::string::npos) << s.dump();
     s.press(Key::F10);
     ASSERT_TRUE(form_closed(s, kRadioIdTitle));

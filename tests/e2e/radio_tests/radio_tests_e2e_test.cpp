@@ -376,7 +376,7 @@ TEST(KeyTest, NoiseOnTheLineIsToldAndEscEndsTheTestAsOnAQuietLine) {
   ASSERT_TRUE(s.wait_gone(" KEY TEST "));
   EXPECT_TRUE(on_bar(s, "Radio Test:"));
   EXPECT_TRUE(line_released(s));
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find(" A T T E N T I O N ! "), std::string::npos) << "no message";
 }
 

@@ -205,7 +205,7 @@ TEST(RxTxMenu, TxSaysSoAndNeverLeavesTheBand) {
   r.item("TX");
   attention(s, "Cannot do TX Test.", "93.0000 MHz is outside the band, 136-160 MHz.");
   EXPECT_TRUE(on_bar(s, "RX/TX Mode:")) << s.dump();
-  s.settle();
+  ASSERT_TRUE(s.wait_idle());
   EXPECT_EQ(s.screen().find("TRANSMITTING"), std::string::npos) << s.dump();
   EXPECT_EQ(r.state_line("records"), records) << "TX sent nothing";
   EXPECT_EQ(r.state_line("test mode"), "test mode: receive");

@@ -183,7 +183,7 @@ TEST(TerminalSize, ShortenedByARowAndBackRedrawsTheWholeScreen) {
     auto s = Session::start({.term = term, .cols = cols, .data_files = true});
     s.dismiss_title();
     ASSERT_TRUE(s.wait_for_at(0, 0, "Command:"));
-    s.settle();
+    ASSERT_TRUE(s.wait_idle());
     std::vector<std::string> before;
     for (int r = 0; r < 25; ++r) before.push_back(s.row(r));
     s.resize(24, cols);
